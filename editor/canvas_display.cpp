@@ -1,0 +1,132 @@
+#include <cmath>
+
+#include "editor/pixel_editor.h"
+#include "platform/numeric.h"
+
+namespace bw {
+
+Int2 PixelEditor::GetCanvasSize(Int2 imageSize) {
+    float w = static_cast<float>(imageSize.x), h = static_cast<float>(imageSize.y);
+    if (imageSize.x == imageSize.y) return {720, 720};
+    if (imageSize.x < imageSize.y) return {TruncToInt(w / h * 720.0f), 720};
+    return {720, TruncToInt(h / w * 720.0f)};
+}
+
+void PixelEditor::DisplayImage(const StoredImage& image) {
+    int w = image.size.x, h = image.size.y;
+    xCutoff = 0;
+    yCutoff = 0;
+    squareSize = w;
+    Int2 display{720, 720};
+    if (w < h) {
+        squareSize = h;
+        int d = TruncToInt(static_cast<float>(w) / static_cast<float>(h) * 720.0f);
+        xCutoff = static_cast<float>(720 - d) * 0.5f;
+        display = {d, 720};
+    } else if (w > h) {
+        int d = TruncToInt(static_cast<float>(h) / static_cast<float>(w) * 720.0f);
+        yCutoff = static_cast<float>(720 - d) * 0.5f;
+        display = {720, d};
+    }
+    Float2 displaySize{static_cast<float>(display.x), static_cast<float>(display.y)};
+
+    for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
+        TextureView* view = canvasLayers[k];
+        if (!view) continue;
+        if (const ImageLayer* layer = image.layers[k].get()) {
+            view->SetActive(layer->visible);
+            view->texture = layer->tex;
+            view->SetSize(displaySize);
+        } else {
+            view->SetActive(false);
+        }
+    }
+
+    if (image.size != currentSize) {
+        GenerateBackImages(image.size, squareSize);
+        auto preview = MakeTexture(w, h);
+        std::vector<Rgba> clear(static_cast<size_t>(w) * static_cast<size_t>(h), kTransparent);
+        preview->SetPixels(clear);
+        preview->Apply();
+        if (previewLayer) {
+            previewLayer->texture = preview;
+            previewLayer->SetSize(displaySize);
+        }
+        if (canvasBack) canvasBack->SetSize(displaySize);
+        if (canvasGrid) canvasGrid->SetSize(displaySize);
+    }
+    currentSize = image.size;
+    UpdateArrowButtons();
+}
+
+void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {
+    std::string key = PairKey(size.x, size.y);
+    if (auto it = backTex.find(key); it != backTex.end()) {
+        if (canvasBack) canvasBack->sprite = it->second;
+        if (canvasGrid) canvasGrid->sprite = gridTex[key];
+        return;
+    }
+
+    auto checker = MakeTexture(2, 2);
+    const Rgba light{0.25f, 0.25f, 0.25f, 1}, dark{0.2f, 0.2f, 0.2f, 1};
+    checker->SetPixel(0, 0, light);
+    checker->SetPixel(1, 1, light);
+    checker->SetPixel(0, 1, dark);
+    checker->SetPixel(1, 0, dark);
+    checker->Apply();
+    SpritePtr back = MakeSprite(checker, static_cast<float>(sizeS) * 0.125f);
+    if (canvasBack) canvasBack->sprite = back;
+    backTex[key] = back;
+
+    float screenWidth = static_cast<float>(engine().screenPixels().x);
+    float side = static_cast<float>(sizeS);
+    int n = std::fmod(screenWidth, side) == 0.0f ? FloorToInt(screenWidth / side) : 32;
+
+    auto grid = MakeTexture(n, n);
+    std::vector<Rgba> pixels = grid->GetPixels();
+    for (Rgba& p : pixels) p = kTransparent;
+    auto set = [&](int x, int y) { pixels[static_cast<size_t>(y) * n + x] = kBlack; };
+    for (int i = 0; i < n; ++i) {
+        set(0, i);
+        set(n - 1, i);
+        set(i, 0);
+        set(i, n - 1);
+    }
+    grid->SetPixels(pixels);
+    grid->Apply();
+    SpritePtr gridSprite =
+        MakeSprite(grid, static_cast<float>(n) * 0.0625f * static_cast<float>(sizeS));
+    if (canvasGrid) canvasGrid->sprite = gridSprite;
+    gridTex[key] = gridSprite;
+}
+
+void PixelEditor::UpdateOnionSkin() {
+    if (!onionLayer) return;
+    if (currentImage >= 1 && currentImage - 1 < static_cast<int>(images.size())) {
+        const StoredImage& p = *images[currentImage - 1];
+        onionLayer->texture = p.layers[0] ? p.layers[0]->tex : nullptr;
+        Int2 s = GetCanvasSize(p.size);
+        onionLayer->SetSize({static_cast<float>(s.x), static_cast<float>(s.y)});
+        onionLayer->SetActive(true);
+    } else {
+        onionLayer->SetActive(false);
+    }
+}
+
+void PixelEditor::OnionButton() {
+    onionSkin = !onionSkin;
+    if (onionLayer) onionLayer->SetActive(onionSkin);
+    if (onionMarker) onionMarker->SetActive(onionSkin);
+    if (onionSkin) UpdateOnionSkin();
+}
+
+void PixelEditor::ToggleGrid() {
+    if (canvasGrid) canvasGrid->SetActive(!canvasGrid->active());
+}
+
+void PixelEditor::UpdateArrowButtons() {
+    if (leftArrow) leftArrow->interactable = currentImage > 0;
+    if (rightArrow) rightArrow->interactable = currentImage < static_cast<int>(images.size()) - 1;
+}
+
+}  // namespace bw

@@ -1,0 +1,59 @@
+#include "editor/pixel_editor.h"
+#include "ui/animation_menu.h"
+
+namespace bw {
+
+void PixelEditor::AddImage(ImagePtr newImage) {
+    std::vector<ImagePtr> next;
+    next.reserve(images.size() + 1);
+    next.insert(next.end(), images.begin(), images.end());
+    next.push_back(std::move(newImage));
+    images = std::move(next);
+}
+
+void PixelEditor::AddImage(ImagePtr newImage, int index) {
+    if (index < 0 || index > static_cast<int>(images.size())) return;
+    std::vector<ImagePtr> next;
+    next.reserve(images.size() + 1);
+    next.insert(next.end(), images.begin(), images.begin() + index);
+    next.push_back(std::move(newImage));
+    next.insert(next.end(), images.begin() + index, images.end());
+    images = std::move(next);
+}
+
+void PixelEditor::RemoveImage(int index) {
+    if (index < 0 || index >= static_cast<int>(images.size())) return;
+    std::vector<ImagePtr> next;
+    next.reserve(images.size() - 1);
+    next.insert(next.end(), images.begin(), images.begin() + index);
+    next.insert(next.end(), images.begin() + index + 1, images.end());
+    images = std::move(next);
+}
+
+int PixelEditor::SwapImages(int index, int newIndex) {
+    if (newIndex < 0) return index;
+    if (newIndex == index) return newIndex;
+    if (newIndex >= static_cast<int>(images.size())) return index;
+    if (index < 0 || index >= static_cast<int>(images.size())) return index;
+    std::swap(images[index], images[newIndex]);
+    return newIndex;
+}
+
+int PixelEditor::MoveImage(int index, int amount) { return SwapImages(index, index + amount); }
+
+void PixelEditor::SetImage(int index) {
+    if (index < 0 || index >= static_cast<int>(images.size())) return;
+    currentImage = index;
+    if (animationMenu) animationMenu->selected = index;
+    DisplayImage(*images[index]);
+    if (onionSkin) UpdateOnionSkin();
+}
+
+void PixelEditor::ChangeImage(int amount) { SetImage(currentImage + amount); }
+
+void PixelEditor::Undo() {
+    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
+    if (ImageLayer* layer = images[currentImage]->layers[currentLayer].get()) layer->Undo();
+}
+
+}  // namespace bw

@@ -1,0 +1,126 @@
+#include "editor/pixel_editor.h"
+
+#include <cassert>
+#include <cmath>
+
+#include "storage/save_load.h"
+#include "tools/pixel_tool.h"
+#include "ui/menu.h"
+#include "ui/tool_setting_menu.h"
+
+namespace bw {
+
+PixelEditor* PixelEditor::instance = nullptr;
+
+namespace {
+// The palette at start, in the order of insertion: the last ends at swatch 0.
+constexpr Rgba kStartColors[18] = {
+    {1, 1, 1, 1},          {1, 0, 0, 1},        {1, 0.54f, 0, 1},        {1, 0.97f, 0, 1},
+    {0.13f, 1, 0, 1},      {0.06f, 0.69f, 0.01f, 1}, {0, 0.64f, 0.73f, 1}, {0.33f, 0.37f, 1, 1},
+    {0, 1, 1, 1},          {0.69f, 0, 1, 1},    {1, 0, 0.85f, 1},        {0.49f, 0.49f, 0.49f, 1},
+    {0.66f, 0.32f, 0, 1},  {1, 0.55f, 0.82f, 1}, {1, 0.4f, 0.44f, 1},    {0.64f, 1, 0.68f, 1},
+    {0.53f, 0.61f, 1, 1},  {1, 0.82f, 0.6f, 1},
+};
+}  // namespace
+
+PixelEditor::PixelEditor() = default;
+
+PixelEditor::~PixelEditor() {
+    if (instance == this) instance = nullptr;
+}
+
+float PixelEditor::ScreenAspect(Int2 screenPixels) {
+    return static_cast<float>(screenPixels.y) / static_cast<float>(screenPixels.x);
+}
+
+float PixelEditor::UnitsPerPixel() const {
+    return 720.0f / static_cast<float>(engine().screenPixels().x);
+}
+
+void PixelEditor::Awake() {
+    instance = this;
+    SaveLoad::Initialize();
+    float aspect = ScreenAspect(engine().screenPixels());
+    if (aspect < kTabletAspect) SwitchToTablet();
+    hideAds = aspect < kHideAdsAspect;
+    if (aspect < kSmallTabletAspect && tabletControls) tabletControls->localScale = {0.7f, 0.7f};
+}
+
+void PixelEditor::SwitchToTablet() {
+    toolButtons = toolButtonsT;
+    leftArrow = leftArrowT;
+    rightArrow = rightArrowT;
+    toolMarker = toolMarkerT;
+    if (phoneControls) phoneControls->SetActive(false);
+    if (tabletControls) tabletControls->SetActive(true);
+}
+
+void PixelEditor::Start() {
+    engine().SetTargetFrameRate(static_cast<int>(std::lround(engine().refreshRate())));
+
+    auto first = std::make_shared<StoredImage>();
+    first->InitializeBlank({16, 16});
+    images = {first};
+    currentImage = 0;
+    DisplayImage(*images[0]);
+    UpdateColorButtons();
+    currentTool = tools.empty() ? nullptr : tools[0];
+    tapDelay = 50;
+    onionSkin = false;
+    for (const Rgba& c : kStartColors) AddColor(c);
+    if (colorMarker && colorButtons[17])
+        colorMarker->anchoredPosition = colorButtons[17]->anchoredPosition + Float2{0, 56};
+    currentCol = 17;
+}
+
+void PixelEditor::Update() {
+    if (covered) return;
+    if (tapDelay > 0) {
+        --tapDelay;
+        return;
+    }
+    const Input& in = engine().input();
+    if (touchControls && in.touchCount() == 2) {
+        UpdateTwoFinger();
+        return;
+    }
+    twoTouching = false;
+    if (!touchControls) UpdateMouseNavigation();
+    if (GetTouchStart()) OnTouchStart();
+    if (TouchInCanvas() && touching) OnTouchUpdate();
+    if (GetTouchRelease()) {
+        touching = false;
+        if (currentTool) currentTool->OnRelease();
+    }
+}
+
+void PixelEditor::SetTool(int index) {
+    assert(index >= 0 && index < static_cast<int>(tools.size()));
+    prevTool = currentToolIndex;
+    currentTool = tools[index];
+    currentToolIndex = index;
+    if (toolMarker && index < static_cast<int>(toolButtons.size()) && toolButtons[index])
+        toolMarker->anchoredPosition = toolButtons[index]->anchoredPosition;
+}
+
+void PixelEditor::PrevTool() { SetTool(prevTool); }
+
+void PixelEditor::OpenToolSettings(int index) {
+    assert(index >= 0 && index < static_cast<int>(tools.size()));
+    if (!toolSettingMenu) return;
+    toolSettingMenu->currentTool = tools[index];
+    toolSettingMenu->Open();
+}
+
+void PixelEditor::OpenMenu(Menu* menu) {
+    if (!menu) return;
+    if (menu->isOpen()) {
+        menu->Close();
+        return;
+    }
+    if (lastMenu && lastMenu->isOpen()) lastMenu->Close();
+    menu->Open();
+    lastMenu = menu;
+}
+
+}  // namespace bw

@@ -1,0 +1,172 @@
+#include <cmath>
+
+#include "editor/pixel_editor.h"
+#include "tools/pixel_tool.h"
+
+namespace bw {
+
+// All arithmetic below is single precision, in the order written, so every build maps a touch
+// to the same pixel.
+
+bool PixelEditor::TouchInCanvas() {
+    const Input& in = engine().input();
+    float y;
+    if (touchControls) {
+        if (in.touchCount() == 0) return false;
+        y = in.GetTouch(0).position.y;
+    } else {
+        if (!in.GetMouseButton(0)) return false;
+        y = in.mousePosition().y;
+    }
+    float units = y * 720.0f / static_cast<float>(engine().screenPixels().x);
+    return units >= 100.0f && units < 820.0f;
+}
+
+bool PixelEditor::GetTouchStart() {
+    if (!TouchInCanvas()) return false;
+    const Input& in = engine().input();
+    if (touchControls) return in.GetTouch(0).phase == TouchPhase::Began;
+    return in.GetMouseButtonDown(0);
+}
+
+bool PixelEditor::GetTouchRelease() {
+    if (touching && !TouchInCanvas()) return true;
+    const Input& in = engine().input();
+    if (!touchControls) return in.GetMouseButtonUp(0);
+    if (in.touchCount() == 0) return false;
+    return in.GetTouch(0).phase == TouchPhase::Ended;
+}
+
+void PixelEditor::OnTouchStart() {
+    touching = true;
+    UpdateTouchPos();
+    canDrag = false;
+    lastTouchPosG = touchPosG;
+    StartTask(TouchStartCo(touchPosG));
+}
+
+Task PixelEditor::TouchStartCo(Int2 pos) {
+    co_await WaitSeconds{0.04f};
+    // A second finger within the wait turns the touch into a gesture: nothing is drawn.
+    if (touchControls && engine().input().touchCount() == 2) co_return;
+    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) co_return;
+    StoredImage& image = *images[currentImage];
+    if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
+    image.blank = false;
+    if (currentTool) currentTool->OnFirstTouch(pos);
+    canDrag = true;
+}
+
+void PixelEditor::OnTouchUpdate() {
+    UpdateTouchPos();
+    if (touchPosG != lastTouchPosG && canDrag && currentTool) currentTool->OnDrag();
+    lastTouchPosG = touchPosG;
+}
+
+void PixelEditor::UpdateTouchPos() {
+    const Input& in = engine().input();
+    Float2 p = touchPos;
+    if (touchControls) {
+        if (in.touchCount() > 0) p = in.GetTouch(0).position;
+    } else {
+        p = in.mousePosition();
+    }
+    float px = p.x, py = p.y;
+    touchPos = {px, py};
+
+    float k = 720.0f / static_cast<float>(engine().screenPixels().x);
+    float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
+    float ay = canvasBack ? canvasBack->anchoredPosition.y : 0.0f;
+    float s = canvasBack ? canvasBack->localScale.x : 1.0f;
+    int w = currentSize.x, h = currentSize.y;
+    if (w <= 0 || h <= 0) return;
+
+    float wp = 720.0f - 2.0f * xCutoff;
+    float hp = 720.0f - 2.0f * yCutoff;
+    float e = 1.0f / s;
+    float u = wp * 0.5f + e * (((px * k - ax) - xCutoff) - wp * 0.5f);
+    float v = (hp * 0.5f + e * (((py * k - ay) - yCutoff) - hp * 0.5f)) + e * -100.0f;
+    int gx = static_cast<int>(std::floor(u / (wp / static_cast<float>(w))));
+    int gy = static_cast<int>(std::floor(v / (hp / static_cast<float>(h))));
+    touchPosG = {gx < 0 ? 0 : (gx > w - 1 ? w - 1 : gx), gy < 0 ? 0 : (gy > h - 1 ? h - 1 : gy)};
+}
+
+void PixelEditor::UpdateTwoFinger() {
+    if (touching) {
+        touching = false;
+        if (currentTool) currentTool->OnRelease();
+    }
+    const Input& in = engine().input();
+    Float2 a = in.GetTouch(0).position, b = in.GetTouch(1).position;
+    touchMid = {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f};
+    float dx = a.x - b.x, dy = a.y - b.y;
+    touchDist = std::sqrt(dx * dx + dy * dy);
+    if (!twoTouching) {
+        lastTouchDist = touchDist;
+        lastTouchMid = touchMid;
+    }
+    if (touchDist != lastTouchDist) Zoom(touchDist - lastTouchDist);
+    float mx = lastTouchMid.x - touchMid.x, my = lastTouchMid.y - touchMid.y;
+    if (mx * mx + my * my >= 9.9999994e-11f) {
+        float w = static_cast<float>(engine().screenPixels().x);
+        Float2 d = touchMid - lastTouchMid;
+        MoveCanvas({d.x * 720.0f / w, d.y * 720.0f / w});
+    }
+    lastTouchMid = touchMid;
+    lastTouchDist = touchDist;
+    UpdateCanvasBounds();
+    twoTouching = true;
+}
+
+void PixelEditor::Zoom(float amount) {
+    if (!canvasBack || !zoomPivot) return;
+    float f = 1.0f + amount / 720.0f;
+    Widget* parent = canvasBack->parent();
+    zoomPivot->localScale = {1, 1};
+    float k = 720.0f / static_cast<float>(engine().screenPixels().x);
+    zoomPivot->anchoredPosition = {touchMid.x * k - 360.0f, touchMid.y * k - 360.0f};
+    canvasBack->SetParent(zoomPivot, true);
+    zoomPivot->localScale = {f, f};
+    canvasBack->SetParent(parent, true);
+    if (canvasBack->localScale.x <= 1.0f) canvasBack->localScale = {1, 1};
+}
+
+void PixelEditor::MoveCanvas(Float2 movement) {
+    if (canvasBack) canvasBack->anchoredPosition = canvasBack->anchoredPosition + movement;
+}
+
+void PixelEditor::UpdateCanvasBounds() {
+    if (!canvasBack) return;
+    float l = (canvasBack->localScale.x - 1.0f) * 360.0f;
+    Float2& p = canvasBack->anchoredPosition;
+    p.x = p.x < -l ? -l : (p.x > l ? l : p.x);
+    p.y = p.y < -l ? -l : (p.y > l ? l : p.y);
+}
+
+void PixelEditor::UpdateMouseNavigation() {
+    const Input& in = engine().input();
+    Float2 m = in.mousePosition();
+    float units = m.y * 720.0f / static_cast<float>(engine().screenPixels().x);
+    bool inBand = units >= 100.0f && units < 820.0f;
+    // Wheel: each notch scales by 1.1 about the pointer, through the same zoom as a pinch.
+    if (in.mouseWheel() != 0 && inBand) {
+        touchMid = m;
+        Zoom(in.mouseWheel() * 72.0f);
+        UpdateCanvasBounds();
+    }
+    // Middle button: drag the canvas.
+    if (in.GetMouseButtonDown(2) && inBand) {
+        middlePanning = true;
+        lastMiddlePos = m;
+    }
+    if (middlePanning && in.GetMouseButton(2) && m != lastMiddlePos) {
+        float w = static_cast<float>(engine().screenPixels().x);
+        Float2 d = m - lastMiddlePos;
+        MoveCanvas({d.x * 720.0f / w, d.y * 720.0f / w});
+        UpdateCanvasBounds();
+        lastMiddlePos = m;
+    }
+    if (!in.GetMouseButton(2)) middlePanning = false;
+}
+
+}  // namespace bw

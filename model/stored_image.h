@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <memory>
+
+#include "model/image_layer.h"
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
+
+namespace bw {
+
+// One frame of the work: a picture of fixed size with ten layer slots.
+class StoredImage {
+public:
+    static constexpr int kLayerSlots = 10;
+
+    // An empty frame: size (0, 0), all slots empty, not blank. Callers follow with InitializeBlank.
+    StoredImage();
+    // A deep copy of another frame's pixels: same size, slots and blank flag; every layer is
+    // visible and starts without history.
+    explicit StoredImage(const StoredImage& oldImage);
+    // A one-layer frame holding a copy of a picture; never blank.
+    explicit StoredImage(const PixelTexture& oldTex);
+    StoredImage& operator=(const StoredImage&) = delete;
+
+    // Gives the frame its size and a transparent layer in slot 0; slots 1 to 9 stay as they are.
+    void InitializeBlank(Int2 size);
+
+    std::array<std::unique_ptr<ImageLayer>, kLayerSlots> layers;
+    Int2 size;
+    bool blank = false;
+};
+
+using ImagePtr = std::shared_ptr<StoredImage>;
+
+}  // namespace bw

@@ -1,0 +1,169 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/event_system.h"
+
+namespace bw {
+namespace {
+Engine* gCurrent = nullptr;
+// Waits that end on a whole number of fixed frames must not slip a frame to rounding.
+constexpr double kTimeSlack = 1e-9;
+}  // namespace
+
+// ---- Component -------------------------------------------------------------------------------
+
+Component::Component() : alive_(std::make_shared<bool>(true)) {}
+
+Component::~Component() {
+    *alive_ = false;
+    if (engine_) engine_->Unregister(this);
+}
+
+bool Component::isActive() const { return !widget_ || widget_->activeInHierarchy(); }
+
+Engine& Component::engine() const {
+    assert(Engine::current());
+    return engine_ ? *engine_ : *Engine::current();
+}
+
+void Component::StartTask(Task task) {
+    if (task.done()) return;
+    engine().AddTask(std::move(task), alive_);
+}
+
+// ---- Tasks -------------------------------------------------------------------------------------
+
+void WaitSeconds::await_suspend(Task::Handle h) const noexcept {
+    Engine* e = Engine::current();
+    h.promise().resumeAtTime = (e ? e->time() : 0) + static_cast<double>(seconds);
+    h.promise().resumeAtFrame = (e ? e->frameCount() : 0) + 1;
+}
+
+void WaitFrame::await_suspend(Task::Handle h) const noexcept {
+    Engine* e = Engine::current();
+    h.promise().resumeAtTime = 0;
+    h.promise().resumeAtFrame = (e ? e->frameCount() : 0) + 1;
+}
+
+// ---- Engine ------------------------------------------------------------------------------------
+
+Engine::Engine(Config config) : config_(config) {
+    assert(!gCurrent && "one engine at a time");
+    gCurrent = this;
+    root_ = std::make_unique<ScreenRoot>(config.screenPixels);
+    events_ = std::make_unique<EventSystem>(*root_, config.touchMode);
+}
+
+Engine::~Engine() {
+    for (auto& t : tasks_)
+        if (t.handle) t.handle.destroy();
+    tasks_.clear();
+    graveyard_.clear();
+    root_.reset();
+    for (Component* c : components_)
+        if (c) c->engine_ = nullptr;
+    components_.clear();
+    events_.reset();
+    gCurrent = nullptr;
+}
+
+Engine* Engine::current() { return gCurrent; }
+
+void Engine::Register(Component* c) {
+    c->engine_ = this;
+    components_.push_back(c);
+    // A component made after the scene is up (a clone) wakes at once.
+    if (sceneStarted_) c->Awake();
+}
+
+void Engine::Unregister(Component* c) {
+    auto it = std::find(components_.begin(), components_.end(), c);
+    if (it != components_.end()) *it = nullptr;
+}
+
+void Engine::AddTask(Task task, std::weak_ptr<bool> owner) {
+    tasks_.push_back({task.release(), std::move(owner)});
+}
+
+size_t Engine::pendingTaskCount() const { return tasks_.size(); }
+
+void Engine::Bury(std::unique_ptr<Widget> widget) { graveyard_.push_back(std::move(widget)); }
+
+void Engine::StartScene() {
+    // Awake and Start may create components of their own; index so the list can grow.
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]) components_[i]->Awake();
+    sceneStarted_ = true;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && !c->started_ && c->isActive()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::RunFrame(float deltaSeconds, const std::vector<RawEvent>& events) {
+    ++frame_;
+    deltaTime_ = deltaSeconds;
+    time_ += static_cast<double>(deltaSeconds);
+
+    input_.BeginFrame(events);
+    events_->Process(input_);
+
+    size_t count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (!c || !c->isActive()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (components_[i] != c || !c->isActive()) continue;
+        }
+        c->Update();
+    }
+
+    ResumeTasks();
+
+    count = components_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->isActive()) c->LateUpdate();
+    }
+
+    std::erase(components_, nullptr);
+    graveyard_.clear();
+}
+
+void Engine::ResumeTasks() {
+    // Tasks started while resuming wait for a later frame.
+    size_t count = tasks_.size();
+    for (size_t i = 0; i < count; ++i) {
+        PendingTask& t = tasks_[i];
+        if (!t.handle) continue;
+        if (t.owner.expired() || !*t.owner.lock()) {
+            t.handle.destroy();
+            t.handle = {};
+            continue;
+        }
+        auto& p = t.handle.promise();
+        if (frame_ < p.resumeAtFrame) continue;
+        if (time_ + kTimeSlack < p.resumeAtTime) continue;
+        Task::Handle h = t.handle;
+        h.resume();
+        if (h.done()) {
+            h.destroy();
+            tasks_[i].handle = {};  // the vector may have grown; index again
+        }
+    }
+    std::erase_if(tasks_, [](const PendingTask& t) { return !t.handle; });
+}
+
+void Engine::SetPaused(bool paused) {
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]) components_[i]->OnApplicationPause(paused);
+}
+
+}  // namespace bw

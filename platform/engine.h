@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/task.h"
+#include "platform/types.h"
+#include "platform/widget.h"
+
+namespace bw {
+
+class Engine;
+class EventSystem;
+
+// A piece of behaviour that the engine steps: at creation, when the scene starts, once per frame
+// and once per frame after all others. Attached to a widget, it runs only while that widget is
+// active in the hierarchy; a free component always runs.
+class Component {
+public:
+    Component();
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Called once when the scene is created (or, for a clone, when it is made).
+    virtual void Awake() {}
+    // Called once when the scene starts, before the first frame.
+    virtual void Start() {}
+    // Called once per frame while the component is active.
+    virtual void Update() {}
+    // Called once per frame after every Update and every resumed task.
+    virtual void LateUpdate() {}
+    // Called when the application goes to the background (true) or comes back (false).
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    // Called when a template is cloned: a copy for the cloned widget, or null to leave it out.
+    virtual std::unique_ptr<Component> CloneFor(const CloneMap& /*map*/) const { return nullptr; }
+
+    Widget* widget() const { return widget_; }
+    bool isActive() const;
+    Engine& engine() const;
+
+    // Starts a resumable task owned by this component; it is dropped if the component goes.
+    void StartTask(Task task);
+
+private:
+    friend class Widget;
+    friend class Engine;
+    Widget* widget_ = nullptr;
+    Engine* engine_ = nullptr;
+    std::shared_ptr<bool> alive_;
+    bool started_ = false;
+};
+
+// The application engine: the frame loop, the scene's widgets and components, resumable tasks,
+// frame time and the screen. One engine exists at a time; components find it through current().
+class Engine {
+public:
+    struct Config {
+        Int2 screenPixels{1080, 2400};
+        float refreshRate = 60;
+        bool touchMode = false;  // widget events come from touches rather than the mouse
+    };
+
+    explicit Engine(Config config);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* current();
+
+    ScreenRoot& root() { return *root_; }
+    Int2 screenPixels() const { return config_.screenPixels; }
+    float refreshRate() const { return config_.refreshRate; }
+    bool touchMode() const { return config_.touchMode; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+    // Awake for every component made so far, in creation order, then Start.
+    void StartScene();
+    bool sceneStarted() const { return sceneStarted_; }
+
+    // One frame: input, widget events, Update, tasks, LateUpdate. Drawing is the backend's.
+    void RunFrame(float deltaSeconds, const std::vector<RawEvent>& events);
+
+    // Tells every component that the app was paused or resumed.
+    void SetPaused(bool paused);
+
+    const Input& input() const { return input_; }
+    EventSystem& events() { return *events_; }
+    // The last frame's duration, and the time and number of frames since the start.
+    float deltaTime() const { return deltaTime_; }
+    double time() const { return time_; }
+    uint64_t frameCount() const { return frame_; }
+
+    // Called by components and tasks.
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void AddTask(Task task, std::weak_ptr<bool> owner);
+    void Bury(std::unique_ptr<Widget> widget);
+    size_t pendingTaskCount() const;
+
+private:
+    struct PendingTask {
+        Task::Handle handle;
+        std::weak_ptr<bool> owner;
+    };
+    void ResumeTasks();
+
+    Config config_;
+    std::unique_ptr<ScreenRoot> root_;
+    std::unique_ptr<EventSystem> events_;
+    Input input_;
+    std::vector<Component*> components_;
+    std::vector<PendingTask> tasks_;
+    std::vector<std::unique_ptr<Widget>> graveyard_;
+    int targetFrameRate_ = 60;
+    bool sceneStarted_ = false;
+    float deltaTime_ = 0;
+    double time_ = 0;
+    uint64_t frame_ = 0;
+};
+
+}  // namespace bw

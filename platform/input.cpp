@@ -1,0 +1,120 @@
+#include "platform/input.h"
+
+#include <algorithm>
+
+namespace bw {
+
+const Input::ButtonState& Input::Button(int b) const {
+    static const ButtonState none;
+    return (b >= 0 && b < 3) ? buttons_[b] : none;
+}
+
+void Input::BeginFrame(const std::vector<RawEvent>& events) {
+    // Fingers that ended last frame leave the list now.
+    std::erase_if(fingers_, [](const Finger& f) {
+        return f.touch.phase == TouchPhase::Ended || f.touch.phase == TouchPhase::Canceled;
+    });
+    for (auto& f : fingers_) {
+        f.seenThisFrame = false;
+        f.touch.phase = TouchPhase::Stationary;
+    }
+    for (auto& b : buttons_) {
+        b.down = false;
+        b.up = false;
+        if (b.pendingUp) {
+            b.held = false;
+            b.up = true;
+            b.pendingUp = false;
+        }
+    }
+    // Ends that arrived in the frame their finger began are reported now.
+    for (auto& f : fingers_) {
+        if (f.pendingEnd || f.pendingCancel) {
+            f.touch.phase = f.pendingCancel ? TouchPhase::Canceled : TouchPhase::Ended;
+            f.pendingEnd = f.pendingCancel = false;
+            f.seenThisFrame = true;
+        }
+    }
+    wheel_ = 0;
+    text_.clear();
+    keys_.clear();
+
+    auto find = [this](int32_t id) {
+        return std::find_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) {
+            return f.touch.fingerId == id && f.touch.phase != TouchPhase::Ended &&
+                   f.touch.phase != TouchPhase::Canceled;
+        });
+    };
+
+    for (const RawEvent& e : events) {
+        switch (e.kind) {
+            case RawEvent::Kind::FingerDown: {
+                if (find(e.id) != fingers_.end()) break;
+                Finger f;
+                f.touch = {e.id, e.position, TouchPhase::Began};
+                f.seenThisFrame = true;
+                fingers_.push_back(f);
+                break;
+            }
+            case RawEvent::Kind::FingerMove: {
+                auto it = find(e.id);
+                if (it == fingers_.end() || it->pendingEnd || it->pendingCancel) break;
+                if (it->touch.position != e.position && it->touch.phase != TouchPhase::Began)
+                    it->touch.phase = TouchPhase::Moved;
+                it->touch.position = e.position;
+                break;
+            }
+            case RawEvent::Kind::FingerUp:
+            case RawEvent::Kind::FingerCancel: {
+                auto it = find(e.id);
+                if (it == fingers_.end()) break;
+                bool cancel = e.kind == RawEvent::Kind::FingerCancel;
+                if (it->touch.phase == TouchPhase::Began) {
+                    // Keep the begin visible for one frame; report the end in the next.
+                    (cancel ? it->pendingCancel : it->pendingEnd) = true;
+                } else {
+                    it->touch.phase = cancel ? TouchPhase::Canceled : TouchPhase::Ended;
+                }
+                if (e.kind == RawEvent::Kind::FingerUp &&
+                    it->touch.phase != TouchPhase::Began)
+                    it->touch.position = e.position;
+                break;
+            }
+            case RawEvent::Kind::MouseDown:
+                mouse_ = e.position;
+                if (e.id >= 0 && e.id < 3 && !buttons_[e.id].held) {
+                    buttons_[e.id].down = true;
+                    buttons_[e.id].held = true;
+                }
+                break;
+            case RawEvent::Kind::MouseUp:
+                mouse_ = e.position;
+                if (e.id >= 0 && e.id < 3 && buttons_[e.id].held) {
+                    if (buttons_[e.id].down)
+                        buttons_[e.id].pendingUp = true;
+                    else {
+                        buttons_[e.id].held = false;
+                        buttons_[e.id].up = true;
+                    }
+                }
+                break;
+            case RawEvent::Kind::MouseMove:
+                mouse_ = e.position;
+                break;
+            case RawEvent::Kind::Wheel:
+                wheel_ += e.wheel;
+                break;
+            case RawEvent::Kind::Text:
+                text_ += e.text;
+                break;
+            case RawEvent::Kind::KeyDown:
+                keys_.push_back(e.key);
+                break;
+        }
+    }
+
+    touches_.clear();
+    for (const auto& f : fingers_) touches_.push_back(f.touch);
+}
+
+}  // namespace bw

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace bw {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int32_t fingerId = 0;
+    Float2 position;  // screen pixels from the bottom-left corner
+    TouchPhase phase = TouchPhase::Began;
+};
+
+enum class Key { Backspace, Return, Escape, Left, Right, Home, End, Delete };
+
+// One input event from a backend, in screen pixels from the bottom-left corner.
+struct RawEvent {
+    enum class Kind {
+        FingerDown,
+        FingerMove,
+        FingerUp,
+        FingerCancel,
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        Wheel,
+        Text,
+        KeyDown
+    };
+    Kind kind = Kind::MouseMove;
+    int32_t id = 0;  // finger id, or mouse button (0 left, 1 right, 2 middle)
+    Float2 position;
+    float wheel = 0;  // notches, positive away from the user
+    Key key = Key::Return;
+    std::string text;  // UTF-8, for Text
+};
+
+// The input of one frame: the touch list with phases, the mouse buttons and what was typed.
+// Touch 0 is the oldest finger still listed; a finger that ends is listed once more, in the frame
+// it ends. A press and release that fall into one frame are reported over two frames.
+class Input {
+public:
+    // Turns the events that arrived since the last frame into this frame's state.
+    void BeginFrame(const std::vector<RawEvent>& events);
+
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    bool GetMouseButtonDown(int button) const { return Button(button).down; }
+    bool GetMouseButton(int button) const { return Button(button).held; }
+    bool GetMouseButtonUp(int button) const { return Button(button).up; }
+    Float2 mousePosition() const { return mouse_; }
+    float mouseWheel() const { return wheel_; }
+
+    const std::string& typedText() const { return text_; }
+    const std::vector<Key>& keys() const { return keys_; }
+
+private:
+    struct ButtonState {
+        bool down = false, held = false, up = false;
+        bool pendingUp = false;
+    };
+    struct Finger {
+        Touch touch;
+        bool pendingEnd = false;
+        bool pendingCancel = false;
+        bool seenThisFrame = false;
+    };
+    const ButtonState& Button(int b) const;
+
+    std::vector<Finger> fingers_;
+    std::vector<Touch> touches_;
+    ButtonState buttons_[3];
+    Float2 mouse_;
+    float wheel_ = 0;
+    std::string text_;
+    std::vector<Key> keys_;
+};
+
+}  // namespace bw

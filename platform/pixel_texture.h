@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace bw {
+
+// A width × height picture with four 8-bit channels, rows from the bottom up (index y·w + x).
+// A written colour is clamped to 0…1 and stored as the nearest multiple of 1/255 (an exact half
+// goes to the even byte). Writes become visible to the renderer only at Apply(). Always drawn
+// with point filtering.
+class PixelTexture {
+public:
+    PixelTexture(int32_t width, int32_t height);
+    PixelTexture(const PixelTexture&) = delete;
+    PixelTexture& operator=(const PixelTexture&) = delete;
+
+    int32_t width() const { return width_; }
+    int32_t height() const { return height_; }
+    Int2 size() const { return {width_, height_}; }
+
+    Rgba GetPixel(int32_t x, int32_t y) const;
+    void SetPixel(int32_t x, int32_t y, const Rgba& color);
+    std::vector<Rgba> GetPixels() const;
+    // Writes min(count, width·height) entries; a shorter array leaves the rest as it was.
+    void SetPixels(const std::vector<Rgba>& pixels);
+
+    // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
+    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    void SetBytes(const std::vector<uint8_t>& bytes);
+    uint8_t* mutableBytes() { return bytes_.data(); }
+
+    // Publishes the written pixels to the screen.
+    void Apply();
+    const std::vector<uint8_t>& appliedBytes() const { return applied_; }
+    // Grows at every Apply, so a renderer knows when to upload again.
+    uint64_t appliedVersion() const { return appliedVersion_; }
+    // Unique for the life of the program; renderers key their caches on it.
+    uint64_t id() const { return id_; }
+
+    static uint8_t ToByte(float channel);
+    static float ToFloat(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
+
+private:
+    int32_t width_;
+    int32_t height_;
+    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t> applied_;
+    uint64_t appliedVersion_ = 0;
+    uint64_t id_;
+};
+
+using TexturePtr = std::shared_ptr<PixelTexture>;
+
+inline TexturePtr MakeTexture(int32_t width, int32_t height) {
+    return std::make_shared<PixelTexture>(width, height);
+}
+
+}  // namespace bw

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pixel_texture.h"
+#include "platform/result.h"
+#include "platform/types.h"
+
+namespace bw {
+
+using Bytes = std::vector<uint8_t>;
+
+// Files and folders. Paths use "/" and have no trailing separator.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Full paths of the sub-folders, or of the plain files, in the order the system lists them.
+    virtual Result<std::vector<std::string>> ListFolders(const std::string& path) = 0;
+    virtual Result<std::vector<std::string>> ListFiles(const std::string& path) = 0;
+    virtual Result<Bytes> ReadFile(const std::string& path) = 0;
+    // Replaces the file as a whole: readers see the old file or the new one, never a part.
+    virtual Status WriteFile(const std::string& path, const Bytes& bytes) = 0;
+    virtual bool FileExists(const std::string& path) = 0;
+    virtual Status DeleteFile(const std::string& path) = 0;
+    virtual bool FolderExists(const std::string& path) = 0;
+    // Creates the folder and any missing parents.
+    virtual Status CreateFolder(const std::string& path) = 0;
+};
+
+// The device gallery: albums of saved pictures, and pictures read from storage.
+class GalleryBridge {
+public:
+    virtual ~GalleryBridge() = default;
+    // Stores picture bytes as fileName in the named album.
+    virtual Status SaveToAlbum(const Bytes& bytes, const std::string& album,
+                               const std::string& fileName) = 0;
+    // Width and height from the file's header, without decoding the picture.
+    virtual std::optional<Int2> ReadPictureSize(const std::string& path) = 0;
+    // The picture as a texture, or null when it cannot be read or is larger than maxSize.
+    virtual TexturePtr LoadPicture(const std::string& path, int32_t maxSize) = 0;
+};
+
+// Runtime permissions; on the desktop everything is granted.
+class Permissions {
+public:
+    virtual ~Permissions() = default;
+    virtual bool IsGranted(const std::string& permission) = 0;
+    virtual void Request(const std::string& permission) = 0;
+};
+
+// A banner-advertising SDK. Notifications arrive on the main thread in a later frame.
+class AdSdk {
+public:
+    virtual ~AdSdk() = default;
+    virtual void Initialize(const std::string& appKey, const std::vector<std::string>& adUnits) = 0;
+    virtual void OnInitialized(std::function<void()> handler) = 0;
+    virtual void OnBannerLoadFailed(std::function<void(const std::string& error)> handler) = 0;
+    virtual void LoadBanner(bool top) = 0;
+    virtual void ShowBanner() = 0;
+    virtual void HideBanner() = 0;
+    virtual void SetPaused(bool paused) = 0;
+};
+
+// The device services the system reaches, installed once by the program (or by a test).
+struct Services {
+    bool isAndroid = false;
+    std::string persistentDataPath;
+    std::shared_ptr<FileSystem> files;
+    std::shared_ptr<GalleryBridge> gallery;
+    std::shared_ptr<Permissions> permissions;
+    std::shared_ptr<AdSdk> ads;
+
+    static Services& Get();
+    // Replaces the installed services and returns the old ones.
+    static Services Install(Services services);
+};
+
+}  // namespace bw

@@ -1,0 +1,17 @@
+#include "tools/pixel_tool.h"
+
+namespace bw {
+
+void PixelTool::Awake() {
+    currentValues.assign(settings.size(), 0.0f);
+    for (size_t i = 0; i < settings.size(); ++i) currentValues[i] = settings[i].defaultValue;
+}
+
+void PixelTool::OnFirstTouch(Int2) {}
+void PixelTool::OnQuickTap() {}
+void PixelTool::OnDrag() {}
+void PixelTool::OnRelease() {}
+void PixelTool::UpdateSettingsPreview(PixelTexture&, const std::vector<Rgba>&) {}
+void PixelTool::UpdateOverlayCanvas() {}
+
+}  // namespace bw
