@@ -38,6 +38,14 @@ struct RawEvent {
     float wheel = 0;  // notches, positive away from the user
     Key key = Key::Return;
     std::string text;  // UTF-8, for Text
+
+    static RawEvent Make(Kind kind, int32_t id = 0, Float2 position = {}) {
+        RawEvent e;
+        e.kind = kind;
+        e.id = id;
+        e.position = position;
+        return e;
+    }
 };
 
 // The input of one frame: the touch list with phases, the mouse buttons and what was typed.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/pixel_texture.h"
+
+namespace bw {
+
+// The program's icons, drawn as pixel art in code (16 × 16, transparent background).
+enum class Icon {
+    // Tools, by tool index.
+    Pencil, Eraser, Dropper, Line, Box, Circle, Bucket, Outline, Shadow, Copy, Paste,
+    // Editor buttons.
+    Undo, Grid, Onion, PrevFrame, NextFrame, Settings,
+    // Menu buttons.
+    ColorMenu, NewImage, Animation, Save, Files,
+    // Inside menus.
+    Close, Plus, Duplicate, Delete, MoveLeft, MoveRight, Play, Pause, Up, Home, External, Import,
+    Folder, Picture, Tick, Export,
+    Count
+};
+
+// A shared texture per icon, made on first use; white-on-transparent parts can be tinted.
+TexturePtr IconTexture(Icon icon);
+
+// The ASCII art of an icon, rows from the top, and the colour of each character.
+const char* const* IconArt(Icon icon);
+Rgba IconColor(char c);
+
+}  // namespace bw

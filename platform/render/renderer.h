@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/types.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace bw {
+
+class PixelTexture;
+class ScreenRoot;
+class Widget;
+struct Rect;
+
+// Draws the widget tree through an SDL renderer: the window's, or a software renderer on a
+// surface for screenshots, so both show the same pixels. Keeps GPU copies of pixel textures,
+// tiled pictures and rendered text, and drops those not drawn for a while.
+class SceneRenderer {
+public:
+    explicit SceneRenderer(SDL_Renderer* renderer);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Draws the whole screen into the renderer's current target, which is the screen's size.
+    void Draw(ScreenRoot& root, double timeSeconds);
+
+    Rgba clearColor{0.08f, 0.08f, 0.1f, 1};
+
+private:
+    struct Cached {
+        SDL_Texture* texture = nullptr;
+        uint64_t version = 0;
+        uint64_t lastUsed = 0;
+        int width = 0, height = 0;
+    };
+    struct PixelRect {
+        float x, y, w, h;  // SDL space: from the top-left corner
+    };
+
+    void DrawWidget(Widget& w, float alpha);
+    PixelRect ToPixels(const Rect& unitsRect) const;
+    SDL_Texture* Upload(const PixelTexture& tex);
+    SDL_Texture* Tiled(const Widget& w, const PixelTexture& tex, float tileUnitsX, float tileUnitsY,
+                       int& outW, int& outH);
+    Cached* Text(const std::string& text, int pixelSize, bool bold);
+    TTF_Font* Font(int pixelSize, bool bold);
+    void DrawText(const std::string& text, const PixelRect& area, float fontUnits, float scale,
+                  bool bold, int align, Rgba color, float alpha, bool clipToArea);
+    void FillRect(const PixelRect& r, Rgba color, float alpha);
+    void PushClip(const PixelRect& r);
+    void PopClip();
+    void Evict();
+
+    SDL_Renderer* renderer_;
+    int screenW_ = 0, screenH_ = 0;
+    float pixelsPerUnit_ = 1;
+    double time_ = 0;
+    uint64_t frame_ = 0;
+    std::map<uint64_t, Cached> textures_;
+    std::map<std::tuple<uint64_t, uint64_t, int, int, int, int>, Cached> tiles_;
+    std::map<std::tuple<std::string, int, bool>, Cached> texts_;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::vector<PixelRect> clips_;
+    bool fontWarned_ = false;
+};
+
+}  // namespace bw

@@ -1,0 +1,59 @@
+#include "ui/hold_button.h"
+
+#include "editor/pixel_editor.h"
+
+namespace bw {
+
+void HoldButton::Update() {
+    if (holding_) EndHold();
+}
+
+std::unique_ptr<Component> HoldButton::CloneFor(const CloneMap& map) const {
+    auto copy = std::make_unique<HoldButton>();
+    auto remap = [&map](Widget* w) -> Widget* {
+        auto it = map.find(w);
+        return it != map.end() ? it->second : w;
+    };
+    copy->type = type;
+    copy->number = number;
+    copy->hiddenSwipe = remap(hiddenSwipe);
+    copy->bar = remap(bar);
+    return copy;
+}
+
+void HoldButton::Hold() {
+    holding_ = true;
+    PixelEditor* editor = PixelEditor::instance;
+    if (!editor) return;
+    switch (type) {
+        case ButtonType::Slider: {
+            editor->UpdateTouchPos();
+            float x = editor->touchPos.x * 720.0f / static_cast<float>(engine().screenPixels().x) - 50.0f;
+            if (!bar) return;
+            bar->anchoredPosition.x = x;
+            if (x < 15.0f) bar->anchoredPosition.x = 0;
+            if (x >= 605.0f) bar->anchoredPosition.x = 620;
+            break;
+        }
+        case ButtonType::ToolSettings:
+            editor->OpenToolSettings(number);
+            break;
+        case ButtonType::Color:
+            editor->SetColor(number);
+            break;
+        case ButtonType::HiddenSwipe:
+            break;
+    }
+}
+
+void HoldButton::EndHold() {
+    holding_ = false;
+    if (type == ButtonType::HiddenSwipe) StartTask(HideSwipe());
+}
+
+Task HoldButton::HideSwipe() {
+    co_await WaitSeconds{0.1f};
+    if (hiddenSwipe) hiddenSwipe->SetActive(false);
+}
+
+}  // namespace bw

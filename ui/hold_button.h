@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/engine.h"
+
+namespace bw {
+
+enum class ButtonType : int32_t { Color = 1, HiddenSwipe = 2, ToolSettings = 3, Slider = 4 };
+
+// A control that acts in every frame a pointer is on it rather than once per click: palette
+// swatches, the buttons that open a tool's settings, slider handles.
+class HoldButton : public Component {
+public:
+    // Ends the hold of the previous frame.
+    void Update() override;
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+
+    void Hold();
+    void EndHold();
+    Task HideSwipe();
+
+    bool holding() const { return holding_; }
+
+    ButtonType type = ButtonType::Color;
+    int32_t number = 0;
+    Widget* hiddenSwipe = nullptr;
+    Widget* bar = nullptr;
+
+private:
+    bool holding_ = false;
+};
+
+}  // namespace bw
