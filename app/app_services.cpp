@@ -1,0 +1,40 @@
+#include "app/app_services.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/desktop_services.h"
+#include "platform/services.h"
+
+namespace bw {
+
+Status InstallDesktopServices(const Options& o) {
+    std::string data = o.dataDir;
+    if (data.empty()) {
+        char* pref = SDL_GetPrefPath("", "Brackwen");
+        if (!pref) return Error{std::string("cannot find the data folder: ") + SDL_GetError()};
+        data = pref;
+        SDL_free(pref);
+    }
+    while (data.size() > 1 && data.back() == '/') data.pop_back();
+
+    Services s;
+    s.isAndroid = false;
+    s.persistentDataPath = data;
+    s.files = std::make_shared<DesktopFileSystem>();
+    s.gallery = std::make_shared<DesktopGallery>(data + "/Brackwen");
+    s.permissions = std::make_shared<DesktopPermissions>();
+    Services::Install(std::move(s));
+    return {};
+}
+
+SceneConfig SceneConfigFrom(const Options& o) {
+    SceneConfig c;
+    c.touchControls = o.touch;
+    c.enableAds = !o.noAds;
+    c.adAppKey = o.adAppKey;
+    return c;
+}
+
+}  // namespace bw

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/types.h"
+
+namespace bw {
+
+struct Options {
+    Int2 screen{1080, 2400};
+    bool touch = false;
+    std::string dataDir;  // empty: the per-app data folder
+    bool noAds = false;
+    std::string adAppKey;
+    bool headless = false;
+    std::string script;
+    std::string screenshot;
+    bool dumpWidgets = false;
+    float fps = 60;
+    bool help = false;
+};
+
+// Parses the arguments (without the program name). The ad key falls back to the environment's
+// BRACKWEN_AD_APP_KEY, then to the built-in default.
+Result<Options> ParseCommandLine(const std::vector<std::string>& args, const char* envAdKey);
+std::string Usage();
+
+constexpr const char* kDefaultAdAppKey = "7c0d2b9f4";
+
+}  // namespace bw

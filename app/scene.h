@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/types.h"
+
+namespace bw {
+
+class AdManager;
+class AnimationMenu;
+class Button;
+class ButtonListener;
+class ColorMenu;
+class FileMenu;
+class Menu;
+class NewImageMenu;
+class PixelEditor;
+class PixelTool;
+class SaveMenu;
+class ToolSettingMenu;
+class Widget;
+
+struct SceneConfig {
+    bool touchControls = false;
+    bool enableAds = true;
+    std::string adAppKey = "7c0d2b9f4";
+};
+
+// The components of a built scene, for the program and for tests.
+struct Scene {
+    PixelEditor* editor = nullptr;
+    std::vector<PixelTool*> tools;
+    ColorMenu* colorMenu = nullptr;
+    ToolSettingMenu* toolSettingMenu = nullptr;
+    NewImageMenu* newImageMenu = nullptr;
+    AnimationMenu* animationMenu = nullptr;
+    SaveMenu* saveMenu = nullptr;
+    FileMenu* fileMenu = nullptr;
+    ButtonListener* listener = nullptr;
+    AdManager* adManager = nullptr;
+    // Where the banner goes (the top of the screen); the ad layer draws into it.
+    Widget* bannerSlot = nullptr;
+};
+
+// Builds the editor's widget tree and components on the engine's root, ready for StartScene.
+Scene BuildScene(Engine& engine, const SceneConfig& config);
+
+// What each menu panel gives the menu builders: the panel and its content area under the title.
+struct MenuFrame {
+    Widget* panel = nullptr;
+    Widget* content = nullptr;
+    Button* close = nullptr;
+};
+MenuFrame BuildMenuFrame(Widget& root, const std::string& name, const std::string& title,
+                         const std::string& closeName);
+
+}  // namespace bw

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine.h"
+
+namespace bw {
+
+class Label;
+
+// Shows which frame is on the canvas and its size, e.g. "Frame 2 / 3 · 16 × 16".
+class StatusLabel : public Component {
+public:
+    void Update() override;
+    Label* output = nullptr;
+};
+
+}  // namespace bw
