@@ -39,22 +39,24 @@ UndoHistory::Delta UndoHistory::Diff(const std::vector<uint8_t>& older,
             }
             ++i;
         }
-        d.runs.push_back(static_cast<uint32_t>(start));
-        d.runs.push_back(static_cast<uint32_t>(end - start));
-        d.bytes.insert(d.bytes.end(), a + start, a + end);
+        uint32_t head[2] = {static_cast<uint32_t>(start), static_cast<uint32_t>(end - start)};
+        const auto* h = reinterpret_cast<const uint8_t*>(head);
+        d.data.insert(d.data.end(), h, h + sizeof head);
+        d.data.insert(d.data.end(), a + start, a + end);
         i = end;
     }
-    d.runs.shrink_to_fit();
-    d.bytes.shrink_to_fit();
+    d.data.shrink_to_fit();
     return d;
 }
 
 void UndoHistory::Patch(std::vector<uint8_t>& state, const Delta& delta) {
-    size_t from = 0;
-    for (size_t r = 0; r + 1 < delta.runs.size(); r += 2) {
-        size_t start = delta.runs[r], length = delta.runs[r + 1];
-        std::memcpy(state.data() + start, delta.bytes.data() + from, length);
-        from += length;
+    size_t at = 0;
+    while (at + 8 <= delta.data.size()) {
+        uint32_t head[2];
+        std::memcpy(head, delta.data.data() + at, sizeof head);
+        at += sizeof head;
+        std::memcpy(state.data() + head[0], delta.data.data() + at, head[1]);
+        at += head[1];
     }
 }
 
@@ -65,7 +67,7 @@ void UndoHistory::Push(const std::vector<uint8_t>& state) {
         } else {
             // Layers never change size; should one, keep the older state whole as one run.
             Delta whole;
-            whole.bytes = newest_;
+            whole.data = newest_;
             whole.whole = true;
             older_.push_back(std::move(whole));
         }
@@ -81,7 +83,7 @@ std::vector<uint8_t> UndoHistory::Pop() {
     if (count_ > 0) {
         const Delta& d = older_.back();
         if (d.whole)
-            newest_ = d.bytes;
+            newest_ = d.data;
         else
             Patch(newest_, d);
         older_.pop_back();
@@ -93,9 +95,11 @@ std::vector<uint8_t> UndoHistory::Pop() {
 }
 
 size_t UndoHistory::memoryBytes() const {
-    size_t total = newest_.capacity();
-    for (const Delta& d : older_) total += sizeof(Delta) + d.runs.capacity() * 4 + d.bytes.capacity();
-    total += older_.capacity() * sizeof(Delta);
+    // Each heap block also costs the allocator's own header; count 16 bytes for it.
+    constexpr size_t kBlockOverhead = 16;
+    size_t total = newest_.capacity() + kBlockOverhead;
+    for (const Delta& d : older_) total += d.data.capacity() + kBlockOverhead;
+    total += older_.capacity() * sizeof(Delta) + kBlockOverhead;
     return total;
 }
 

@@ -22,11 +22,11 @@ public:
     size_t memoryBytes() const;
 
 private:
-    // The bytes of one older state where it differs from the next newer one, as runs.
+    // The bytes of one older state where it differs from the next newer one, as runs, packed in
+    // one allocation: for each run its start and length (4 bytes each), then its bytes.
     struct Delta {
-        std::vector<uint32_t> runs;  // pairs: start offset, length
-        std::vector<uint8_t> bytes;  // the older state's bytes of every run, in order
-        bool whole = false;          // bytes is the whole older state (sizes differed)
+        std::vector<uint8_t> data;
+        bool whole = false;  // data is the whole older state (sizes differed)
     };
     static Delta Diff(const std::vector<uint8_t>& older, const std::vector<uint8_t>& newer);
     static void Patch(std::vector<uint8_t>& state, const Delta& delta);

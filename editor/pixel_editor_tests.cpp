@@ -1,0 +1,183 @@
+#include "editor/pixel_editor.h"
+
+#include <gtest/gtest.h>
+
+#include "app/test_app.h"
+#include "tools/pixel_tool.h"
+#include "ui/color_menu.h"
+#include "ui/new_image_menu.h"
+#include "ui/tool_setting_menu.h"
+
+namespace bw {
+namespace {
+
+using testing::AppOptions;
+using testing::TestApp;
+
+struct LayoutCase {
+    Int2 screen;
+    bool tablet;
+    bool hideAds;
+    bool small;
+};
+
+class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+// The three thresholds are strict: exactly 1.72, 1.54 and 1.36 keep the larger choice.
+TEST_P(LayoutTest, ChoosesLayoutBannerAndScaleByAspect) {
+    const LayoutCase& c = GetParam();
+    TestApp app({c.screen});
+    PixelEditor& e = app.editor();
+    EXPECT_EQ(e.phoneControls->active(), !c.tablet);
+    EXPECT_EQ(e.tabletControls->active(), c.tablet);
+    EXPECT_EQ(e.toolButtons, c.tablet ? e.toolButtonsT : e.toolButtons);
+    EXPECT_EQ(e.leftArrow, c.tablet ? e.leftArrowT : e.leftArrow);
+    EXPECT_EQ(e.toolMarker == e.toolMarkerT, c.tablet);
+    EXPECT_EQ(e.hideAds, c.hideAds);
+    EXPECT_EQ(e.tabletControls->localScale.x, c.small ? 0.7f : 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aspects, LayoutTest,
+    ::testing::Values(LayoutCase{{1080, 2400}, false, false, false},  // 2.22
+                      LayoutCase{{1000, 1720}, false, false, false},  // exactly 1.72
+                      LayoutCase{{1000, 1719}, true, false, false},
+                      LayoutCase{{1600, 2560}, true, false, false},   // 1.6
+                      LayoutCase{{1000, 1540}, true, false, false},   // exactly 1.54
+                      LayoutCase{{1000, 1539}, true, true, false},
+                      LayoutCase{{1000, 1360}, true, true, false},    // exactly 1.36
+                      LayoutCase{{1000, 1359}, true, true, true},
+                      LayoutCase{{1536, 2048}, true, true, true}));   // 1.33
+
+TEST(PixelEditorTest, SceneStartGivesBlankFrameToolZeroAndWhite) {
+    TestApp app;
+    PixelEditor& e = app.editor();
+    ASSERT_EQ(e.images.size(), 1u);
+    EXPECT_TRUE(e.images[0]->blank);
+    EXPECT_EQ(e.images[0]->size, Int2(16, 16));
+    EXPECT_EQ(e.currentTool, e.tools[0]);
+    EXPECT_EQ(e.currentCol, 17);
+    EXPECT_EQ(e.CurrentColor(), Rgba(1, 1, 1, 1));
+    EXPECT_EQ(e.colorMarker->anchoredPosition, e.colorButtons[17]->anchoredPosition + Float2(0, 56));
+    EXPECT_EQ(e.tapDelay, 50);
+    EXPECT_FALSE(e.onionSkin);
+    EXPECT_EQ(app.engine().targetFrameRate(), 60);
+}
+
+TEST(PixelEditorTest, StartUpDelayIgnoresCanvasAndSwatchesForFiftyFrames) {
+    TestApp app;
+    PixelEditor& e = app.editor();
+    app.Frames(49);
+    EXPECT_EQ(e.tapDelay, 1);
+    e.SetColor(3);
+    EXPECT_EQ(e.currentCol, 17) << "swatches refuse while the delay counts";
+    app.backend().MouseMove(app.PixelCenter({2, 2}));
+    app.backend().MouseDown(app.PixelCenter({2, 2}));
+    app.Frames(1);  // frame 50: still counting down
+    EXPECT_FALSE(e.touching);
+    app.backend().MouseUp(app.PixelCenter({2, 2}));
+    app.Frames(1);
+    EXPECT_EQ(e.tapDelay, 0);
+    app.backend().MouseDown(app.PixelCenter({2, 2}));
+    app.Frames(1);
+    EXPECT_TRUE(e.touching) << "the first frame after the delay takes input";
+}
+
+TEST(PixelEditorTest, MenuDelayRunsOutOnlyAfterTheMenuCloses) {
+    TestApp app;
+    PixelEditor& e = app.editor();
+    app.Settle();
+    e.OpenMenu(app.scene().newImageMenu);
+    EXPECT_TRUE(e.covered);
+    EXPECT_EQ(e.tapDelay, 10);
+    app.Frames(100);
+    EXPECT_EQ(e.tapDelay, 10) << "the countdown pauses while covered";
+    e.OpenMenu(app.scene().newImageMenu);
+    EXPECT_FALSE(e.covered);
+    app.Frames(9);
+    EXPECT_EQ(e.tapDelay, 1);
+    app.Frames(1);
+    EXPECT_EQ(e.tapDelay, 0);
+}
+
+TEST(PixelEditorTest, CoveredCanvasTakesNoStrokeAndNoGesture) {
+    TestApp app({{1080, 2400}, true});
+    PixelEditor& e = app.editor();
+    app.Settle();
+    e.OpenMenu(app.scene().colorMenu);
+    Float2 a = app.PixelCenter({4, 4}), b = app.PixelCenter({12, 12});
+    app.backend().FingerDown(1, a);
+    app.backend().FingerDown(2, b);
+    app.Frames(2);
+    app.backend().FingerMove(2, {b.x + 200, b.y + 200});
+    app.Frames(2);
+    EXPECT_FALSE(e.touching);
+    EXPECT_EQ(e.canvasBack->localScale.x, 1.0f);
+    EXPECT_EQ(e.canvasBack->anchoredPosition, Float2(0, 0));
+}
+
+TEST(PixelEditorTest, OpenMenuTogglesAndClosesThePreviousMenu) {
+    TestApp app;
+    PixelEditor& e = app.editor();
+    Menu* color = app.scene().colorMenu;
+    Menu* fresh = app.scene().newImageMenu;
+    e.OpenMenu(color);
+    EXPECT_TRUE(color->isOpen());
+    e.OpenMenu(fresh);
+    EXPECT_FALSE(color->isOpen());
+    EXPECT_TRUE(fresh->isOpen());
+    EXPECT_TRUE(e.covered);
+    e.OpenMenu(fresh);
+    EXPECT_FALSE(fresh->isOpen());
+    EXPECT_FALSE(e.covered);
+    e.OpenMenu(color);
+    e.OpenMenu(color);
+    EXPECT_FALSE(color->isOpen());
+}
+
+TEST(PixelEditorTest, SetToolRemembersPreviousAndMovesMarker) {
+    TestApp app;
+    PixelEditor& e = app.editor();
+    e.SetTool(3);
+    EXPECT_EQ(e.prevTool, 0);
+    EXPECT_EQ(e.currentTool, e.tools[3]);
+    EXPECT_EQ(e.toolMarker->anchoredPosition, e.toolButtons[3]->anchoredPosition);
+    e.SetTool(2);
+    e.SetTool(2);
+    EXPECT_EQ(e.prevTool, 2) << "choosing the current tool again makes it its own previous tool";
+    e.PrevTool();
+    EXPECT_EQ(e.currentToolIndex, 2);
+}
+
+TEST(PixelEditorTest, OpenToolSettingsOpensForThatToolWithoutBecomingLastMenu) {
+    TestApp app;
+    PixelEditor& e = app.editor();
+    e.OpenMenu(app.scene().colorMenu);
+    e.OpenToolSettings(1);
+    EXPECT_EQ(app.scene().toolSettingMenu->currentTool, e.tools[1]);
+    EXPECT_TRUE(app.scene().toolSettingMenu->isOpen());
+    e.OpenMenu(app.scene().colorMenu);
+    EXPECT_FALSE(app.scene().colorMenu->isOpen()) << "the colour menu was still the last menu";
+}
+
+TEST(PixelEditorTest, ToolsStartWithTheirDefaultsAndNames) {
+    TestApp app;
+    PixelEditor& e = app.editor();
+    const char* names[] = {"Pencil", "Eraser", "Dropper", "Line",   "Box",  "Circle",
+                           "Bucket", "Outline", "Shadow", "Copy", "Paste"};
+    ASSERT_EQ(e.tools.size(), 11u);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(e.tools[i]->toolName, names[i]);
+        bool sized = i == 0 || i == 1 || i == 3;
+        ASSERT_EQ(e.tools[i]->currentValues.size(), sized ? 1u : 0u) << names[i];
+        if (sized) {
+            EXPECT_EQ(e.tools[i]->settings[0].min, 0);
+            EXPECT_EQ(e.tools[i]->settings[0].max, 7);
+            EXPECT_EQ(e.tools[i]->currentValues[0], e.tools[i]->settings[0].defaultValue);
+        }
+    }
+    EXPECT_FALSE(e.toolButtons[10]->interactable) << "paste waits for a copy";
+}
+
+}  // namespace
+}  // namespace bw
