@@ -135,7 +135,7 @@ void BuildPalette(Widget& parent, PixelEditor* editor, Float2 topLeftCenter, Flo
     ring->sprite = kit::RingSprite();
     ring->mode = PictureView::Mode::Sliced;
     ring->sliceTexels = 12;
-    ring->sliceUnits = 8;
+    ring->sliceUnits = 12;
     ring->SetAnchor({0.5f, 0.5f});
     ring->anchoredPosition = {0, -56};
     ring->sizeDelta = {swatch.x + 12, swatch.y + 12};
@@ -362,7 +362,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         editor->rightArrowT = next;
         editor->toolButtonsT = buttons;
         editor->toolMarkerT = ToolMarker(*tabletRoot, "tool.marker", buttons[0]->anchoredPosition, size);
-        if (tablet) BuildPalette(*tabletRoot, editor, {10 + 17.5f, 8 + 56 + 8 + 20}, {31, 38}, {35, 44}, 20);
+        if (tablet) BuildPalette(*tabletRoot, editor, {10 + 17.5f, 8 + 56 + 8 + 20}, {33, 38}, {35, 44}, 20);
     }
 
     // ---- Title bar, when there is room above the controls --------------------------------------

@@ -1,0 +1,96 @@
+"""The real window under a virtual X server: it opens, and answers the mouse.
+
+Runs brackwen in a window, clicks a swatch and a menu button with xdotool and checks the
+results in screenshots of the X screen.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+import brackwen_e2e as b  # noqa: E402
+
+SCREEN = (1080, 2400)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, check=True).stdout
+
+
+def grab(path):
+    subprocess.run(["import", "-window", "root", path], check=True, capture_output=True)
+    return b.open_image(path)
+
+
+def main():
+    tmp = tempfile.mkdtemp()
+    data = os.path.join(tmp, "data")
+    size = f"{SCREEN[0]}x{SCREEN[1]}"
+    _, dump, _ = b.run(["--headless", "--screen", size, "--data-dir", data, "--dump-widgets"], "frames 1\n")
+    table = b.widgets(dump)
+
+    app = subprocess.Popen([b.BRACKWEN, "--screen", size, "--data-dir", data, "--no-ads"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = xdotool("search", "--sync", "--onlyvisible", "--name", "Brackwen").split()[0]
+        geo = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+        wx, wy, ww, wh = (int(geo[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        scale = min(ww / SCREEN[0], wh / SCREEN[1])
+        ox, oy = wx + (ww - SCREEN[0] * scale) / 2, wy + (wh - SCREEN[1] * scale) / 2
+
+        def to_x(x, y):
+            """Screen-from-bottom-left of the simulated device to X root coordinates."""
+            return ox + x * scale, oy + (SCREEN[1] - y) * scale
+
+        def click(name):
+            x, y = to_x(*b.center(b.active(table, name)))
+            xdotool("mousemove", str(int(x)), str(int(y)))
+            time.sleep(0.15)
+            xdotool("click", "1")
+            time.sleep(0.6)
+
+        def sample(image, x, y):
+            X, Y = to_x(x, y)
+            return image.getpixel((int(X), int(Y)))[:3]
+
+        def ring_above(image, i):
+            x, y, w, h, _ = b.active(table, f"swatch.{i}")
+            return sum(sample(image, x + w / 2, y + h + 6))
+
+        time.sleep(2.5)  # well past the 50 start-up frames
+        shot = os.path.join(tmp, "shot.png")
+        before = grab(shot)
+        assert ring_above(before, 17) > 500, "white is marked at start"
+        assert ring_above(before, 3) < 200, "swatch 3 is not marked yet"
+
+        click("swatch.3")
+        after = grab(shot)
+        assert ring_above(after, 3) > 500, "a click on swatch 3 selects it"
+        assert ring_above(after, 17) < 200, "white is no longer marked"
+
+        canvas = b.active(table, "canvas")
+        cx, cy = canvas[0] + canvas[2] / 2 + 20, canvas[1] + canvas[3] / 2 + 20
+        checker = sample(after, cx, cy)
+        click("open.color")
+        opened = sample(grab(shot), cx, cy)
+        assert opened != checker, f"the colour menu covers the canvas ({opened} vs {checker})"
+        click("open.color")
+        closed = sample(grab(shot), cx, cy)
+        assert closed == checker, f"a second click closes it ({closed} vs {checker})"
+        print("window smoke test passed")
+    finally:
+        app.terminate()
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
+    if app.returncode not in (0, -15):
+        err = app.stderr.read().decode(errors="replace")
+        raise SystemExit(f"brackwen exited with {app.returncode}: {err}")
+
+
+if __name__ == "__main__":
+    main()
