@@ -13,8 +13,11 @@ public:
 
     static AdManager* instance;
 
+    // Makes this the single instance (a second one removes itself) and starts the SDK.
     void Awake() override;
+    // Checks the picture-reading permission and asks for it once, half a second later.
     void Start() override;
+    // Passes the pause state to the SDK, with or without ads.
     void OnApplicationPause(bool paused) override;
 
     void Initialize();
@@ -24,9 +27,18 @@ public:
     void HideAd();
     Task RequestStorageAccess();
 
+    // Whether a key is 9 lowercase hexadecimal characters, the SDK's form.
+    static bool IsValidAppKey(const std::string& key);
+
+    static constexpr const char* kReadMediaImages = "android.permission.READ_MEDIA_IMAGES";
+    static constexpr const char* kReadExternalStorage = "android.permission.READ_EXTERNAL_STORAGE";
+
     bool enableAds = false;
     // The SDK's application key, from the settings.
     std::string appKey;
+
+private:
+    bool sdkStarted_ = false;
 };
 
 }  // namespace bw

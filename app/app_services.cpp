@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/desktop_services.h"
+#include "platform/local_banner_sdk.h"
 #include "platform/services.h"
 
 namespace bw {
@@ -25,6 +28,9 @@ Status InstallDesktopServices(const Options& o) {
     s.files = std::make_shared<DesktopFileSystem>();
     s.gallery = std::make_shared<DesktopGallery>(data + "/Brackwen");
     s.permissions = std::make_shared<DesktopPermissions>();
+    // The local banner can be told to fail, to see the app without one.
+    const char* fail = std::getenv("BRACKWEN_AD_FAIL");
+    s.ads = std::make_shared<LocalBannerSdk>(fail && *fail && std::string(fail) != "0");
     Services::Install(std::move(s));
     return {};
 }

@@ -390,18 +390,15 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         }
     }
 
-    // The banner's slot: the top of the screen, above everything.
-    auto* banner = root.Add<Widget>("banner");
-    banner->SetAnchor({0, 1}, {0, 1});
-    banner->sizeDelta = {720, theme::kBannerHeight};
-    scene.bannerSlot = banner;
-
     auto* listener = system->AddComponent<ButtonListener>();
     listener->mRaycaster = &engine.events();
     listener->mEventSystem = &engine.events();
     scene.listener = listener;
 
-    auto* ads = system->AddComponent<AdManager>();
+    // Its own scene object: a second ad manager removes its object, and nothing else with it.
+    auto* adsHolder = root.Add<Widget>("ads");
+    adsHolder->sizeDelta = {0, 0};
+    auto* ads = adsHolder->AddComponent<AdManager>();
     ads->enableAds = config.enableAds;
     ads->appKey = config.adAppKey;
     scene.adManager = ads;

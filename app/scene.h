@@ -40,8 +40,6 @@ struct Scene {
     FileMenu* fileMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
-    // Where the banner goes (the top of the screen); the ad layer draws into it.
-    Widget* bannerSlot = nullptr;
 };
 
 // Builds the editor's widget tree and components on the engine's root, ready for StartScene.

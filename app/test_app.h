@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,15 +49,20 @@ private:
 };
 
 struct AppOptions {
-    Int2 screen{1080, 2400};
-    bool touch = false;
-    bool enableAds = false;
+    AppOptions(Int2 screen_ = {1080, 2400}, bool touch_ = false, bool enableAds_ = false)
+        : screen(screen_), touch(touch_), enableAds(enableAds_) {}
+    Int2 screen;
+    bool touch;
+    bool enableAds;
+    // Replaces device services (with test doubles) before the scene is made.
+    std::function<void(Services&)> services;
 };
 
 class TestApp {
 public:
     explicit TestApp(AppOptions o = {})
         : engine_({o.screen, 60, o.touch}), touch_(o.touch) {
+        if (o.services) o.services(Services::Get());
         SceneConfig c;
         c.touchControls = o.touch;
         c.enableAds = o.enableAds;

@@ -55,7 +55,7 @@ class GridTileTest : public ::testing::TestWithParam<GridCase> {};
 
 TEST_P(GridTileTest, TileSideIsScreenPixelsPerFramePixelWhenWhole) {
     const GridCase& c = GetParam();
-    TestApp app({{c.screenWidth, c.screenWidth * 2}});
+    TestApp app(testing::AppOptions({c.screenWidth, c.screenWidth * 2}));
     PixelEditor& e = app.editor();
     auto image = std::make_shared<StoredImage>();
     image->InitializeBlank(c.frame);

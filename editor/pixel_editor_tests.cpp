@@ -26,7 +26,7 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 // The three thresholds are strict: exactly 1.72, 1.54 and 1.36 keep the larger choice.
 TEST_P(LayoutTest, ChoosesLayoutBannerAndScaleByAspect) {
     const LayoutCase& c = GetParam();
-    TestApp app({c.screen});
+    TestApp app(AppOptions(c.screen));
     PixelEditor& e = app.editor();
     EXPECT_EQ(e.phoneControls->active(), !c.tablet);
     EXPECT_EQ(e.tabletControls->active(), c.tablet);

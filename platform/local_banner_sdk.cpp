@@ -1,0 +1,132 @@
+#include "platform/local_banner_sdk.h"
+
+#include <deque>
+
+#include "platform/engine.h"
+#include "platform/widgets.h"
+
+namespace bw {
+namespace {
+
+// Delivers posted notifications one frame after they were posted, on the main thread.
+class NotificationPump : public Component {
+public:
+    void Post(std::function<void()> fn) { queue_.push_back({engine().frameCount() + 1, std::move(fn)}); }
+    void Update() override {
+        while (!queue_.empty() && queue_.front().frame <= engine().frameCount()) {
+            auto fn = std::move(queue_.front().fn);
+            queue_.pop_front();
+            fn();
+        }
+    }
+
+private:
+    struct Item {
+        uint64_t frame;
+        std::function<void()> fn;
+    };
+    std::deque<Item> queue_;
+};
+
+// A small pixel "B" on the accent colour: the house banner's logo.
+TexturePtr Logo() {
+    static const char* const art[8] = {"........", ".#####..", ".##..##.", ".#####..",
+                                        ".##..##.", ".##..##.", ".#####..", "........"};
+    auto t = MakeTexture(8, 8);
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < 8; ++x)
+            t->SetPixel(x, 7 - row, art[row][x] == '#' ? Rgba{1, 1, 1, 1} : Rgba{0.31f, 0.616f, 1.0f, 1});
+    t->Apply();
+    return t;
+}
+
+}  // namespace
+
+LocalBannerSdk::~LocalBannerSdk() = default;
+
+bool LocalBannerSdk::Current() {
+    Engine* e = Engine::current();
+    if (e != engine_) {
+        // A new engine (a new run of the scene): widgets of the old one are gone.
+        engine_ = e;
+        host_ = banner_ = nullptr;
+    }
+    return e != nullptr;
+}
+
+void LocalBannerSdk::Post(std::function<void()> fn) {
+    if (!Current()) return;
+    Engine* e = engine_;
+    if (!host_ || host_->destroyed()) {
+        host_ = e->root().Add<Widget>("ad.sdk");
+        host_->sizeDelta = {0, 0};
+        host_->AddComponent<NotificationPump>();
+    }
+    host_->GetComponent<NotificationPump>()->Post(std::move(fn));
+}
+
+void LocalBannerSdk::Initialize(const std::string&, const std::vector<std::string>&) {
+    Post([this] {
+        if (onInitialized_) onInitialized_();
+    });
+}
+
+void LocalBannerSdk::LoadBanner(bool top) {
+    Post([this, top] {
+        if (failLoads_) {
+            if (onLoadFailed_) onLoadFailed_("Banner load failed: no fill (the local banner is set to fail)");
+            return;
+        }
+        BuildBanner(top);
+    });
+}
+
+void LocalBannerSdk::BuildBanner(bool top) {
+    if (!Current() || banner_) return;
+    Engine* e = engine_;
+    // The house banner: a dark card with the accent edge and a line of text, on top of everything.
+    auto* b = e->root().Add<PictureView>("banner.ad");
+    b->SetAnchor({0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f});
+    b->sizeDelta = {kWidthUnits, kHeightUnits};
+    b->color = {0.31f, 0.616f, 1.0f, 1};
+    b->raycastTarget = true;
+    auto* card = b->Add<PictureView>("banner.card");
+    card->StretchToParent(3, 3, 3, 3);
+    card->color = {0.11f, 0.12f, 0.16f, 1};
+    auto* logo = card->Add<PictureView>("banner.logo");
+    logo->SetAnchor({0, 0.5f});
+    logo->anchoredPosition = {20, 0};
+    logo->sizeDelta = {56, 56};
+    logo->sprite = MakeSprite(Logo(), 8);
+    auto* title = card->Add<Label>("banner.title");
+    title->text = "Brackwen \u2014 pixel art in your pocket";
+    title->fontSize = 26;
+    title->bold = true;
+    title->color = {0.93f, 0.94f, 0.96f, 1};
+    title->align = TextAlign::Left;
+    title->StretchToParent(96, 30, 16, 6);
+    auto* line = card->Add<Label>("banner.line");
+    line->text = "Sprites, frames, onion skin. Ad";
+    line->fontSize = 18;
+    line->color = {0.6f, 0.63f, 0.7f, 1};
+    line->align = TextAlign::Left;
+    line->StretchToParent(96, 8, 16, 44);
+    b->SetActive(wantVisible_);
+    banner_ = b;
+}
+
+void LocalBannerSdk::ShowBanner() {
+    wantVisible_ = true;
+    if (Current() && banner_) banner_->SetActive(true);
+}
+
+void LocalBannerSdk::HideBanner() {
+    wantVisible_ = false;
+    if (Current() && banner_) banner_->SetActive(false);
+}
+
+bool LocalBannerSdk::bannerVisible() const {
+    return engine_ == Engine::current() && banner_ && banner_->activeInHierarchy();
+}
+
+}  // namespace bw

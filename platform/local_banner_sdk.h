@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace bw {
+
+class Engine;
+class PictureView;
+class Widget;
+
+// The desktop's banner-ad SDK: no network, a house banner for Brackwen drawn by the program at
+// the top of the screen. Notifications arrive on the main thread in a later frame, as a real SDK's
+// would. Told to fail, every banner load reports an error instead.
+class LocalBannerSdk : public AdSdk {
+public:
+    explicit LocalBannerSdk(bool failLoads = false) : failLoads_(failLoads) {}
+    ~LocalBannerSdk() override;
+
+    void Initialize(const std::string& appKey, const std::vector<std::string>& adUnits) override;
+    void OnInitialized(std::function<void()> handler) override { onInitialized_ = std::move(handler); }
+    void OnBannerLoadFailed(std::function<void(const std::string&)> handler) override {
+        onLoadFailed_ = std::move(handler);
+    }
+    void LoadBanner(bool top) override;
+    void ShowBanner() override;
+    void HideBanner() override;
+    void SetPaused(bool paused) override { paused_ = paused; }
+
+    bool paused() const { return paused_; }
+    // The banner's widget once loaded (null before), for tests and screenshots.
+    Widget* banner() const { return banner_; }
+    bool bannerVisible() const;
+
+    // Banner size in layout units: the standard 320 × 50 banner shape, scaled to the screen.
+    static constexpr float kHeightUnits = 90;
+    static constexpr float kWidthUnits = kHeightUnits * 320 / 50;
+
+private:
+    void Post(std::function<void()> fn);
+    void BuildBanner(bool top);
+
+    bool failLoads_;
+    bool paused_ = false;
+    bool wantVisible_ = true;
+    std::function<void()> onInitialized_;
+    std::function<void(const std::string&)> onLoadFailed_;
+    bool Current();
+    Engine* engine_ = nullptr;  // the engine the widgets below belong to
+    Widget* host_ = nullptr;    // carries the component that delivers notifications
+    Widget* banner_ = nullptr;
+};
+
+}  // namespace bw
