@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/test_app.h"
+#include "editor/pixel_editor.h"
+#include "tools/pixel_tool.h"
+
+namespace bw {
+namespace {
+
+using testing::AppOptions;
+using testing::TestApp;
+
+// Records the stroke events it receives, with the frame and the touch pixels.
+class RecordingTool : public PixelTool {
+public:
+    struct Event {
+        std::string what;
+        uint64_t frame;
+        Int2 pos;
+        Int2 last;
+    };
+    std::vector<Event> events;
+    std::vector<std::string> Names() const {
+        std::vector<std::string> n;
+        for (auto& e : events) n.push_back(e.what);
+        return n;
+    }
+    void OnFirstTouch(Int2 pos) override { Add("first", pos, pos); }
+    void OnDrag() override { Add("drag", PixelEditor::instance->touchPosG, PixelEditor::instance->lastTouchPosG); }
+    void OnRelease() override { Add("release", PixelEditor::instance->touchPosG, {}); }
+
+private:
+    void Add(const char* what, Int2 pos, Int2 last) { events.push_back({what, engine().frameCount(), pos, last}); }
+};
+
+struct Rig {
+    explicit Rig(bool touch) : app(AppOptions({1080, 2400}, touch)) {
+        tool = app.engine().root().Add<Widget>("test.tool")->AddComponent<RecordingTool>();
+        app.editor().tools[0] = tool;
+        app.editor().currentTool = tool;
+        app.Settle();
+    }
+    size_t Snapshots() { return app.editor().images[0]->layers[0]->prevTex.size(); }
+    TestApp app;
+    RecordingTool* tool;
+};
+
+TEST(TouchInputTest, ShortTapIsReleasedFirstAndConfirmedAfterwards) {
+    Rig r(true);
+    Float2 at = r.app.PixelCenter({5, 6});
+    uint64_t began = r.app.engine().frameCount() + 1;
+    r.app.backend().FingerDown(0, at);
+    r.app.Frames(1);
+    r.app.backend().FingerUp(0, at);  // 17 ms later
+    r.app.Frames(1);
+    EXPECT_EQ(r.tool->Names(), std::vector<std::string>{"release"});
+    EXPECT_EQ(r.Snapshots(), 0u);
+    r.app.Frames(1);  // 0.033 s: not yet
+    EXPECT_EQ(r.Snapshots(), 0u);
+    r.app.Frames(1);  // 0.05 s after the touch began
+    ASSERT_EQ(r.tool->Names(), (std::vector<std::string>{"release", "first"}));
+    EXPECT_EQ(r.tool->events[1].frame, began + 3);
+    EXPECT_EQ(r.tool->events[1].pos, Int2(5, 6));
+    EXPECT_EQ(r.Snapshots(), 1u) << "the undo step is taken with the first touch";
+    EXPECT_FALSE(r.app.editor().images[0]->blank);
+}
+
+TEST(TouchInputTest, SecondFingerWithinTheWaitDrawsNothingAndPinches) {
+    Rig r(true);
+    PixelEditor& e = r.app.editor();
+    Float2 a = r.app.PixelCenter({4, 8}), b = r.app.PixelCenter({10, 8});
+    r.app.backend().FingerDown(0, a);
+    r.app.Frames(1);
+    r.app.backend().FingerDown(1, b);
+    r.app.Frames(1);
+    r.app.backend().FingerMove(1, {b.x + 150, b.y});
+    r.app.Frames(6);
+    EXPECT_EQ(r.tool->Names(), std::vector<std::string>{"release"}) << "the second finger ends the stroke";
+    EXPECT_EQ(r.Snapshots(), 0u);
+    EXPECT_TRUE(e.images[0]->blank);
+    EXPECT_NEAR(e.canvasBack->localScale.x, 1 + 150 / 720.0f, 1e-4f);
+}
+
+TEST(TouchInputTest, SecondFingerDuringADrawnStrokeReleasesIt) {
+    Rig r(true);
+    Float2 a = r.app.PixelCenter({4, 8});
+    r.app.backend().FingerDown(0, a);
+    r.app.Frames(4);
+    r.app.backend().FingerMove(0, r.app.PixelCenter({6, 8}));
+    r.app.Frames(1);
+    r.app.backend().FingerDown(1, r.app.PixelCenter({12, 3}));
+    r.app.Frames(1);
+    EXPECT_EQ(r.tool->Names(), (std::vector<std::string>{"first", "drag", "release"}));
+    EXPECT_FALSE(r.app.editor().touching);
+    EXPECT_EQ(r.Snapshots(), 1u);
+}
+
+TEST(TouchInputTest, LeavingTheBandEndsTheStrokeForGood) {
+    for (bool touch : {true, false}) {
+        Rig r(touch);
+        Float2 a = r.app.PixelCenter({8, 1});
+        auto move = [&](Float2 p) {
+            if (touch) r.app.backend().FingerMove(0, p);
+            else r.app.backend().MouseMove(p);
+            r.app.Frames(1);
+        };
+        if (touch) r.app.backend().FingerDown(0, a);
+        else {
+            r.app.backend().MouseMove(a);
+            r.app.backend().MouseDown(a);
+        }
+        r.app.Frames(4);
+        move({a.x, 90 * 1.5f});  // below the band: 90 units
+        EXPECT_EQ(r.tool->Names(), (std::vector<std::string>{"first", "release"})) << touch;
+        move(r.app.PixelCenter({3, 3}));
+        move(r.app.PixelCenter({9, 9}));
+        EXPECT_EQ(r.tool->Names().size(), 2u) << "coming back does not restart it";
+        if (touch) r.app.backend().FingerUp(0, r.app.PixelCenter({9, 9}));
+        else r.app.backend().MouseUp(r.app.PixelCenter({9, 9}));
+        r.app.Frames(1);
+        EXPECT_EQ(r.tool->Names(), (std::vector<std::string>{"first", "release", "release"}));
+    }
+}
+
+TEST(TouchInputTest, TapOnAButtonOutsideTheCanvasReleasesTheTool) {
+    for (bool touch : {true, false}) {
+        Rig r(touch);
+        r.app.Tap("grid");
+        EXPECT_EQ(r.tool->Names(), std::vector<std::string>{"release"}) << touch;
+        EXPECT_FALSE(r.app.editor().canvasGrid->active()) << "and the button still works";
+    }
+}
+
+TEST(TouchInputTest, DragsComeOnlyForNewPixelsAndStartFromTheLastUpdate) {
+    Rig r(true);
+    Float2 start = r.app.PixelCenter({2, 2});
+    r.app.backend().FingerDown(0, start);
+    r.app.Frames(1);
+    r.app.backend().FingerMove(0, r.app.PixelCenter({3, 2}));  // during the wait: no drag
+    r.app.Frames(3);
+    ASSERT_EQ(r.tool->Names(), std::vector<std::string>{"first"});
+    EXPECT_EQ(r.tool->events[0].pos, Int2(2, 2)) << "the first touch is where the stroke began";
+    r.app.backend().FingerMove(0, {r.app.PixelCenter({3, 2}).x + 10, r.app.PixelCenter({3, 2}).y});
+    r.app.Frames(1);  // within the same pixel
+    EXPECT_EQ(r.tool->Names().size(), 1u);
+    r.app.backend().FingerMove(0, r.app.PixelCenter({9, 5}));  // several pixels in one frame
+    r.app.Frames(1);
+    ASSERT_EQ(r.tool->Names(), (std::vector<std::string>{"first", "drag"}));
+    EXPECT_EQ(r.tool->events[1].last, Int2(3, 2));
+    EXPECT_EQ(r.tool->events[1].pos, Int2(9, 5));
+}
+
+TEST(TouchInputTest, MarginsAndOutsidePositionsClampToEdgePixels) {
+    Rig r(false);
+    PixelEditor& e = r.app.editor();
+    auto image = std::make_shared<StoredImage>();
+    image->InitializeBlank({16, 8});
+    e.AddImage(image);
+    e.SetImage(1);
+    EXPECT_EQ(e.yCutoff, 180);
+    float k = 1080 / 720.0f;
+    struct Case {
+        Float2 units;
+        Int2 pixel;
+    } cases[] = {{{360, 110}, {8, 0}},   // 10 units above the band: the lower margin, row 0
+                 {{0, 460}, {0, 4}},     {{719.9f, 460}, {15, 4}},
+                 {{45.1f, 280.1f}, {1, 0}}, {{44.9f, 640.1f}, {0, 7}}, {{360, 815}, {8, 7}}};
+    for (const Case& c : cases) {
+        r.app.backend().MouseMove(c.units * k);
+        r.app.Frames(1);
+        e.UpdateTouchPos();
+        EXPECT_EQ(e.touchPosG, c.pixel) << c.units.x << "," << c.units.y;
+    }
+}
+
+TEST(TouchInputTest, PinchInSnapsBackAndScaleTwoBoundsThePan) {
+    Rig r(true);
+    PixelEditor& e = r.app.editor();
+    Float2 a{300, 1000}, b{700, 1000};
+    r.app.backend().FingerDown(0, a);
+    r.app.backend().FingerDown(1, b);
+    r.app.Frames(1);
+    r.app.backend().FingerMove(1, {600, 1000});  // closer: would shrink below 1
+    r.app.Frames(1);
+    EXPECT_EQ(e.canvasBack->localScale.x, 1.0f);
+    EXPECT_EQ(e.canvasBack->anchoredPosition, Float2(0, 0)) << "centred";
+
+    r.app.backend().FingerMove(1, {600 + 720, 1000});  // 720 px wider in one frame: twice
+    r.app.Frames(1);
+    EXPECT_NEAR(e.canvasBack->localScale.x, 2.0f, 1e-4f);
+    for (int i = 0; i < 10; ++i) {  // drag both fingers far right and up
+        a = a + Float2{300, 300};
+        r.app.backend().FingerMove(0, a);
+        r.app.backend().FingerMove(1, {1320 + 300.0f * (i + 1), 1000 + 300.0f * (i + 1)});
+        r.app.Frames(1);
+    }
+    EXPECT_NEAR(e.canvasBack->anchoredPosition.x, 360, 0.01f);
+    EXPECT_NEAR(e.canvasBack->anchoredPosition.y, 360, 0.01f);
+    r.app.backend().FingerUp(0, a);
+    r.app.backend().FingerUp(1, a);
+    r.app.Frames(2);
+    EXPECT_FALSE(e.twoTouching);
+}
+
+TEST(TouchInputTest, ZoomKeepsThePointUnderTheFingersFixed) {
+    Rig r(true);
+    PixelEditor& e = r.app.editor();
+    Float2 mid{540, 900};
+    r.app.backend().FingerDown(0, {440, 900});
+    r.app.backend().FingerDown(1, {640, 900});
+    r.app.Frames(1);
+    e.UpdateTouchPos();
+    r.app.backend().FingerMove(0, {440 - 90, 900});
+    r.app.backend().FingerMove(1, {640 + 90, 900});
+    r.app.Frames(1);
+    // The canvas point under the midpoint stays there: map the midpoint before and after.
+    float k = 720 / 1080.0f, s = e.canvasBack->localScale.x;
+    Float2 c{360 + e.canvasBack->anchoredPosition.x, 460 + e.canvasBack->anchoredPosition.y};
+    Float2 under{(mid.x * k - c.x) / s, (mid.y * k - c.y) / s};
+    Float2 before{mid.x * k - 360, mid.y * k - 460};
+    EXPECT_NEAR(s, 1 + 180 / 720.0f, 1e-4f);
+    // Bounds may have moved it; at this scale they allow 90 units, enough here.
+    EXPECT_NEAR(under.x, before.x, 0.05f);
+    EXPECT_NEAR(under.y, before.y, 0.05f);
+}
+
+TEST(TouchInputTest, MouseWheelZoomsAboutThePointerAndMiddleDragPans) {
+    Rig r(false);
+    PixelEditor& e = r.app.editor();
+    Float2 at = r.app.PixelCenter({12, 12});
+    r.app.backend().Wheel(at, 3);
+    r.app.Frames(1);
+    float s = e.canvasBack->localScale.x;
+    EXPECT_NEAR(s, 1 + 3 * 72 / 720.0f, 1e-4f) << "three notches in one frame zoom once by 1.3";
+    r.app.backend().Wheel(at, -10);
+    r.app.Frames(1);
+    EXPECT_EQ(e.canvasBack->localScale.x, 1.0f) << "never below 1";
+    EXPECT_EQ(e.canvasBack->anchoredPosition, Float2(0, 0));
+
+    r.app.backend().Wheel(at, 8);
+    r.app.Frames(1);
+    s = e.canvasBack->localScale.x;
+    float limit = (s - 1) * 360;
+    r.app.backend().MouseDown(at, 2);
+    r.app.Frames(1);
+    r.app.backend().MouseMove({at.x - 3000, at.y - 3000});
+    r.app.Frames(1);
+    EXPECT_NEAR(e.canvasBack->anchoredPosition.x, -limit, 0.01f);
+    EXPECT_NEAR(e.canvasBack->anchoredPosition.y, -limit, 0.01f);
+    r.app.backend().MouseUp({at.x - 3000, at.y - 3000}, 2);
+    r.app.Frames(1);
+    EXPECT_TRUE(r.tool->events.empty()) << "navigation is not a stroke";
+}
+
+}  // namespace
+}  // namespace bw
