@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "model/image_layer.h"
 #include "model/stored_image.h"
 #include "platform/engine.h"
+#include "platform/numeric.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 #include "platform/widgets.h"
@@ -246,6 +248,11 @@ inline std::vector<Rgba> DiscLayout(Int2 size, Rgba inside, Rgba outside) {
         }
     }
     return pixels;
+}
+
+// Test failures name positions as "x,y" rather than as bytes.
+inline void PrintTo(const Int2& p, std::ostream* os) {
+    *os << PairKey(p.x, p.y);
 }
 
 // Runs fn on a thread with a deliberately small stack, so that a spread that recurses once per

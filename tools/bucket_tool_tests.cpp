@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ struct MatchCase {
     Rgba current;
     bool fills;
 };
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BucketExactMatch : public testing::TestWithParam<MatchCase> {};
 
@@ -102,6 +106,9 @@ struct UniformCase {
     Int2 size;
     Int2 tap;
 };
+void PrintTo(const UniformCase& c, std::ostream* os) {
+    *os << "size " << PairKey(c.size.x, c.size.y) << ", tap " << PairKey(c.tap.x, c.tap.y);
+}
 
 class BucketUniform : public testing::TestWithParam<UniformCase> {};
 
@@ -131,6 +138,9 @@ struct ArtCase {
     Art before;
     Art after;
 };
+void PrintTo(const ArtCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BucketArt : public testing::TestWithParam<ArtCase> {};
 
@@ -248,6 +258,9 @@ struct LargeCase {
     std::vector<Rgba> (*layout)();
     Int2 tap;
 };
+void PrintTo(const LargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BucketLarge : public testing::TestWithParam<LargeCase> {};
 

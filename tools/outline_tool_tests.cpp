@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,6 +60,9 @@ struct ArtCase {
     Art before;
     Art after;
 };
+void PrintTo(const ArtCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutlineArt : public testing::TestWithParam<ArtCase> {};
 
@@ -131,6 +135,9 @@ struct ColorCase {
     Rgba current;
     Rgba drawn;
 };
+void PrintTo(const ColorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutlineColor : public testing::TestWithParam<ColorCase> {};
 
@@ -233,6 +240,9 @@ struct LargeCase {
     std::vector<Rgba> (*layout)();
     Int2 tap;
 };
+void PrintTo(const LargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutlineLarge : public testing::TestWithParam<LargeCase> {};
 
