@@ -71,10 +71,14 @@ void ShadowTool::Spread(Int2 pos) {
     if (drawRight && (farRight || !ColorsMatchExactly(rightColor, startColor)))
         pixels[index] = shadowColor;
 
-    pending.push_back({pos.x + 1, pos.y});
-    pending.push_back({pos.x - 1, pos.y});
-    pending.push_back({pos.x, pos.y - 1});
-    pending.push_back({pos.x, pos.y + 1});
+    // Positions beyond the frame or already handled would end at once; leaving them off keeps
+    // the stack small and changes nothing, since visited is never cleared during a tap.
+    if (!farRight && !visited[index + 1]) pending.push_back({pos.x + 1, pos.y});
+    if (!farLeft && !visited[index - 1]) pending.push_back({pos.x - 1, pos.y});
+    if (!farDown && !visited[index - static_cast<size_t>(width)])
+        pending.push_back({pos.x, pos.y - 1});
+    if (!farUp && !visited[index + static_cast<size_t>(width)])
+        pending.push_back({pos.x, pos.y + 1});
 }
 
 }  // namespace bw

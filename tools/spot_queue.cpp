@@ -1,33 +1,37 @@
 #include "tools/spot_queue.h"
 
 #include <cassert>
-#include <charconv>
-
-#include "platform/numeric.h"
 
 namespace bw {
 
-void SpotQueue::Reset(Int2) {
+void SpotQueue::Reset(Int2 size) {
+    width = size.x;
+    height = size.y;
     order.clear();
-    waiting.clear();
+    head = 0;
+    waiting.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
 }
 
 void SpotQueue::Add(Int2 pos) {
-    std::string key = PairKey(pos.x, pos.y);
-    if (!waiting.insert(key).second) return;
-    order.push_back(std::move(key));
+    assert(pos.x >= 0 && pos.y >= 0 && pos.x < width && pos.y < height);
+    uint8_t& flag = waiting[IndexOf(pos)];
+    if (flag) return;
+    flag = 1;
+    order.push_back(pos);
 }
 
 Int2 SpotQueue::TakeFirst() {
-    assert(!order.empty());
-    std::string key = std::move(order.front());
-    order.pop_front();
-    waiting.erase(key);
-    // The keys come only from Add, so both parts are always well-formed decimals.
-    size_t comma = key.find(',');
-    Int2 pos;
-    std::from_chars(key.data(), key.data() + comma, pos.x);
-    std::from_chars(key.data() + comma + 1, key.data() + key.size(), pos.y);
+    assert(!empty());
+    Int2 pos = order[head];
+    ++head;
+    waiting[IndexOf(pos)] = 0;
+    if (head == order.size()) {
+        order.clear();
+        head = 0;
+    } else if (head >= 1024 && head * 2 >= order.size()) {
+        order.erase(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(head));
+        head = 0;
+    }
     return pos;
 }
 
