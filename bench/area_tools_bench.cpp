@@ -1,0 +1,131 @@
+// The area tools on the largest frame. Goals: each bucket fill within 4x of the plain
+// breadth-first fill beside it; the outline of a filled disc and the shadow of a uniform layer
+// under 5 ms each. Every tool figure includes the tool's own read and write of the layer.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/numeric.h"
+#include "tools/area_test_canvas.h"
+#include "tools/bucket_tool.h"
+#include "tools/outline_tool.h"
+#include "tools/shadow_tool.h"
+
+namespace bw {
+namespace {
+
+constexpr Int2 kFrame{256, 256};
+constexpr Rgba kRed{1, 0, 0, 1};
+constexpr Rgba kGreen{0, 1, 0, 1};
+constexpr Rgba kBlue{0, 0, 1, 1};
+
+std::vector<Rgba> Uniform() {
+    return std::vector<Rgba>(256 * 256, kGreen);
+}
+std::vector<Rgba> Serpentine() {
+    return SerpentineLayout(kFrame, kGreen, kBlue);
+}
+
+// The yardstick: an ordinary breadth-first fill that paints a pixel when it is queued, so the
+// colour test alone keeps it from queuing a pixel twice.
+void PlainFill(std::vector<Rgba>& pixels, Int2 size, Int2 pos, Rgba color,
+               std::vector<int32_t>& queue) {
+    Rgba start = pixels[static_cast<size_t>(pos.y * size.x + pos.x)];
+    if (ColorsMatchExactly(start, color)) return;
+    queue.clear();
+    queue.push_back(pos.y * size.x + pos.x);
+    pixels[static_cast<size_t>(queue[0])] = color;
+    for (size_t head = 0; head < queue.size(); ++head) {
+        int32_t i = queue[head];
+        int32_t x = i % size.x;
+        int32_t y = i / size.x;
+        auto visit = [&](int32_t nx, int32_t ny) {
+            size_t n = static_cast<size_t>(ny * size.x + nx);
+            if (!ColorsMatchExactly(pixels[n], start)) return;
+            pixels[n] = color;
+            queue.push_back(static_cast<int32_t>(n));
+        };
+        if (y + 1 < size.y) visit(x, y + 1);
+        if (y > 0) visit(x, y - 1);
+        if (x > 0) visit(x - 1, y);
+        if (x + 1 < size.x) visit(x + 1, y);
+    }
+}
+
+void RunPlainFill(benchmark::State& state, const std::vector<Rgba>& layout, Int2 tap) {
+    std::vector<Rgba> work;
+    std::vector<int32_t> queue;
+    queue.reserve(layout.size());
+    for (auto _ : state) {
+        // A fresh copy each time, as the tool works on a copy too.
+        work = layout;
+        PlainFill(work, kFrame, tap, kRed, queue);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+// Fills the same area back and forth between two colours, so every iteration is a full fill.
+void RunBucket(benchmark::State& state, const std::vector<Rgba>& layout, Int2 tap) {
+    AreaTestCanvas canvas(kFrame);
+    BucketTool& bucket = canvas.AddTool<BucketTool>();
+    canvas.Fill(layout);
+    bool back = false;
+    for (auto _ : state) {
+        canvas.SetCurrentColor(back ? kGreen : kRed);
+        back = !back;
+        bucket.OnFirstTouch(tap);
+    }
+}
+
+void BM_PlainFillUniform(benchmark::State& state) {
+    RunPlainFill(state, Uniform(), {128, 128});
+}
+void BM_BucketUniform(benchmark::State& state) {
+    RunBucket(state, Uniform(), {128, 128});
+}
+void BM_PlainFillSerpentine(benchmark::State& state) {
+    RunPlainFill(state, Serpentine(), {0, 0});
+}
+void BM_BucketSerpentine(benchmark::State& state) {
+    RunBucket(state, Serpentine(), {0, 0});
+}
+
+// Each tap grows the shape, so the layer is put back outside the measured time.
+void BM_OutlineDisc(benchmark::State& state) {
+    AreaTestCanvas canvas(kFrame);
+    OutlineTool& outline = canvas.AddTool<OutlineTool>();
+    const std::vector<Rgba> layout = DiscLayout(kFrame, kGreen, kTransparent);
+    canvas.SetCurrentColor(kRed);
+    for (auto _ : state) {
+        state.PauseTiming();
+        canvas.Fill(layout);
+        state.ResumeTiming();
+        outline.OnFirstTouch({128, 128});
+    }
+}
+
+// A second tap would thicken the shadow, so the layer is put back outside the measured time.
+void BM_ShadowUniform(benchmark::State& state) {
+    AreaTestCanvas canvas(kFrame);
+    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
+    const std::vector<Rgba> layout = Uniform();
+    for (auto _ : state) {
+        state.PauseTiming();
+        canvas.Fill(layout);
+        state.ResumeTiming();
+        shadow.OnFirstTouch({128, 128});
+    }
+}
+
+BENCHMARK(BM_PlainFillUniform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BucketUniform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainFillSerpentine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BucketSerpentine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineDisc)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShadowUniform)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,52 @@
+#include "tools/outline_tool.h"
+
+#include "editor/pixel_editor.h"
+
+namespace bw {
+
+void OutlineTool::OnFirstTouch(Int2 pos) {
+    PixelEditor& editor = *PixelEditor::instance;
+    pixels = editor.GetPixels();
+    width = editor.currentSize.x;
+    height = editor.currentSize.y;
+    if (pixels[IndexOf(pos)].a == 0.0f) return;
+
+    visited.assign(pixels.size(), 0);
+    contSpots.Reset(editor.currentSize);
+    remainingSpread = kRunBudget;
+    outlineColor = editor.CurrentColor();
+    // An invisible outline would be no outline at all.
+    if (outlineColor.a == 0.0f) outlineColor = kBlack;
+
+    Spread(pos);
+    while (!contSpots.empty()) {
+        Int2 spot = contSpots.TakeFirst();
+        if (visited[IndexOf(spot)]) continue;
+        remainingSpread = kRunBudget;
+        Spread(spot);
+    }
+    editor.SetPixels(pixels);
+}
+
+void OutlineTool::Spread(Int2 pos) {
+    if (pos.x < 0 || pos.y < 0 || pos.x >= width || pos.y >= height) return;
+    size_t index = IndexOf(pos);
+    if (visited[index]) return;
+    if (remainingSpread <= 0) {
+        contSpots.Add(pos);
+        return;
+    }
+    // Marked before painting, so a fresh outline pixel is never taken for part of the shape.
+    visited[index] = 1;
+    remainingSpread = remainingSpread - 1;
+    if (pixels[index].a != 0.0f) {
+        Spread({pos.x, pos.y + 1});
+        Spread({pos.x, pos.y - 1});
+        Spread({pos.x - 1, pos.y});
+        Spread({pos.x + 1, pos.y});
+    } else {
+        pixels[index] = outlineColor;
+    }
+}
+
+}  // namespace bw

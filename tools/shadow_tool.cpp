@@ -1,0 +1,84 @@
+#include "tools/shadow_tool.h"
+
+#include "editor/pixel_editor.h"
+#include "platform/numeric.h"
+
+namespace bw {
+
+void ShadowTool::OnFirstTouch(Int2 pos) {
+    PixelEditor& editor = *PixelEditor::instance;
+    pixels = editor.GetPixels();
+    startPixels = editor.GetPixels();
+    width = editor.currentSize.x;
+    height = editor.currentSize.y;
+    if (pixels[IndexOf(pos)].a == 0.0f) return;
+
+    visited.assign(pixels.size(), 0);
+    startColor = pixels[IndexOf(pos)];
+    shadowColor = {0.75f * startColor.r, 0.75f * startColor.g, 0.75f * startColor.b, startColor.a};
+    drawUp = false;
+    drawDown = true;
+    drawLeft = false;
+    drawRight = true;
+
+    pending.clear();
+    pending.push_back(pos);
+    while (!pending.empty()) {
+        Int2 next = pending.back();
+        pending.pop_back();
+        Spread(next);
+    }
+    editor.SetPixels(pixels);
+}
+
+void ShadowTool::Spread(Int2 pos) {
+    if (pos.x < 0 || pos.y < 0 || pos.x >= width || pos.y >= height) return;
+    size_t index = IndexOf(pos);
+    if (visited[index]) return;
+    visited[index] = 1;
+    if (!ColorsMatchExactly(startPixels[index], startColor)) return;
+
+    upColor = blank;
+    downColor = blank;
+    leftColor = blank;
+    rightColor = blank;
+    farUp = false;
+    farDown = false;
+    farLeft = false;
+    farRight = false;
+    if (pos.y + 1 < height)
+        upColor = startPixels[IndexOf({pos.x, pos.y + 1})];
+    else
+        farUp = true;
+    if (pos.y - 1 >= 0)
+        downColor = startPixels[IndexOf({pos.x, pos.y - 1})];
+    else
+        farDown = true;
+    if (pos.x - 1 >= 0)
+        leftColor = startPixels[IndexOf({pos.x - 1, pos.y})];
+    else
+        farLeft = true;
+    if (pos.x + 1 < width)
+        rightColor = startPixels[IndexOf({pos.x + 1, pos.y})];
+    else
+        farRight = true;
+
+    if (drawUp && (farUp || !ColorsMatchExactly(upColor, startColor))) pixels[index] = shadowColor;
+    if (drawDown && (farDown || !ColorsMatchExactly(downColor, startColor)))
+        pixels[index] = shadowColor;
+    if (drawLeft && (farLeft || !ColorsMatchExactly(leftColor, startColor)))
+        pixels[index] = shadowColor;
+    if (drawRight && (farRight || !ColorsMatchExactly(rightColor, startColor)))
+        pixels[index] = shadowColor;
+
+    // Positions beyond the frame or already handled would end at once; leaving them off keeps
+    // the stack small and changes nothing, since visited is never cleared during a tap.
+    if (!farRight && !visited[index + 1]) pending.push_back({pos.x + 1, pos.y});
+    if (!farLeft && !visited[index - 1]) pending.push_back({pos.x - 1, pos.y});
+    if (!farDown && !visited[index - static_cast<size_t>(width)])
+        pending.push_back({pos.x, pos.y - 1});
+    if (!farUp && !visited[index + static_cast<size_t>(width)])
+        pending.push_back({pos.x, pos.y + 1});
+}
+
+}  // namespace bw
