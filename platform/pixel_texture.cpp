@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cstring>
 
 #include "platform/numeric.h"
 
@@ -12,6 +13,23 @@ std::atomic<uint64_t> nextTextureId{1};
 
 size_t ByteCount(int32_t width, int32_t height) {
     return static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
+}
+
+// RoundHalfToEven(channel * 255) for a channel already clamped to 0..1. The product is never
+// negative, so truncation is the floor; this keeps the library floor, a call on plain x86-64,
+// out of the whole-texture writes.
+inline uint8_t ClampedToByte(float clamped) {
+    float v = clamped * 255.0f;
+    int whole = static_cast<int>(v);
+    float frac = v - static_cast<float>(whole);
+    if (frac == 0.5f) return static_cast<uint8_t>(whole % 2 == 0 ? whole : whole + 1);
+    float sum = v + 0.5f;
+    return static_cast<uint8_t>(static_cast<int>(sum));
+}
+
+inline float Clamp01(float channel) {
+    // NaN fails both comparisons and lands on 0.
+    return channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
 }
 }  // namespace
 
@@ -23,9 +41,7 @@ PixelTexture::PixelTexture(int32_t width, int32_t height)
       id_(nextTextureId++) {}
 
 uint8_t PixelTexture::ToByte(float channel) {
-    // NaN fails both comparisons and lands on 0.
-    float clamped = channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
-    return static_cast<uint8_t>(RoundHalfToEven(clamped * 255.0f));
+    return ClampedToByte(Clamp01(channel));
 }
 
 Rgba PixelTexture::GetPixel(int32_t x, int32_t y) const {
@@ -54,12 +70,22 @@ std::vector<Rgba> PixelTexture::GetPixels() const {
 
 void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
     size_t count = std::min(pixels.size(), static_cast<size_t>(width_) * height_);
+    // Whole-texture writes are mostly runs of one colour (a preview's backdrop), so a colour
+    // equal to the one before reuses its bytes.
+    Rgba last;
+    uint8_t lastBytes[4] = {0, 0, 0, 0};
+    bool haveLast = false;
     for (size_t i = 0; i < count; ++i) {
-        uint8_t* p = &bytes_[i * 4];
-        p[0] = ToByte(pixels[i].r);
-        p[1] = ToByte(pixels[i].g);
-        p[2] = ToByte(pixels[i].b);
-        p[3] = ToByte(pixels[i].a);
+        const Rgba& c = pixels[i];
+        if (!haveLast || !(c == last)) {
+            lastBytes[0] = ToByte(c.r);
+            lastBytes[1] = ToByte(c.g);
+            lastBytes[2] = ToByte(c.b);
+            lastBytes[3] = ToByte(c.a);
+            last = c;
+            haveLast = true;
+        }
+        std::memcpy(&bytes_[i * 4], lastBytes, 4);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "editor/pixel_editor.h"
 #include "platform/numeric.h"
@@ -73,13 +74,16 @@ void PixelEditor::Symmetrize(Int2 minPos, Int2 maxPos, int a, Rgba color) {
     // this is alpha >= 0.01; in erase mode the cut-out is thinned instead of the dimmed backdrop,
     // which would otherwise be cleared over the whole corner region and erased from the layer.
     Rgba backdrop = PreviewBackdrop(color);
+    const PixelTexture& tex = CurrentTex();
+    const std::vector<uint8_t>& bytes = tex.bytes();
     auto drawn = [&](int x, int y) {
-        const PixelTexture& tex = CurrentTex();
         if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) return false;
-        return std::fabs(tex.GetPixel(x, y).a - backdrop.a) >= 0.01f;
+        // The alpha that GetPixel would read, without converting the other channels.
+        size_t index = (static_cast<size_t>(y) * static_cast<size_t>(tex.width()) + x) * 4 + 3;
+        return std::fabs(PixelTexture::ToFloat(bytes[index]) - backdrop.a) >= 0.01f;
     };
     int c = minPos.x + maxPos.y;
-    int height = CurrentTex().height();
+    int height = tex.height();
 
     // Outer corners of steps whose mirror across the diagonal is missing.
     for (int i = minPos.x; i <= minPos.x + a; ++i) {

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "platform/numeric.h"
+#include "platform/pixel_texture.h"
+
+namespace bw {
+namespace {
+
+// The rounding the description gives, written with the library floor.
+uint8_t ReferenceByte(float channel) {
+    float clamped = channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
+    return static_cast<uint8_t>(RoundHalfToEven(clamped * 255.0f));
+}
+
+TEST(PixelTextureRounding, StoresTheNearestMultipleOf1Over255) {
+    struct Case {
+        float channel;
+        int byte;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {1, 255},
+        {-0.0f, 0},
+        {-0.5f, 0},
+        {1.5f, 255},
+        {std::numeric_limits<float>::infinity(), 255},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        // Products that are exact halves go to the even byte.
+        {0.5f, 128},  // 127.5
+        {0.3f, 76},   // 76.5
+        {0.1f, 26},   // 25.5
+        {0.7f, 178},  // 178.5
+        {0.9f, 230},  // 229.5
+        {0.54f, 138},
+        {0.2f, 51},
+        // 0x3b008080 times 255 is 0.49999997, and 0.49999997 + 0.5 rounds to 1 in single
+        // precision, so this stores 1 where rounding to nearest would give 0.
+        {std::bit_cast<float>(0x3b008080u), 1},
+        {std::bit_cast<float>(0x3b00807fu), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PixelTexture::ToByte(c.channel), c.byte) << c.channel;
+    }
+}
+
+// A sample of every 509th float from 0 to 1 and beyond, against the written-out rounding.
+TEST(PixelTextureRounding, MatchesTheWrittenOutRounding) {
+    for (uint32_t bits = 0; bits <= 0x3F900000u; bits += 509) {
+        float channel = std::bit_cast<float>(bits);
+        ASSERT_EQ(PixelTexture::ToByte(channel), ReferenceByte(channel))
+            << std::hexfloat << channel;
+        ASSERT_EQ(PixelTexture::ToByte(-channel), 0) << std::hexfloat << -channel;
+    }
+}
+
+// The whole-array write reuses the bytes of a repeated colour; every entry must still store
+// what a single-pixel write of it stores.
+TEST(PixelTextureRounding, WholeArrayWriteMatchesSinglePixelWrites) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Rgba> pixels = {
+        {0, 0, 0, 0.3f},   {0, 0, 0, 0.3f},   {0, 0, 0, 0.3f},          {1, 0, 0, 1},
+        {1, 0, 0, 1},      {0, 0, 0, 0.3f},   {-0.0f, 0, 0, 0},         {0, 0, 0, 0},
+        {nan, 0.5f, 0, 1}, {nan, 0.5f, 0, 1}, {0.2f, 0.4f, 0.6f, 0.8f}, {0.2f, 0.4f, 0.6f, 0.81f},
+    };
+    PixelTexture whole(4, 3);
+    PixelTexture single(4, 3);
+    whole.SetPixels(pixels);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        single.SetPixel(static_cast<int>(i % 4), static_cast<int>(i / 4), pixels[i]);
+    EXPECT_EQ(whole.bytes(), single.bytes());
+    EXPECT_EQ(whole.GetPixel(3, 2).a, 207.0f / 255.0f);  // 206.55
+}
+
+// A shorter array leaves the rest as it was.
+TEST(PixelTextureRounding, ShortArrayWritesItsLengthOnly) {
+    PixelTexture tex(2, 2);
+    tex.SetPixels(std::vector<Rgba>(4, Rgba{0, 0, 1, 1}));
+    tex.SetPixels({Rgba{1, 0, 0, 1}});
+    EXPECT_EQ(tex.GetPixel(0, 0), (Rgba{1, 0, 0, 1}));
+    EXPECT_EQ(tex.GetPixel(1, 1), (Rgba{0, 0, 1, 1}));
+}
+
+}  // namespace
+}  // namespace bw
