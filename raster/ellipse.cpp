@@ -82,6 +82,7 @@ void PixelEditor::Symmetrize(Int2 minPos, Int2 maxPos, int a, Rgba color) {
         size_t index = (static_cast<size_t>(y) * static_cast<size_t>(tex.width()) + x) * 4 + 3;
         return std::fabs(PixelTexture::ToFloat(bytes[index]) - backdrop.a) >= 0.01f;
     };
+    // (c - k, c - i) mirrors (i, k) across the diagonal through the box's top-left corner.
     int c = minPos.x + maxPos.y;
     int height = tex.height();
 
