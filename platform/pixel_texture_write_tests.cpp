@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "platform/numeric.h"
@@ -85,6 +86,52 @@ TEST(PixelTextureRounding, ShortArrayWritesItsLengthOnly) {
     tex.SetPixels({Rgba{1, 0, 0, 1}});
     EXPECT_EQ(tex.GetPixel(0, 0), (Rgba{1, 0, 0, 1}));
     EXPECT_EQ(tex.GetPixel(1, 1), (Rgba{0, 0, 1, 1}));
+}
+
+// Apply copies only what was written since the last Apply. Random writes of every kind, on sizes
+// that do and do not fill whole copy chunks, must show exactly the stored bytes after each Apply
+// and leave the shown bytes alone before it.
+TEST(PixelTextureApply, ShowsExactlyTheStoredBytesAfterEachApply) {
+    std::mt19937 random(20240611);
+    const Int2 sizes[] = {{1, 1}, {3, 5}, {17, 3}, {16, 16}, {33, 31}, {256, 2}};
+    for (Int2 size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        PixelTexture tex(size.x, size.y);
+        std::uniform_int_distribution<int> px(0, size.x - 1), py(0, size.y - 1), op(0, 9);
+        std::uniform_int_distribution<int> level(0, 4);
+        auto color = [&] {
+            auto c = [&] { return static_cast<float>(level(random)) * 0.25f; };
+            return Rgba{c(), c(), c(), c()};
+        };
+        bool raw = false;
+        for (int step = 0; step < 400; ++step) {
+            std::vector<uint8_t> shown = tex.appliedBytes();
+            int kind = op(random);
+            if (kind <= 4) {
+                tex.SetPixel(px(random), py(random), color());
+            } else if (kind == 5) {
+                std::vector<Rgba> pixels(static_cast<size_t>(size.x) * size.y, color());
+                for (int n = 0; n < 3; ++n)
+                    pixels[static_cast<size_t>(px(random))] = color();
+                tex.SetPixels(pixels);
+            } else if (kind == 6) {
+                std::vector<uint8_t> bytes = tex.bytes();
+                bytes[static_cast<size_t>(px(random)) * 4] ^= 0x5a;
+                tex.SetBytes(bytes);
+            } else if (kind == 7 && step > 300) {
+                tex.mutableBytes()[0] ^= 0x33;
+                raw = true;
+            } else {
+                tex.Apply();
+                ASSERT_EQ(tex.appliedBytes(), tex.bytes()) << "step " << step;
+                continue;
+            }
+            ASSERT_EQ(tex.appliedBytes(), shown) << "shown before Apply, step " << step;
+            if (raw) tex.mutableBytes()[tex.bytes().size() - 1] ^= 0x11;
+        }
+        tex.Apply();
+        EXPECT_EQ(tex.appliedBytes(), tex.bytes());
+    }
 }
 
 }  // namespace
