@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "platform/numeric.h"
 
@@ -13,6 +15,23 @@ std::atomic<uint64_t> nextTextureId{1};
 size_t ByteCount(int32_t width, int32_t height) {
     return static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
 }
+
+// RoundHalfToEven(channel * 255) for a channel already clamped to 0..1. The product is never
+// negative, so truncation is the floor; this keeps the library floor, a call on plain x86-64,
+// out of the whole-texture writes.
+inline uint8_t ClampedToByte(float clamped) {
+    float v = clamped * 255.0f;
+    int whole = static_cast<int>(v);
+    float frac = v - static_cast<float>(whole);
+    if (frac == 0.5f) return static_cast<uint8_t>(whole % 2 == 0 ? whole : whole + 1);
+    float sum = v + 0.5f;
+    return static_cast<uint8_t>(static_cast<int>(sum));
+}
+
+inline float Clamp01(float channel) {
+    // NaN fails both comparisons and lands on 0.
+    return channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
+}
 }  // namespace
 
 PixelTexture::PixelTexture(int32_t width, int32_t height)
@@ -20,12 +39,11 @@ PixelTexture::PixelTexture(int32_t width, int32_t height)
       height_(std::max(height, 0)),
       bytes_(ByteCount(width, height), 0),
       applied_(bytes_),
+      written_((bytes_.size() / kChunkBytes + 64) / 64, 0),
       id_(nextTextureId++) {}
 
 uint8_t PixelTexture::ToByte(float channel) {
-    // NaN fails both comparisons and lands on 0.
-    float clamped = channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
-    return static_cast<uint8_t>(RoundHalfToEven(clamped * 255.0f));
+    return ClampedToByte(Clamp01(channel));
 }
 
 Rgba PixelTexture::GetPixel(int32_t x, int32_t y) const {
@@ -41,6 +59,7 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     p[1] = ToByte(color.g);
     p[2] = ToByte(color.b);
     p[3] = ToByte(color.a);
+    MarkWritten((static_cast<size_t>(y) * width_ + x) * 4);
 }
 
 std::vector<Rgba> PixelTexture::GetPixels() const {
@@ -54,21 +73,61 @@ std::vector<Rgba> PixelTexture::GetPixels() const {
 
 void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
     size_t count = std::min(pixels.size(), static_cast<size_t>(width_) * height_);
+    // Whole-texture writes are mostly runs of one colour (a preview's backdrop), so a colour
+    // equal to the one before reuses its bytes; and they mostly restore what is stored, so only
+    // pixels that change count as written.
+    Rgba last;
+    uint8_t lastBytes[4] = {0, 0, 0, 0};
+    bool haveLast = false;
     for (size_t i = 0; i < count; ++i) {
+        const Rgba& c = pixels[i];
+        if (!haveLast || std::memcmp(&c, &last, sizeof(Rgba)) != 0) {
+            lastBytes[0] = ToByte(c.r);
+            lastBytes[1] = ToByte(c.g);
+            lastBytes[2] = ToByte(c.b);
+            lastBytes[3] = ToByte(c.a);
+            last = c;
+            haveLast = true;
+        }
         uint8_t* p = &bytes_[i * 4];
-        p[0] = ToByte(pixels[i].r);
-        p[1] = ToByte(pixels[i].g);
-        p[2] = ToByte(pixels[i].b);
-        p[3] = ToByte(pixels[i].a);
+        if (std::memcmp(p, lastBytes, 4) != 0) {
+            std::memcpy(p, lastBytes, 4);
+            MarkWritten(i * 4);
+        }
     }
 }
 
 void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
     std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size()), bytes_.begin());
+    allWritten_ = true;
 }
 
 void PixelTexture::Apply() {
-    applied_ = bytes_;
+    if (rawAccess_ || allWritten_) {
+        std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
+    } else {
+        // Copy each run of consecutive written chunks at once.
+        size_t runStart = 0;
+        size_t runEnd = 0;
+        auto copyRun = [&] {
+            size_t from = runStart * kChunkBytes;
+            size_t to = std::min(runEnd * kChunkBytes, bytes_.size());
+            if (to > from) std::memcpy(applied_.data() + from, bytes_.data() + from, to - from);
+        };
+        for (size_t w = 0; w < written_.size(); ++w) {
+            for (uint64_t bits = written_[w]; bits != 0; bits &= bits - 1) {
+                size_t chunk = w * 64 + static_cast<size_t>(std::countr_zero(bits));
+                if (chunk != runEnd) {
+                    copyRun();
+                    runStart = chunk;
+                }
+                runEnd = chunk + 1;
+            }
+        }
+        copyRun();
+    }
+    std::fill(written_.begin(), written_.end(), 0);
+    allWritten_ = false;
     ++appliedVersion_;
 }
 

@@ -13,7 +13,7 @@ namespace bw {
 // goes to the even byte). Writes become visible to the renderer only at Apply(). Always drawn
 // with point filtering.
 class PixelTexture {
-public:
+  public:
     PixelTexture(int32_t width, int32_t height);
     PixelTexture(const PixelTexture&) = delete;
     PixelTexture& operator=(const PixelTexture&) = delete;
@@ -31,9 +31,14 @@ public:
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     void SetBytes(const std::vector<uint8_t>& bytes);
-    uint8_t* mutableBytes() { return bytes_.data(); }
+    // After this, every Apply copies the whole picture: writes through the pointer are not seen.
+    uint8_t* mutableBytes() {
+        rawAccess_ = true;
+        return bytes_.data();
+    }
 
-    // Publishes the written pixels to the screen.
+    // Publishes the written pixels to the screen. Only the parts written since the last Apply
+    // are copied, so a small edit of a large picture applies cheaply.
     void Apply();
     const std::vector<uint8_t>& appliedBytes() const { return applied_; }
     // Grows at every Apply, so a renderer knows when to upload again.
@@ -44,11 +49,21 @@ public:
     static uint8_t ToByte(float channel);
     static float ToFloat(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
 
-private:
+  private:
+    static constexpr size_t kChunkBytes = 64;
+    void MarkWritten(size_t byteIndex) {
+        size_t chunk = byteIndex / kChunkBytes;
+        written_[chunk / 64] |= uint64_t{1} << (chunk % 64);
+    }
+
     int32_t width_;
     int32_t height_;
     std::vector<uint8_t> bytes_;
     std::vector<uint8_t> applied_;
+    // One bit per kChunkBytes of bytes_ written since the last Apply.
+    std::vector<uint64_t> written_;
+    bool allWritten_ = false;
+    bool rawAccess_ = false;
     uint64_t appliedVersion_ = 0;
     uint64_t id_;
 };

@@ -1,11 +1,37 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "editor/pixel_editor.h"
+#include "platform/numeric.h"
+#include "raster/raster_detail.h"
 
 namespace bw {
 
-// Placeholder walks until the line rasterisers land.
 void PixelEditor::GLineOld(Int2 pos1, Int2 pos2, Rgba color) {
+    CurrentTex().SetPixel(pos1.x, pos1.y, color);
+    float x1 = static_cast<float>(pos1.x);
+    float y1 = static_cast<float>(pos1.y);
+    float x2 = static_cast<float>(pos2.x);
+    float y2 = static_cast<float>(pos2.y);
+    float dx = x2 - x1;
+    float dy = y2 - y1;
+    // Equal ends would make the step infinite; the loop below would not run anyway.
+    if (pos1 != pos2) {
+        float length = std::sqrt(dx * dx + dy * dy);
+        float step = 1.0f / length;
+        float t = 0;
+        float cx = x1;
+        float cy = y1;
+        while (TruncToInt(cx) != pos2.x || TruncToInt(cy) != pos2.y) {
+            float c = std::clamp(t, 0.0f, 1.0f);
+            cy = dy * c + y1;
+            cx = dx * c + x1;
+            CurrentTex().SetPixel(TruncToInt(cx), TruncToInt(cy), color);
+            t = step + t;
+        }
+    }
     PixelTexture& tex = CurrentTex();
-    tex.SetPixel(pos1.x, pos1.y, color);
     tex.SetPixel(pos2.x, pos2.y, color);
     tex.Apply();
 }
@@ -14,17 +40,65 @@ void PixelEditor::GLine(Int2 pos1, Int2 pos2, Rgba color) {
     GLine(pos1, pos2, color, false, {0, 0}, {0, 0});
 }
 
-void PixelEditor::GLine(Int2 pos1, Int2 pos2, Rgba color, bool, Int2, Int2) {
-    GLineOld(pos1, pos2, color);
+void PixelEditor::GLine(Int2 pos1, Int2 pos2, Rgba color, bool circleMode, Int2 minPos,
+                        Int2 maxPos) {
+    WalkRoundedLine(*this, pos1, pos2, color, circleMode, minPos, maxPos);
+    CurrentTex().Apply();
+}
+
+void WalkRoundedLine(PixelEditor& editor, Int2 pos1, Int2 pos2, Rgba color, bool circleMode,
+                     Int2 minPos, Int2 maxPos) {
+    auto plot = [&](int x, int y) {
+        if (circleMode) {
+            editor.SetCirclePixel(x, y, minPos, maxPos, color);
+        } else {
+            editor.CurrentTex().SetPixel(x, y, color);
+        }
+    };
+
+    // Walking from the left end makes the pixels independent of the order of the ends.
+    Int2 start = pos2.x < pos1.x ? pos2 : pos1;
+    Int2 end = pos2.x < pos1.x ? pos1 : pos2;
+    int ax = std::abs(pos2.x - pos1.x);
+    int ay = std::abs(pos2.y - pos1.y);
+    bool stepAlongY = ay > ax;
+
+    plot(pos1.x, pos1.y);
+    // Equal ends would make the step infinite; the loop below would not run anyway.
+    if (pos1 != pos2) {
+        float sx = static_cast<float>(start.x);
+        float sy = static_cast<float>(start.y);
+        float ex = static_cast<float>(end.x) - sx;
+        float ey = static_cast<float>(end.y) - sy;
+        float length = std::sqrt(ey * ey + ex * ex);
+        float step = (1.0f / length) * 0.5f;
+        int last = -1;
+        float t = 0;
+        float cx = sx;
+        float cy = sy;
+        while (TruncToInt(cx) != end.x || TruncToInt(cy) != end.y) {
+            float c = std::clamp(t, 0.0f, 1.0f);
+            cx = sx + ex * c;
+            cy = sy + ey * c;
+            int px = RoundHalfToEven(cx);
+            int py = RoundHalfToEven(cy);
+            t = step + t;
+            int k = stepAlongY ? py : px;
+            if (k == last) continue;
+            plot(px, py);
+            last = k;
+        }
+    }
+    plot(pos2.x, pos2.y);
 }
 
 void PixelEditor::SetCirclePixel(int x, int y, Int2 minPos, Int2 maxPos, Rgba color) {
-    PixelTexture& tex = CurrentTex();
-    int xm = minPos.x + maxPos.x - x, ym = minPos.y + maxPos.y - y;
-    tex.SetPixel(x, y, color);
-    tex.SetPixel(xm, y, color);
-    tex.SetPixel(x, ym, color);
-    tex.SetPixel(xm, ym, color);
+    int xm = minPos.x + maxPos.x - x;
+    int ym = minPos.y + maxPos.y - y;
+    CurrentTex().SetPixel(x, y, color);
+    CurrentTex().SetPixel(xm, y, color);
+    CurrentTex().SetPixel(x, ym, color);
+    CurrentTex().SetPixel(xm, ym, color);
 }
 
 }  // namespace bw

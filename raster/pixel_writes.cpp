@@ -1,14 +1,20 @@
 #include "editor/pixel_editor.h"
 #include "platform/numeric.h"
+#include "raster/raster_detail.h"
 
 namespace bw {
 
-ImageLayer& PixelEditor::CurrentLayer() { return *images[currentImage]->layers[currentLayer]; }
+ImageLayer& PixelEditor::CurrentLayer() {
+    return *images[currentImage]->layers[currentLayer];
+}
 
-PixelTexture& PixelEditor::PreviewTex() { return *previewLayer->texture; }
+PixelTexture& PixelEditor::PreviewTex() {
+    return *previewLayer->texture;
+}
 
 PixelTexture& PixelEditor::CurrentTex() {
-    if (previewLayer && previewLayer->active() && previewLayer->texture) return *previewLayer->texture;
+    if (previewLayer && previewLayer->active() && previewLayer->texture)
+        return *previewLayer->texture;
     return *CurrentLayer().tex;
 }
 
@@ -23,7 +29,9 @@ void PixelEditor::GPixelNoApply(Int2 pos, Rgba color) {
     CurrentTex().SetPixel(pos.x, pos.y, color);
 }
 
-std::vector<Rgba> PixelEditor::GetPixels() { return CurrentLayer().tex->GetPixels(); }
+std::vector<Rgba> PixelEditor::GetPixels() {
+    return CurrentLayer().tex->GetPixels();
+}
 
 void PixelEditor::SetPixels(const std::vector<Rgba>& newPixels) {
     PixelTexture& tex = *CurrentLayer().tex;
@@ -32,9 +40,8 @@ void PixelEditor::SetPixels(const std::vector<Rgba>& newPixels) {
 }
 
 std::vector<Rgba> PixelEditor::GetEmptyColors(Rgba color) {
-    float a = IsTransparent(color) ? 0.3f : 0.0f;
     size_t count = static_cast<size_t>(currentSize.x) * static_cast<size_t>(currentSize.y);
-    return std::vector<Rgba>(count, Rgba{0, 0, 0, a});
+    return std::vector<Rgba>(count, PreviewBackdrop(color));
 }
 
 void PixelEditor::GFinalize(bool clear) {

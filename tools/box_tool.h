@@ -1,11 +1,28 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
 #include "tools/pixel_tool.h"
 
 namespace bw {
 
 // Drags a rectangle outline with a live preview and commits it on release.
 class BoxTool : public PixelTool {
+  public:
+    // Called when the stroke's first touch is confirmed: fixes the box's first corner.
+    void OnFirstTouch(Int2 pos) override;
+    // Called when the stroke reaches another pixel: redraws the outline up to it.
+    void OnDrag() override;
+    // Called when the stroke ends: commits the preview, or only hides it without a first touch.
+    void OnRelease() override;
+
+  private:
+    Int2 pos1;
+    std::vector<Rgba> empty;
+    TexturePtr preview;
+    bool drawing = false;
 };
 
 }  // namespace bw

@@ -1,11 +1,22 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
 #include "tools/pixel_tool.h"
 
 namespace bw {
 
 // Makes the pixels under the finger transparent.
 class EraserTool : public PixelTool {
+  public:
+    // Called when the stroke's first touch is confirmed: clears that pixel.
+    void OnFirstTouch(Int2 pos) override;
+    // Called when the stroke reaches another pixel: clears the segment from the last one.
+    void OnDrag() override;
+    // Called by the settings menu: red rows around a clear band as wide as the eraser.
+    void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;
 };
 
 }  // namespace bw

@@ -1,11 +1,30 @@
 #pragma once
 
+#include <vector>
+
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
 #include "tools/pixel_tool.h"
 
 namespace bw {
 
 // Drags a straight line with a live preview and commits it on release.
 class LineTool : public PixelTool {
+  public:
+    // Called when the stroke's first touch is confirmed: fixes the line's first end.
+    void OnFirstTouch(Int2 pos) override;
+    // Called when the stroke reaches another pixel: redraws the preview up to it.
+    void OnDrag() override;
+    // Called when the stroke ends: commits the preview, or only hides it without a first touch.
+    void OnRelease() override;
+    // Called by the settings menu: the same band as the pencil's.
+    void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;
+
+  private:
+    Int2 pos1;
+    std::vector<Rgba> empty;
+    TexturePtr preview;
+    bool drawing = false;
 };
 
 }  // namespace bw

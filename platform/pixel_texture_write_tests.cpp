@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/numeric.h"
+#include "platform/pixel_texture.h"
+
+namespace bw {
+namespace {
+
+// The rounding the description gives, written with the library floor.
+uint8_t ReferenceByte(float channel) {
+    float clamped = channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
+    return static_cast<uint8_t>(RoundHalfToEven(clamped * 255.0f));
+}
+
+TEST(PixelTextureRounding, StoresTheNearestMultipleOf1Over255) {
+    struct Case {
+        float channel;
+        int byte;
+    };
+    const Case cases[] = {
+        {0, 0},
+        {1, 255},
+        {-0.0f, 0},
+        {-0.5f, 0},
+        {1.5f, 255},
+        {std::numeric_limits<float>::infinity(), 255},
+        {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        // Products that are exact halves go to the even byte.
+        {0.5f, 128},  // 127.5
+        {0.3f, 76},   // 76.5
+        {0.1f, 26},   // 25.5
+        {0.7f, 178},  // 178.5
+        {0.9f, 230},  // 229.5
+        {0.54f, 138},
+        {0.2f, 51},
+        // 0x3b008080 times 255 is 0.49999997, and 0.49999997 + 0.5 rounds to 1 in single
+        // precision, so this stores 1 where rounding to nearest would give 0.
+        {std::bit_cast<float>(0x3b008080u), 1},
+        {std::bit_cast<float>(0x3b00807fu), 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PixelTexture::ToByte(c.channel), c.byte) << c.channel;
+    }
+}
+
+// A sample of every 509th float from 0 to 1 and beyond, against the written-out rounding.
+TEST(PixelTextureRounding, MatchesTheWrittenOutRounding) {
+    for (uint32_t bits = 0; bits <= 0x3F900000u; bits += 509) {
+        float channel = std::bit_cast<float>(bits);
+        ASSERT_EQ(PixelTexture::ToByte(channel), ReferenceByte(channel))
+            << std::hexfloat << channel;
+        ASSERT_EQ(PixelTexture::ToByte(-channel), 0) << std::hexfloat << -channel;
+    }
+}
+
+// The whole-array write reuses the bytes of a repeated colour; every entry must still store
+// what a single-pixel write of it stores.
+TEST(PixelTextureRounding, WholeArrayWriteMatchesSinglePixelWrites) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<Rgba> pixels = {
+        {0, 0, 0, 0.3f},   {0, 0, 0, 0.3f},   {0, 0, 0, 0.3f},          {1, 0, 0, 1},
+        {1, 0, 0, 1},      {0, 0, 0, 0.3f},   {-0.0f, 0, 0, 0},         {0, 0, 0, 0},
+        {nan, 0.5f, 0, 1}, {nan, 0.5f, 0, 1}, {0.2f, 0.4f, 0.6f, 0.8f}, {0.2f, 0.4f, 0.6f, 0.81f},
+    };
+    PixelTexture whole(4, 3);
+    PixelTexture single(4, 3);
+    whole.SetPixels(pixels);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        single.SetPixel(static_cast<int>(i % 4), static_cast<int>(i / 4), pixels[i]);
+    EXPECT_EQ(whole.bytes(), single.bytes());
+    EXPECT_EQ(whole.GetPixel(3, 2).a, 207.0f / 255.0f);  // 206.55
+}
+
+// A shorter array leaves the rest as it was.
+TEST(PixelTextureRounding, ShortArrayWritesItsLengthOnly) {
+    PixelTexture tex(2, 2);
+    tex.SetPixels(std::vector<Rgba>(4, Rgba{0, 0, 1, 1}));
+    tex.SetPixels({Rgba{1, 0, 0, 1}});
+    EXPECT_EQ(tex.GetPixel(0, 0), (Rgba{1, 0, 0, 1}));
+    EXPECT_EQ(tex.GetPixel(1, 1), (Rgba{0, 0, 1, 1}));
+}
+
+// Apply copies only what was written since the last Apply. Random writes of every kind, on sizes
+// that do and do not fill whole copy chunks, must show exactly the stored bytes after each Apply
+// and leave the shown bytes alone before it.
+TEST(PixelTextureApply, ShowsExactlyTheStoredBytesAfterEachApply) {
+    std::mt19937 random(20240611);
+    const Int2 sizes[] = {{1, 1}, {3, 5}, {17, 3}, {16, 16}, {33, 31}, {256, 2}};
+    for (Int2 size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.x << " x " << size.y);
+        PixelTexture tex(size.x, size.y);
+        std::uniform_int_distribution<int> px(0, size.x - 1), py(0, size.y - 1), op(0, 9);
+        std::uniform_int_distribution<int> level(0, 4);
+        auto color = [&] {
+            auto c = [&] { return static_cast<float>(level(random)) * 0.25f; };
+            return Rgba{c(), c(), c(), c()};
+        };
+        bool raw = false;
+        for (int step = 0; step < 400; ++step) {
+            std::vector<uint8_t> shown = tex.appliedBytes();
+            int kind = op(random);
+            if (kind <= 4) {
+                tex.SetPixel(px(random), py(random), color());
+            } else if (kind == 5) {
+                std::vector<Rgba> pixels(static_cast<size_t>(size.x) * size.y, color());
+                for (int n = 0; n < 3; ++n)
+                    pixels[static_cast<size_t>(px(random))] = color();
+                tex.SetPixels(pixels);
+            } else if (kind == 6) {
+                std::vector<uint8_t> bytes = tex.bytes();
+                bytes[static_cast<size_t>(px(random)) * 4] ^= 0x5a;
+                tex.SetBytes(bytes);
+            } else if (kind == 7 && step > 300) {
+                tex.mutableBytes()[0] ^= 0x33;
+                raw = true;
+            } else {
+                tex.Apply();
+                ASSERT_EQ(tex.appliedBytes(), tex.bytes()) << "step " << step;
+                continue;
+            }
+            ASSERT_EQ(tex.appliedBytes(), shown) << "shown before Apply, step " << step;
+            if (raw) tex.mutableBytes()[tex.bytes().size() - 1] ^= 0x11;
+        }
+        tex.Apply();
+        EXPECT_EQ(tex.appliedBytes(), tex.bytes());
+    }
+}
+
+}  // namespace
+}  // namespace bw
