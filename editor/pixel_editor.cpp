@@ -96,6 +96,13 @@ void PixelEditor::Update() {
 
 void PixelEditor::SetTool(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));
+    // A tap shorter than the confirmation wait leaves its shape in the preview until the next
+    // release. Switching tools before that would hand the preview to a tool that draws or picks
+    // from it; finish the tapped shape first. A stroke in progress is left alone.
+    if (!touching && previewLayer && previewLayer->active() && currentTool && currentTool != tools[index]) {
+        PixelTool* pending = currentTool;
+        pending->OnRelease();
+    }
     prevTool = currentToolIndex;
     currentTool = tools[index];
     currentToolIndex = index;

@@ -257,3 +257,30 @@ TEST(TouchInputTest, MouseWheelZoomsAboutThePointerAndMiddleDragPans) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A tap shorter than the wait leaves the line tool's one-pixel shape pending; choosing another
+// tool must not let that tool draw into, or pick from, the pending preview.
+TEST(ToolSwitchTest, QuickShapeTapIsCommittedBeforeAnotherToolTakesOver) {
+    TestApp app;
+    app.Settle();
+    PixelEditor& e = app.editor();
+    e.SetTool(3);  // line
+    Float2 at = app.PixelCenter({4, 4});
+    app.backend().MouseMove(at);
+    app.backend().MouseDown(at);
+    app.Frames(1);
+    app.backend().MouseUp(at);
+    app.Frames(4);  // released, then confirmed: the preview holds the tapped pixel
+    ASSERT_TRUE(e.previewLayer->active());
+    app.Tap("tool.0");  // the pencil
+    EXPECT_FALSE(e.previewLayer->active());
+    EXPECT_EQ(app.Layer().GetPixel(4, 4), Rgba(1, 1, 1, 1)) << "the tapped pixel is committed";
+    app.Stroke({{8, 8}, {9, 8}});
+    EXPECT_EQ(app.Layer().GetPixel(9, 8), Rgba(1, 1, 1, 1)) << "the pencil draws into the layer";
+}
+
+}  // namespace
+}  // namespace bw

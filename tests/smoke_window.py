@@ -80,6 +80,29 @@ def main():
         click("open.color")
         closed = sample(grab(shot), cx, cy)
         assert closed == checker, f"a second click closes it ({closed} vs {checker})"
+
+        # Drawing with the mouse paints in the chosen colour, and undo takes the stroke back.
+        px = canvas[2] / 16
+        def canvas_point(x, y):
+            return to_x(canvas[0] + (x + 0.5) * px, canvas[1] + (y + 0.5) * px)
+        start, end = canvas_point(3, 3), canvas_point(9, 3)
+        xdotool("mousemove", str(int(start[0])), str(int(start[1])))
+        time.sleep(0.15)
+        xdotool("mousedown", "1")
+        time.sleep(0.3)
+        for i in range(1, 7):
+            x = start[0] + (end[0] - start[0]) * i / 6
+            xdotool("mousemove", str(int(x)), str(int(start[1])))
+            time.sleep(0.05)
+        xdotool("mouseup", "1")
+        time.sleep(0.5)
+        drawn = grab(shot)
+        mid = (canvas[0] + 6.5 * px, canvas[1] + 3.5 * px)
+        painted = sample(drawn, *mid)
+        assert painted == (255, 102, 112), f"the stroke is painted in swatch 3's colour: {painted}"
+        click("undo")
+        undone = sample(grab(shot), *mid)
+        assert undone != painted and max(undone) < 90, f"undo takes the stroke back: {undone}"
         print("window smoke test passed")
     finally:
         app.terminate()

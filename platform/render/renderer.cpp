@@ -244,8 +244,12 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
                 // Nine pieces: corners keep their size, edges and middle stretch.
                 int s = std::min({pv.sliceTexels, tw / 2, th / 2});
                 float b = std::min({pv.sliceUnits * pixelsPerUnit_ * scale, r.w / 2, r.h / 2});
-                float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
-                float ys[4] = {r.y, r.y + b, r.y + r.h - b, r.y + r.h};
+                // Whole pixels at the seams, so the pieces meet without a gap.
+                float x0 = std::round(r.x), x3 = std::round(r.x + r.w);
+                float y0 = std::round(r.y), y3 = std::round(r.y + r.h);
+                b = std::round(b);
+                float xs[4] = {x0, x0 + b, x3 - b, x3};
+                float ys[4] = {y0, y0 + b, y3 - b, y3};
                 int us[4] = {0, s, tw - s, tw};
                 int vs[4] = {0, s, th - s, th};
                 for (int iy = 0; iy < 3; ++iy)
