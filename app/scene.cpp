@@ -365,7 +365,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         if (tablet) BuildPalette(*tabletRoot, editor, {10 + 17.5f, 8 + 56 + 8 + 20}, {33, 38}, {35, 44}, 20);
     }
 
-    // ---- Title bar, when there is room above the controls --------------------------------------
+    // ---- Title bar, just above the controls when there is room ---------------------------------
     float controlsTop = tablet ? theme::kCanvasTop + 120 * (PixelEditor::ScreenAspect(screen) <
                                                                     PixelEditor::kSmallTabletAspect
                                                                 ? 0.7f
@@ -375,7 +375,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     if (bannerBottom - controlsTop >= 52) {
         auto* title = root.Add<Widget>("titlebar");
         title->SetAnchor({0, 0}, {0, 0});
-        title->anchoredPosition = {0, bannerBottom - 48};
+        title->anchoredPosition = {0, controlsTop + 10};
         title->sizeDelta = {720, 44};
         auto* name = kit::Text(*title, "titlebar.name", "Brackwen", 28, theme::kText, TextAlign::Left);
         name->bold = true;
