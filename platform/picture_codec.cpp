@@ -186,10 +186,12 @@ bool RunPngWrite(PngWriteJob* job) {
     png_set_write_fn(job->png, job, PngWriteToMemory, PngFlushNothing);
     png_set_IHDR(job->png, job->info, job->width, job->height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Pixel art is flat runs and repeats; one fixed filter skips the per-row trial of all five
-    // and loses little size. Bigger IDAT chunks mean fewer chunk headers and write calls.
+    // One fixed filter skips libpng's per-row trial of all five, and zlib level 4 skips the
+    // slow lazy matching. Measured on 64 frames of 256x256 (bench/png_export_bench.cpp): about
+    // half the time of libpng's defaults with smaller files for drawn pictures, and a sixth of
+    // the time with files about a tenth larger for photo-like ones.
     png_set_filter(job->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(job->png, 6);
+    png_set_compression_level(job->png, 4);
     png_set_compression_strategy(job->png, Z_DEFAULT_STRATEGY);
     png_set_compression_buffer_size(job->png, 64 * 1024);
     png_write_info(job->png, job->info);
