@@ -754,10 +754,37 @@ TEST(PictureCodec, RefusesTruncatedJpegAtEveryCut) {
     ExpectCutsRefused(WriteJpeg(PatternJpeg(32, 24, true)), 2);
 }
 
-long PeakRssKiB() {
+// How far the resident memory rises during `work`, in KiB. Linux lets the high-water mark be
+// reset, so an earlier peak cannot hide this one; elsewhere the process peak is used.
+long StatusKiB(const char* field) {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    if (f == nullptr) return -1;
+    char line[256];
+    long value = -1;
+    size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        if (std::strncmp(line, field, length) == 0) value = std::atol(line + length);
+    }
+    std::fclose(f);
+    return value;
+}
+
+template <typename Work>
+long MemoryRiseKiB(Work&& work) {
+    FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+    bool reset = clear != nullptr && std::fputs("5", clear) >= 0;
+    if (clear != nullptr) reset = std::fclose(clear) == 0 && reset;
+    long rssBefore = StatusKiB("VmRSS:");
+    if (reset && rssBefore >= 0) {
+        work();
+        return StatusKiB("VmHWM:") - rssBefore;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    long peakBefore = usage.ru_maxrss;
+    work();
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss - peakBefore;
 }
 
 TEST(PictureCodec, ChunkBombsStaySmall) {
@@ -778,8 +805,13 @@ TEST(PictureCodec, ChunkBombsStaySmall) {
     std::vector<Bytes> manyTexts;
     for (int i = 0; i < 20000; ++i)
         manyTexts.push_back(PngChunk("tEXt", keyword("k", {'v'})));
+    // Plain chunks just under libpng's own 8 MB chunk limit, which it would keep in memory.
     Bytes splt = keyword("suggested", {8});
-    splt.resize(splt.size() + 6 * 40000, 3);
+    splt.resize(splt.size() + 6 * 1000000, 3);
+    Bytes text = keyword("Comment", {});
+    text.resize(text.size() + 7000000, 'a');
+    Bytes plainItxt = keyword("Comment", {0, 0, 0, 0});
+    plainItxt.resize(plainItxt.size() + 7000000, 'b');
 
     PngPicture p = MakePng("RGBA", 8, 8, 8, 6);
     Bytes idatBomb = PngWithIdat(8, 8, zeros);
@@ -791,24 +823,26 @@ TEST(PictureCodec, ChunkBombsStaySmall) {
         {"zTXt", WritePng(p, {PngChunk("zTXt", ztxt)})},
         {"iCCP", WritePng(p, {PngChunk("iCCP", iccp)})},
         {"iTXt", WritePng(p, {PngChunk("iTXt", itxt)})},
-        {"sPLT", WritePng(p, {PngChunk("sPLT", splt)})},
+        {"6 MB sPLT", WritePng(p, {PngChunk("sPLT", splt)})},
+        {"7 MB tEXt", WritePng(p, {PngChunk("tEXt", text)})},
+        {"7 MB iTXt", WritePng(p, {PngChunk("iTXt", plainItxt)})},
         {"20000 tEXt", WritePng(p, manyTexts)},
     };
     zeros = {};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        long before = PeakRssKiB();
-        Result<TexturePtr> t = DecodePicture(c.file, 1024);
-        ASSERT_TRUE(t) << t.error().message;
-        EXPECT_EQ(TopDown(**t), ExpectedTopDown(p));
-        EXPECT_LT(PeakRssKiB() - before, 32 * 1024);
+        std::optional<Result<TexturePtr>> t;
+        long rise = MemoryRiseKiB([&] { t = DecodePicture(c.file, 1024); });
+        ASSERT_TRUE(*t) << t->error().message;
+        EXPECT_EQ(TopDown(***t), ExpectedTopDown(p));
+        EXPECT_LT(rise, 2 * 1024);
     }
     // Image data that inflates far past its rows: the extra is never inflated.
-    long before = PeakRssKiB();
-    Result<TexturePtr> t = DecodePicture(idatBomb, 1024);
-    EXPECT_LT(PeakRssKiB() - before, 32 * 1024);
-    ASSERT_TRUE(t) << t.error().message;
-    EXPECT_EQ((*t)->bytes(), Bytes(8 * 8 * 4, 0));
+    std::optional<Result<TexturePtr>> t;
+    long rise = MemoryRiseKiB([&] { t = DecodePicture(idatBomb, 1024); });
+    EXPECT_LT(rise, 2 * 1024);
+    ASSERT_TRUE(*t) << t->error().message;
+    EXPECT_EQ((**t)->bytes(), Bytes(8 * 8 * 4, 0));
 }
 
 // ---------------------------------------------------------------------------------------------
