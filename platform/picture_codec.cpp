@@ -27,8 +27,12 @@ namespace {
 // Sides beyond this are refused whatever the caller allows, so sizes never overflow.
 constexpr uint32_t kLargestSide = 1u << 15;
 
-// Decoders keep no ancillary chunk bigger than this, so a bomb in zTXt or iCCP stays small.
+// Ancillary chunks are skipped unread; should libpng still look into one, it may not take more
+// than this, so a bomb in zTXt or iCCP stays small.
 constexpr png_alloc_size_t kPngChunkMemory = 256 * 1024;
+
+// libpng's error text, kept in the job (the error pointer) for the message returned.
+constexpr size_t kMessageSize = 160;
 
 // A real progressive JPEG has about ten scans; thousands only cost time.
 constexpr int kMaxJpegScans = 256;
@@ -144,8 +148,7 @@ struct PngWriteJob {
     uint32_t height = 0;
     std::vector<png_bytep> rows;
     Bytes out;
-    bool outOfMemory = false;
-    char message[160] = {};
+    char message[kMessageSize] = {};
 
     ~PngWriteJob() {
         if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
@@ -154,7 +157,7 @@ struct PngWriteJob {
 
 void PngError(png_structp png, png_const_charp text) {
     auto* message = static_cast<char*>(png_get_error_ptr(png));
-    CopyMessage(message, 160, text);
+    CopyMessage(message, kMessageSize, text);
     png_longjmp(png, 1);
 }
 
@@ -173,10 +176,7 @@ bool AppendBytes(Bytes& out, const uint8_t* data, size_t n) noexcept {
 
 void PngWriteToMemory(png_structp png, png_bytep data, size_t n) {
     auto* job = static_cast<PngWriteJob*>(png_get_io_ptr(png));
-    if (!AppendBytes(job->out, data, n)) {
-        job->outOfMemory = true;
-        png_error(png, "out of memory while writing PNG");
-    }
+    if (!AppendBytes(job->out, data, n)) png_error(png, "out of memory");
 }
 
 void PngFlushNothing(png_structp) {}
@@ -216,7 +216,7 @@ struct PngReadJob {
     int channels = 0;
     int bitDepth = 0;
     std::vector<png_bytep> rows;
-    char message[160] = {};
+    char message[kMessageSize] = {};
 
     ~PngReadJob() {
         if (png != nullptr)
@@ -357,15 +357,10 @@ struct JpegErrorManager {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
-struct JpegProgress {
-    jpeg_progress_mgr pub;
-    bool tooManyScans = false;
-};
-
 struct JpegReadJob {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager error{};
-    JpegProgress progress{};
+    jpeg_progress_mgr progress{};
     bool created = false;
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -409,7 +404,6 @@ void JpegProgressMonitor(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) return;
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->input_scan_number > kMaxJpegScans) {
-        reinterpret_cast<JpegProgress*>(cinfo->progress)->tooManyScans = true;
         auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
         CopyMessage(error->message, sizeof error->message, "too many scans");
         std::longjmp(error->jump, 1);
@@ -420,8 +414,8 @@ bool RunJpegReadHeader(JpegReadJob* job, uint32_t maxSide) {
     if (setjmp(job->error.jump)) return false;
     jpeg_create_decompress(&job->cinfo);
     job->created = true;
-    job->cinfo.progress = &job->progress.pub;
-    // Only multi-scan buffers consult this; with the size check below it bounds them twice.
+    job->cinfo.progress = &job->progress;
+    // Only multi-scan buffers consult this; the side check before decoding bounds them too.
     job->cinfo.mem->max_memory_to_use = static_cast<long>(
         std::min<uint64_t>(uint64_t{maxSide} * maxSide * 16 + (64u << 20), 0x7fffffff));
     jpeg_mem_src(&job->cinfo, job->data, static_cast<unsigned long>(job->size));
@@ -454,17 +448,17 @@ bool RunJpegReadRows(JpegReadJob* job) {
             return false;
         }
         if (job->cmyk) {
-            // Adobe writes inverted inks, so each stored byte is already 255 minus the ink.
+            // Each ink becomes the light it lets through, 255 minus the ink; Adobe files store
+            // that already.
             bool inverted = job->cinfo.saw_Adobe_marker;
             for (uint32_t x = 0; x < job->width; ++x) {
                 uint8_t* p = row + x * 4;
-                uint32_t c = inverted ? p[0] : 255u - p[0];
-                uint32_t m = inverted ? p[1] : 255u - p[1];
-                uint32_t y = inverted ? p[2] : 255u - p[2];
-                uint32_t k = inverted ? p[3] : 255u - p[3];
-                p[0] = static_cast<uint8_t>((c * k + 127) / 255);
-                p[1] = static_cast<uint8_t>((m * k + 127) / 255);
-                p[2] = static_cast<uint8_t>((y * k + 127) / 255);
+                uint32_t light[4];
+                for (int i = 0; i < 4; ++i)
+                    light[i] = inverted ? p[i] : 255u - p[i];
+                for (int i = 0; i < 3; ++i) {
+                    p[i] = static_cast<uint8_t>((light[i] * light[3] + 127) / 255);
+                }
                 p[3] = 255;
             }
         }
@@ -481,7 +475,7 @@ Result<TexturePtr> DecodeJpeg(const Bytes& bytes, uint32_t maxSide) {
     job->error.pub.error_exit = JpegErrorExit;
     job->error.pub.emit_message = JpegEmitMessage;
     job->error.pub.output_message = JpegOutputNothing;
-    job->progress.pub.progress_monitor = JpegProgressMonitor;
+    job->progress.progress_monitor = JpegProgressMonitor;
 
     if (!RunJpegReadHeader(job.get(), maxSide) || job->error.lostData) {
         return Error{std::string("bad JPEG: ") + job->error.message};
