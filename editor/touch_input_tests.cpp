@@ -284,3 +284,26 @@ TEST(ToolSwitchTest, QuickShapeTapIsCommittedBeforeAnotherToolTakesOver) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(ToolSwitchTest, SecondFingerDuringALineDragCommitsTheLine) {
+    TestApp app(AppOptions({1080, 2400}, true));
+    app.Settle();
+    PixelEditor& e = app.editor();
+    e.SetTool(3);
+    app.backend().FingerDown(0, app.PixelCenter({0, 0}));
+    app.Frames(4);
+    app.backend().FingerMove(0, app.PixelCenter({4, 1}));
+    app.Frames(1);
+    EXPECT_EQ(app.Layer().GetPixel(2, 0), kTransparent) << "still a preview";
+    app.backend().FingerDown(1, app.PixelCenter({12, 12}));
+    app.Frames(1);
+    for (Int2 p : {Int2{0, 0}, Int2{1, 0}, Int2{2, 0}, Int2{3, 1}, Int2{4, 1}})
+        EXPECT_EQ(app.Layer().GetPixel(p.x, p.y), kWhite) << p.x << "," << p.y;
+    EXPECT_FALSE(e.previewLayer->active());
+}
+
+}  // namespace
+}  // namespace bw
