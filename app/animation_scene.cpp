@@ -167,7 +167,7 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
     pause->SetActive(false);
     menu->pauseButton = pause;
 
-    auto* hint = kit::Text(c, "anim.hint", "Tap a frame to edit it", 21, theme::kTextDim);
+    auto* hint = kit::Text(c, "anim.hint", "Frames play in a loop", 21, theme::kTextDim);
     kit::PlaceAt(*hint, {540, 165}, {320, 34});
 
     // ---- Frame editing ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "app/test_app.h"
 #include "editor/pixel_editor.h"
+#include "platform/event_system.h"
 #include "ui/animation_menu.h"
 
 namespace bw {
@@ -208,6 +209,7 @@ TEST(NewImageMenuTest, TypedSizeMakesTheFrame) {
         app.Tap("open.new");
         ASSERT_TRUE(app.scene().newImageMenu->isOpen());
         app.Tap("new.width");
+        EXPECT_TRUE(app.engine().events().wantsTextInput()) << "the keyboard comes up";
         app.backend().Type("32");
         app.Frames(1);
         app.Tap("new.height");
@@ -221,6 +223,20 @@ TEST(NewImageMenuTest, TypedSizeMakesTheFrame) {
         EXPECT_EQ(e.images[0]->size, Int2(32, 16));
         EXPECT_FALSE(app.scene().newImageMenu->isOpen());
     }
+}
+
+TEST(NewImageMenuTest, KeyboardGoesWhenTheMenuCloses) {
+    TestApp app({{1080, 2400}, true});
+    app.Settle();
+    app.Tap("open.new");
+    app.Tap("new.height");
+    ASSERT_TRUE(app.engine().events().wantsTextInput());
+    app.scene().newImageMenu->Close();
+    app.Frames(1);
+    EXPECT_FALSE(app.engine().events().wantsTextInput());
+    app.backend().Type("5");
+    app.Frames(1);
+    EXPECT_EQ(app.scene().newImageMenu->yInput->text(), "") << "a hidden field takes no typing";
 }
 
 TEST(NewImageMenuTest, FieldsTakeOnlyShortNumbers) {

@@ -245,8 +245,11 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
                 // Nine pieces: corners keep their size, edges and middle stretch.
                 int s = std::min({pv.sliceTexels, tw / 2, th / 2});
                 float b = std::min({pv.sliceUnits * pixelsPerUnit_ * scale, r.w / 2, r.h / 2});
-                float xs[4] = {r.x, r.x + b, r.x + r.w - b, r.x + r.w};
-                float ys[4] = {r.y, r.y + b, r.y + r.h - b, r.y + r.h};
+                // Piece edges on whole pixels, so neighbouring pieces neither gap nor overlap.
+                float xs[4] = {std::round(r.x), std::round(r.x + b), std::round(r.x + r.w - b),
+                               std::round(r.x + r.w)};
+                float ys[4] = {std::round(r.y), std::round(r.y + b), std::round(r.y + r.h - b),
+                               std::round(r.y + r.h)};
                 int us[4] = {0, s, tw - s, tw};
                 int vs[4] = {0, s, th - s, th};
                 for (int iy = 0; iy < 3; ++iy)
