@@ -16,8 +16,7 @@ namespace {
 using testing::AppOptions;
 using testing::TestApp;
 
-// Adds frames of the given sizes after the start frame, each with its own pixel colour at
-// (0, 0) so they can be told apart.
+// Adds blank frames of the given sizes after the start frame.
 void AddFrames(PixelEditor& e, const std::vector<Int2>& sizes) {
     for (Int2 s : sizes) {
         auto image = std::make_shared<StoredImage>();
