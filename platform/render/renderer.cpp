@@ -206,6 +206,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
     if (auto* b = dynamic_cast<Button*>(&w); b && !b->interactable) alpha *= b->disabledAlpha;
+    if (auto* f = dynamic_cast<TextField*>(&w); f && !f->interactable) alpha *= 0.5f;
     if (alpha <= 0.0f) return;
 
     Rect units = w.screenRect();
