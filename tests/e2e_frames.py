@@ -123,7 +123,9 @@ class Frames(unittest.TestCase):
 
         # ---- A touch on the canvas makes A a worked-on frame, so the next new frame is added
         # beside it: an 8 x 8 one. Then the animation menu: [A 32x16, B 8x8], B selected.
-        cx, cy = b.center(canvas)
+        # At the frame's bottom-left pixel, so the painted pixel stays clear of the thumbnails'
+        # centres checked below.
+        cx, cy = canvas[0] + 8, canvas[1] + 8
         if touch:
             press = [f"touch-down 1 {cx} {cy}", "frames 6", "touch-up 1", "frames 1"]
         else:
