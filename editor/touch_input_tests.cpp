@@ -307,3 +307,30 @@ TEST(ToolSwitchTest, SecondFingerDuringALineDragCommitsTheLine) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// A tap confirmed after the frame changed to a smaller one draws inside the new frame.
+TEST(TouchInputTest, ConfirmationAfterAFrameChangeStaysInsideTheNewFrame) {
+    TestApp app;
+    app.Settle();
+    PixelEditor& e = app.editor();
+    auto small = std::make_shared<StoredImage>();
+    small->InitializeBlank({4, 4});
+    e.AddImage(small);
+    Float2 corner = app.PixelCenter({15, 15});
+    app.backend().MouseMove(corner);
+    app.backend().MouseDown(corner);
+    app.Frames(1);
+    app.backend().MouseUp(corner);
+    app.Frames(1);
+    e.ChangeImage(1);  // before the 0.04 s confirmation
+    app.Frames(3);
+    EXPECT_EQ(app.Layer(1).GetPixel(3, 3), kWhite) << "clamped to the new frame's corner";
+    EXPECT_EQ(app.Layer(0).GetPixel(15, 15), kTransparent);
+    EXPECT_EQ(small->layers[0]->prevTex.size(), 1u) << "the undo step is the new frame's";
+}
+
+}  // namespace
+}  // namespace bw
