@@ -138,6 +138,18 @@ void EventSystem::Wheel(Float2 pos, float notches) {
 void EventSystem::Process(const Input& input) {
     // A field that was hidden (its menu closed) gives up the focus.
     if (focused_ && !focused_->activeInHierarchy()) SetFocus(nullptr);
+    // What was typed goes to the field that had the focus before this frame's presses: within a
+    // frame the order of keys and presses is lost, and typing then tapping is the likely one.
+    if (auto* f = dynamic_cast<TextField*>(focused_); f && f->focused()) {
+        if (!input.typedText().empty()) f->InsertText(input.typedText());
+        for (Key k : input.keys()) {
+            if (k == Key::Return || k == Key::Escape) {
+                SetFocus(nullptr);
+                break;
+            }
+            f->HandleKey(k);
+        }
+    }
     if (touchMode_) {
         for (const Touch& t : input.touches()) {
             auto it = std::find_if(pointers_.begin(), pointers_.end(),
@@ -172,16 +184,6 @@ void EventSystem::Process(const Input& input) {
         if (input.mouseWheel() != 0) Wheel(m, input.mouseWheel());
     }
 
-    if (auto* f = dynamic_cast<TextField*>(focused_); f && f->focused()) {
-        if (!input.typedText().empty()) f->InsertText(input.typedText());
-        for (Key k : input.keys()) {
-            if (k == Key::Return || k == Key::Escape) {
-                SetFocus(nullptr);
-                break;
-            }
-            f->HandleKey(k);
-        }
-    }
 }
 
 }  // namespace bw

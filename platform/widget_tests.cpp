@@ -172,3 +172,34 @@ TEST(PixelTextureTest, StoresNearestMultipleOf255AndShowsOnlyAppliedWrites) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(EventSystemTest, TextTypedInTheFrameOfAPressGoesToTheFieldFocusedBefore) {
+    Engine engine({{720, 1280}, 60, false});
+    auto field = [&](float x) {
+        auto* f = engine.root().Add<TextField>();
+        f->SetAnchor({0, 0}, {0, 0});
+        f->anchoredPosition = {x, 0};
+        f->sizeDelta = {200, 100};
+        return f;
+    };
+    TextField* a = field(0);
+    TextField* b = field(300);
+    engine.StartScene();
+    using K = RawEvent::Kind;
+    engine.RunFrame(1 / 60.0f, {RawEvent::Make(K::MouseDown, 0, {50, 50})});
+    engine.RunFrame(1 / 60.0f, {RawEvent::Make(K::MouseUp, 0, {50, 50})});
+    ASSERT_TRUE(a->focused());
+    RawEvent typed = RawEvent::Make(K::Text);
+    typed.text = "32";
+    engine.RunFrame(1 / 60.0f, {typed, RawEvent::Make(K::MouseMove, 0, {350, 50}),
+                                RawEvent::Make(K::MouseDown, 0, {350, 50})});
+    EXPECT_EQ(a->text(), "32");
+    EXPECT_EQ(b->text(), "");
+    EXPECT_TRUE(b->focused());
+}
+
+}  // namespace
+}  // namespace bw
