@@ -12,6 +12,7 @@
 #include "platform/numeric.h"
 #include "platform/widgets.h"
 #include "tools/pixel_tool.h"
+#include "ui/color_menu.h"
 
 namespace bw {
 namespace {
@@ -354,6 +355,45 @@ TEST(ToolSettingsSceneTest, HandlesRunFromTheTrackStartAtY30) {
         EXPECT_GE(strip.height() * ppu, 48) << screen.x;
         EXPECT_GE(strip.width(), 700);
     }
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// The settings buttons sit outside the canvas band, so they can be pressed while another menu
+// is open over it. The two must not both stay open: closing one would uncover the canvas under
+// the other, and touches meant for that menu would paint.
+TEST(MenuOverlapTest, SettingsAndAnotherMenuAreNeverOpenTogether) {
+    TestApp app({{1080, 2400}, true});
+    app.Settle();
+    PixelEditor& e = app.editor();
+    Menu& color = *app.scene().colorMenu;
+    Menu& settings = *app.scene().toolSettingMenu;
+    auto consistent = [&](const char* step) {
+        EXPECT_FALSE(color.isOpen() && settings.isOpen()) << step;
+        EXPECT_EQ(e.covered, color.isOpen() || settings.isOpen()) << step;
+    };
+    app.Tap("open.color");
+    app.Tap("toolsettings.0");
+    EXPECT_TRUE(settings.isOpen());
+    consistent("settings over the picker");
+    app.Tap("settings.close");
+    consistent("settings closed");
+    app.Tap("open.color");
+    EXPECT_TRUE(color.isOpen());
+    consistent("picker after settings");
+    app.Tap("toolsettings.1");
+    app.Tap("open.color");
+    EXPECT_TRUE(color.isOpen());
+    consistent("picker over settings");
+    app.Tap("color.close");
+    consistent("picker closed");
+    // Nothing is open now, and the canvas answers again.
+    app.Stroke({{3, 3}});
+    EXPECT_EQ(app.Layer().GetPixel(3, 3), kWhite);
 }
 
 }  // namespace
