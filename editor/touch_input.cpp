@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "editor/pixel_editor.h"
@@ -53,6 +54,10 @@ Task PixelEditor::TouchStartCo(Int2 pos) {
     StoredImage& image = *images[currentImage];
     if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
     image.blank = false;
+    // The frame may have changed during the wait (a quick tap, then an arrow); keep the pixel
+    // inside the frame the tool now draws on, as every touch position is.
+    pos = {std::clamp(pos.x, 0, std::max(image.size.x - 1, 0)),
+           std::clamp(pos.y, 0, std::max(image.size.y - 1, 0))};
     if (currentTool) currentTool->OnFirstTouch(pos);
     canDrag = true;
 }

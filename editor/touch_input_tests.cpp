@@ -284,3 +284,53 @@ TEST(ToolSwitchTest, QuickShapeTapIsCommittedBeforeAnotherToolTakesOver) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(ToolSwitchTest, SecondFingerDuringALineDragCommitsTheLine) {
+    TestApp app(AppOptions({1080, 2400}, true));
+    app.Settle();
+    PixelEditor& e = app.editor();
+    e.SetTool(3);
+    app.backend().FingerDown(0, app.PixelCenter({0, 0}));
+    app.Frames(4);
+    app.backend().FingerMove(0, app.PixelCenter({4, 1}));
+    app.Frames(1);
+    EXPECT_EQ(app.Layer().GetPixel(2, 0), kTransparent) << "still a preview";
+    app.backend().FingerDown(1, app.PixelCenter({12, 12}));
+    app.Frames(1);
+    for (Int2 p : {Int2{0, 0}, Int2{1, 0}, Int2{2, 0}, Int2{3, 1}, Int2{4, 1}})
+        EXPECT_EQ(app.Layer().GetPixel(p.x, p.y), kWhite) << p.x << "," << p.y;
+    EXPECT_FALSE(e.previewLayer->active());
+}
+
+}  // namespace
+}  // namespace bw
+
+namespace bw {
+namespace {
+
+// A tap confirmed after the frame changed to a smaller one draws inside the new frame.
+TEST(TouchInputTest, ConfirmationAfterAFrameChangeStaysInsideTheNewFrame) {
+    TestApp app;
+    app.Settle();
+    PixelEditor& e = app.editor();
+    auto small = std::make_shared<StoredImage>();
+    small->InitializeBlank({4, 4});
+    e.AddImage(small);
+    Float2 corner = app.PixelCenter({15, 15});
+    app.backend().MouseMove(corner);
+    app.backend().MouseDown(corner);
+    app.Frames(1);
+    app.backend().MouseUp(corner);
+    app.Frames(1);
+    e.ChangeImage(1);  // before the 0.04 s confirmation
+    app.Frames(3);
+    EXPECT_EQ(app.Layer(1).GetPixel(3, 3), kWhite) << "clamped to the new frame's corner";
+    EXPECT_EQ(app.Layer(0).GetPixel(15, 15), kTransparent);
+    EXPECT_EQ(small->layers[0]->prevTex.size(), 1u) << "the undo step is the new frame's";
+}
+
+}  // namespace
+}  // namespace bw

@@ -1,54 +1,245 @@
 #include "platform/desktop_services.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "platform/picture_codec.h"
 
 namespace bw {
+namespace {
+
 namespace fs = std::filesystem;
 
+std::string Reason(int error) {
+    return std::strerror(error);
+}
+
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now, so that a failed close can be reported.
+    int Close() { return ::close(std::exchange(fd_, -1)); }
+
+  private:
+    int fd_;
+};
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+enum class EntryKind { kFolder, kFile };
+
+Result<std::vector<std::string>> List(const std::string& path, EntryKind kind) {
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return Error{"cannot list " + path + ": " + ec.message()};
+    std::vector<std::string> out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        // Links count as what they point at; entries whose kind cannot be told are left out.
+        std::error_code kindEc;
+        bool wanted =
+            kind == EntryKind::kFolder ? it->is_directory(kindEc) : it->is_regular_file(kindEc);
+        if (wanted && !kindEc) out.push_back(JoinPath(path, it->path().filename().string()));
+    }
+    if (ec) return Error{"cannot list " + path + ": " + ec.message()};
+    return out;
+}
+
+Result<Bytes> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return Error{"cannot open " + path + ": " + Reason(errno)};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return Error{"cannot read " + path + ": " + Reason(errno)};
+    if (!S_ISREG(info.st_mode)) return Error{"cannot read " + path + ": not a plain file"};
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        return Error{"cannot read " + path + ": the file is too large"};
+    }
+    Bytes bytes;
+    try {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        for (;;) {
+            // The file may have grown since fstat; read on to the end, within the limit.
+            if (got == bytes.size()) {
+                if (bytes.size() >= maxBytes) {
+                    uint8_t probe;
+                    ssize_t n = ::read(fd.get(), &probe, 1);
+                    if (n < 0 && errno == EINTR) continue;
+                    if (n < 0) return Error{"cannot read " + path + ": " + Reason(errno)};
+                    if (n == 0) break;
+                    return Error{"cannot read " + path + ": the file is too large"};
+                }
+                bytes.resize(std::min<uint64_t>(maxBytes, bytes.size() + 64 * 1024));
+            }
+            ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Error{"cannot read " + path + ": " + Reason(errno)};
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        bytes.resize(got);
+    } catch (const std::bad_alloc&) {
+        return Error{"cannot read " + path + ": not enough memory"};
+    } catch (const std::length_error&) {
+        return Error{"cannot read " + path + ": not enough memory"};
+    }
+    return bytes;
+}
+
+Status WriteAll(int fd, const Bytes& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return Error{Reason(errno)};
+        done += static_cast<size_t>(n);
+    }
+    return {};
+}
+
+std::atomic<uint64_t> temporaryCounter{0};
+
+}  // namespace
+
+DesktopFileSystem::DesktopFileSystem() {
+    // A file-size limit must fail the write like a full disk does, not end the program.
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+}
+
 Result<std::vector<std::string>> DesktopFileSystem::ListFolders(const std::string& path) {
-    std::error_code ec;
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(path, ec))
-        if (e.is_directory()) out.push_back(path + "/" + e.path().filename().string());
-    if (ec) return Error{ec.message()};
-    return out;
+    return List(path, EntryKind::kFolder);
 }
+
 Result<std::vector<std::string>> DesktopFileSystem::ListFiles(const std::string& path) {
-    std::error_code ec;
-    std::vector<std::string> out;
-    for (auto& e : fs::directory_iterator(path, ec))
-        if (e.is_regular_file()) out.push_back(path + "/" + e.path().filename().string());
-    if (ec) return Error{ec.message()};
-    return out;
+    return List(path, EntryKind::kFile);
 }
+
 Result<Bytes> DesktopFileSystem::ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return Error{"cannot read " + path};
-    return Bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return ReadWholeFile(path, std::numeric_limits<uint64_t>::max());
 }
+
 Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!f) return Error{"cannot write " + path};
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return Error{"cannot write " + path + ": not a file name"};
+    }
+
+    // The temporary sits in the target's folder so that the rename stays on one file system.
+    std::string temporary;
+    int rawFd = -1;
+    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
+        temporary = JoinPath(folder, "." + name.substr(0, 100) + "." + std::to_string(::getpid()) +
+                                         "." + std::to_string(temporaryCounter++) + ".tmp");
+        rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (rawFd < 0 && errno != EEXIST)
+            return Error{"cannot write " + path + ": " + Reason(errno)};
+    }
+    if (rawFd < 0) return Error{"cannot write " + path + ": no free temporary name"};
+    FileDescriptor fd(rawFd);
+
+    auto fail = [&](const std::string& reason) -> Status {
+        if (fd.get() >= 0) fd.Close();
+        ::unlink(temporary.c_str());
+        return Error{"cannot write " + path + ": " + reason};
+    };
+    if (Status s = WriteAll(fd.get(), bytes); !s) return fail(s.error().message);
+    if (::fsync(fd.get()) != 0) return fail(Reason(errno));
+    if (fd.Close() != 0) return fail(Reason(errno));
+    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(Reason(errno));
+
+    // Makes the rename itself durable; the file is already complete either way.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
     return {};
 }
-bool DesktopFileSystem::FileExists(const std::string& path) { return fs::is_regular_file(path); }
+
+bool DesktopFileSystem::FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 Status DesktopFileSystem::DeleteFile(const std::string& path) {
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (ec) return Error{ec.message()};
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return Error{"cannot delete " + path + ": it is a folder"};
+    }
+    if (::unlink(path.c_str()) != 0) return Error{"cannot delete " + path + ": " + Reason(errno)};
     return {};
 }
-bool DesktopFileSystem::FolderExists(const std::string& path) { return fs::is_directory(path); }
+
+bool DesktopFileSystem::FolderExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 Status DesktopFileSystem::CreateFolder(const std::string& path) {
+    if (path.empty()) return Error{"cannot create a folder without a name"};
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec) return Error{ec.message()};
+    if (ec) return Error{"cannot create " + path + ": " + ec.message()};
+    if (!FolderExists(path)) return Error{"cannot create " + path + ": something else is there"};
     return {};
 }
-Status DesktopGallery::SaveToAlbum(const Bytes&, const std::string&, const std::string&) { return Error{"n/a"}; }
-std::optional<Int2> DesktopGallery::ReadPictureSize(const std::string&) { return std::nullopt; }
-TexturePtr DesktopGallery::LoadPicture(const std::string&, int32_t) { return nullptr; }
+
+DesktopGallery::DesktopGallery(std::string albumRoot, std::shared_ptr<FileSystem> files)
+    : albumRoot_(std::move(albumRoot)), files_(std::move(files)) {}
+
+Status DesktopGallery::SaveToAlbum(const Bytes& bytes, const std::string&,
+                                   const std::string& fileName) {
+    if (fileName.empty() || fileName == "." || fileName == ".." ||
+        fileName.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+        return Error{"cannot save \"" + fileName + "\": not a file name"};
+    }
+    if (!files_->FolderExists(albumRoot_)) {
+        if (Status s = files_->CreateFolder(albumRoot_); !s) return s;
+    }
+    return files_->WriteFile(JoinPath(albumRoot_, fileName), bytes);
+}
+
+std::optional<Int2> DesktopGallery::ReadPictureSize(const std::string& path) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file) return std::nullopt;
+    ReadAt read = [&file](uint64_t offset, uint8_t* out, size_t n) -> size_t {
+        if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+        if (::fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
+        return std::fread(out, 1, n, file.get());
+    };
+    return bw::ReadPictureSize(read);
+}
+
+TexturePtr DesktopGallery::LoadPicture(const std::string& path, int32_t maxSize) {
+    Result<Bytes> bytes = ReadWholeFile(path, kMaxPictureFileBytes);
+    if (!bytes) return nullptr;
+    Result<TexturePtr> picture = DecodePicture(*bytes, maxSize);
+    if (!picture) return nullptr;
+    return *picture;
+}
 
 }  // namespace bw

@@ -1,13 +1,22 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/result.h"
 #include "platform/services.h"
 
 namespace bw {
 
+// The local disk. Listings give "folder/name" in the order the system returns them; writes go
+// to a temporary file beside the target that is synced and then renamed over it.
 class DesktopFileSystem : public FileSystem {
-public:
+  public:
+    DesktopFileSystem();
+
     Result<std::vector<std::string>> ListFolders(const std::string& path) override;
     Result<std::vector<std::string>> ListFiles(const std::string& path) override;
     Result<Bytes> ReadFile(const std::string& path) override;
@@ -18,19 +27,28 @@ public:
     Status CreateFolder(const std::string& path) override;
 };
 
+// On the desktop an album is the save folder itself: every album saves to albumRoot/fileName.
 class DesktopGallery : public GalleryBridge {
-public:
-    explicit DesktopGallery(std::string albumRoot) : albumRoot_(std::move(albumRoot)) {}
-    Status SaveToAlbum(const Bytes& bytes, const std::string& album, const std::string& fileName) override;
+  public:
+    // Picture files above this are not loaded at all.
+    static constexpr uint64_t kMaxPictureFileBytes = uint64_t{64} << 20;
+
+    explicit DesktopGallery(std::string albumRoot, std::shared_ptr<FileSystem> files =
+                                                       std::make_shared<DesktopFileSystem>());
+
+    Status SaveToAlbum(const Bytes& bytes, const std::string& album,
+                       const std::string& fileName) override;
     std::optional<Int2> ReadPictureSize(const std::string& path) override;
     TexturePtr LoadPicture(const std::string& path, int32_t maxSize) override;
 
-private:
+  private:
     std::string albumRoot_;
+    std::shared_ptr<FileSystem> files_;
 };
 
+// The desktop asks for nothing: every permission is held.
 class DesktopPermissions : public Permissions {
-public:
+  public:
     bool IsGranted(const std::string&) override { return true; }
     void Request(const std::string&) override {}
 };

@@ -16,8 +16,9 @@ Result<Bytes> EncodePng(const PixelTexture& texture);
 Result<Bytes> EncodePngRgba(const uint8_t* bottomUpRgba, int32_t width, int32_t height);
 
 // Decodes PNG or JPEG bytes into a new texture of the picture's size. Pictures wider or taller
-// than maxSide are refused before any pixel memory is taken; corrupt data is an error, never a
-// crash.
+// than maxSide (or than 32768 whatever maxSide says) are refused before any pixel memory is
+// taken; corrupt data is an error, never a crash. A file that ends before its last pixel row is
+// an error too, so an import never shows half a picture; only a lost end marker is forgiven.
 Result<TexturePtr> DecodePicture(const Bytes& bytes, int32_t maxSide);
 
 // Width and height from the start of a PNG or JPEG file. `read` fills up to n bytes from the

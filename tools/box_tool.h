@@ -5,6 +5,7 @@
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 #include "tools/pixel_tool.h"
+#include "tools/shape_stroke.h"
 
 namespace bw {
 
@@ -19,10 +20,7 @@ class BoxTool : public PixelTool {
     void OnRelease() override;
 
   private:
-    Int2 pos1;
-    std::vector<Rgba> empty;
-    TexturePtr preview;
-    bool drawing = false;
+    ShapeStroke stroke;
 };
 
 }  // namespace bw

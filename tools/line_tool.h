@@ -5,6 +5,7 @@
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 #include "tools/pixel_tool.h"
+#include "tools/shape_stroke.h"
 
 namespace bw {
 
@@ -21,10 +22,7 @@ class LineTool : public PixelTool {
     void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;
 
   private:
-    Int2 pos1;
-    std::vector<Rgba> empty;
-    TexturePtr preview;
-    bool drawing = false;
+    ShapeStroke stroke;
 };
 
 }  // namespace bw

@@ -1,11 +1,34 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
 #include "tools/pixel_tool.h"
 
 namespace bw {
 
 // Shows the copy buffer under the finger and commits it on release.
 class PasteTool : public PixelTool {
+public:
+    // Called when the stroke's first touch is confirmed: shows the copy buffer at once.
+    void OnFirstTouch(Int2 pos) override;
+    // Called when the stroke reaches another pixel: moves the copy buffer under the finger.
+    void OnDrag() override;
+    // Called when the stroke ends: commits the preview, or only hides it without a first touch.
+    void OnRelease() override;
+
+private:
+    // Resets the preview and writes the copy buffer with its bottom-left pixel at touchPosG.
+    void ShowBuffer();
+
+    std::vector<Rgba> empty;
+    TexturePtr preview;
+    TexturePtr pasteTex;
+    bool drawing = false;
+    // The preview's bytes while the buffer is written into them, kept between drags.
+    std::vector<uint8_t> scratch;
 };
 
 }  // namespace bw

@@ -206,6 +206,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
     if (auto* b = dynamic_cast<Button*>(&w); b && !b->interactable) alpha *= b->disabledAlpha;
+    if (auto* f = dynamic_cast<TextField*>(&w); f && !f->interactable) alpha *= 0.5f;
     if (alpha <= 0.0f) return;
 
     Rect units = w.screenRect();
@@ -319,28 +320,19 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
 }
 
 void SceneRenderer::Evict() {
-    auto stale = [this](const Cached& c) { return frame_ - c.lastUsed > kEvictAfterFrames; };
-    for (auto it = textures_.begin(); it != textures_.end();)
-        if (stale(it->second)) {
-            SDL_DestroyTexture(it->second.texture);
-            it = textures_.erase(it);
-        } else {
-            ++it;
+    auto sweep = [this](auto& cache) {
+        for (auto it = cache.begin(); it != cache.end();) {
+            if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+                SDL_DestroyTexture(it->second.texture);
+                it = cache.erase(it);
+            } else {
+                ++it;
+            }
         }
-    for (auto it = tiles_.begin(); it != tiles_.end();)
-        if (stale(it->second)) {
-            SDL_DestroyTexture(it->second.texture);
-            it = tiles_.erase(it);
-        } else {
-            ++it;
-        }
-    for (auto it = texts_.begin(); it != texts_.end();)
-        if (stale(it->second)) {
-            SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
+    };
+    sweep(textures_);
+    sweep(tiles_);
+    sweep(texts_);
 }
 
 }  // namespace bw

@@ -1,0 +1,398 @@
+#include "platform/desktop_services.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/picture_codec.h"
+
+namespace bw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder for one test, removed with everything in it afterwards.
+class TempFolder {
+  public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "bw_desktop_XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        char* made = ::mkdtemp(buffer.data());
+        EXPECT_NE(made, nullptr);
+        path_ = made != nullptr ? made : "";
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(path_, ec)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+void Put(const std::string& path, const std::string& text) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+std::string Get(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "<missing>";
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
+    std::fclose(f);
+    return out;
+}
+
+Bytes AsBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+// Names in the folder as readdir gives them, "." and ".." left out.
+std::vector<std::string> RawNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
+
+TEST(DesktopFileSystem, ListsFoldersAndFilesApartInDirectoryOrder) {
+    TempFolder dir;
+    for (const char* folder : {"b", "a", ".hidden", "with space", "Å1²"}) {
+        fs::create_directory(dir / folder);
+    }
+    for (const char* file : {"x.png", "y.txt", ".dot", "Z.PNG"})
+        Put(dir / file, "data");
+    Put(dir / "a/inside.png", "not listed at the top");
+    fs::create_symlink(dir / "x.png", dir / "link-to-file");
+    fs::create_directory_symlink(dir / "a", dir / "link-to-folder");
+    fs::create_symlink(dir / "nowhere", dir / "broken-link");
+
+    std::vector<std::string> folders, files;
+    for (const std::string& name : RawNames(dir.path())) {
+        std::string full = dir / name;
+        if (fs::is_directory(full)) folders.push_back(full);
+        if (fs::is_regular_file(full)) files.push_back(full);
+    }
+    ASSERT_EQ(folders.size(), 6u);
+    ASSERT_EQ(files.size(), 5u);
+
+    DesktopFileSystem fileSystem;
+    Result<std::vector<std::string>> listedFolders = fileSystem.ListFolders(dir.path());
+    Result<std::vector<std::string>> listedFiles = fileSystem.ListFiles(dir.path());
+    ASSERT_TRUE(listedFolders) << listedFolders.error().message;
+    ASSERT_TRUE(listedFiles) << listedFiles.error().message;
+    EXPECT_EQ(*listedFolders, folders);
+    EXPECT_EQ(*listedFiles, files);
+}
+
+TEST(DesktopFileSystem, ListingTheTopFolderGivesSingleSlashes) {
+    DesktopFileSystem files;
+    Result<std::vector<std::string>> folders = files.ListFolders("/");
+    ASSERT_TRUE(folders) << folders.error().message;
+    ASSERT_FALSE(folders->empty());
+    for (const std::string& f : *folders) {
+        EXPECT_EQ(f.rfind("/", 0), 0u) << f;
+        EXPECT_NE(f.rfind("//", 0), 0u) << f;
+    }
+}
+
+TEST(DesktopFileSystem, ListingFailuresAreErrors) {
+    TempFolder dir;
+    Put(dir / "file", "x");
+    DesktopFileSystem files;
+    for (const std::string& path : {dir / "missing", dir / "file", std::string()}) {
+        SCOPED_TRACE(path);
+        Result<std::vector<std::string>> folders = files.ListFolders(path);
+        Result<std::vector<std::string>> plain = files.ListFiles(path);
+        ASSERT_FALSE(folders);
+        ASSERT_FALSE(plain);
+        EXPECT_FALSE(folders.error().message.empty());
+    }
+    if (IsRoot()) return;  // root reads any folder
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::none);
+    EXPECT_FALSE(files.ListFolders(dir / "locked"));
+}
+
+TEST(DesktopFileSystem, ReadsWholeFiles) {
+    TempFolder dir;
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    Put(dir / "big", big);
+    Put(dir / "empty", "");
+    fs::create_directory(dir / "folder");
+    DesktopFileSystem files;
+    Result<Bytes> read = files.ReadFile(dir / "big");
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(*read, AsBytes(big));
+    Result<Bytes> empty = files.ReadFile(dir / "empty");
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->empty());
+    for (const std::string& bad : {dir / "missing", dir / "folder", dir / "big/below"}) {
+        Result<Bytes> r = files.ReadFile(bad);
+        ASSERT_FALSE(r) << bad;
+        EXPECT_NE(r.error().message.find(bad), std::string::npos) << r.error().message;
+    }
+}
+
+TEST(DesktopFileSystem, WriteCreatesAndReplacesWithoutLeavingTemporaries) {
+    TempFolder dir;
+    DesktopFileSystem files;
+    ASSERT_TRUE(files.WriteFile(dir / "p.png", AsBytes("first")));
+    EXPECT_EQ(Get(dir / "p.png"), "first");
+    ASSERT_TRUE(files.WriteFile(dir / "p.png", AsBytes("second, longer")));
+    EXPECT_EQ(Get(dir / "p.png"), "second, longer");
+    ASSERT_TRUE(files.WriteFile(dir / "p.png", AsBytes("")));
+    EXPECT_EQ(Get(dir / "p.png"), "");
+    EXPECT_EQ(RawNames(dir.path()), std::vector<std::string>{"p.png"});
+}
+
+TEST(DesktopFileSystem, FailedWritesLeaveNoFileBehind) {
+    TempFolder dir;
+    Put(dir / "file", "x");
+    fs::create_directory(dir / "folder");
+    Put(dir / "folder/keep", "k");
+    DesktopFileSystem files;
+    struct Case {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"parent is a file", dir / "file/p.png"},
+        {"parent is missing", dir / "missing/p.png"},
+        {"target is a folder", dir / "folder"},
+        {"no name", dir / ""},
+        {"dot-dot", dir / ".."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Status s = files.WriteFile(c.path, AsBytes("new"));
+        ASSERT_FALSE(s);
+        EXPECT_FALSE(s.error().message.empty());
+    }
+    EXPECT_EQ(Get(dir / "file"), "x");
+    EXPECT_EQ(Get(dir / "folder/keep"), "k");
+    std::vector<std::string> names = RawNames(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"file", "folder"}));
+}
+
+// A file-size limit fails the write part-way, as a full disk does, and root obeys it too.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool ok() const { return ok_; }
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
+
+TEST(DesktopFileSystem, WriteThatRunsOutOfRoomKeepsTheOldFile) {
+    TempFolder dir;
+    DesktopFileSystem files;
+    std::string old = "the old picture";
+    ASSERT_TRUE(files.WriteFile(dir / "p.png", AsBytes(old)));
+    Status s;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.ok());
+        s = files.WriteFile(dir / "p.png", Bytes(1 << 20, 0xAB));
+    }
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().message.find("p.png"), std::string::npos) << s.error().message;
+    EXPECT_EQ(Get(dir / "p.png"), old);
+    EXPECT_EQ(RawNames(dir.path()), std::vector<std::string>{"p.png"});
+}
+
+TEST(DesktopFileSystem, WriteIntoReadOnlyFolderKeepsTheOldFile) {
+    if (IsRoot()) GTEST_SKIP() << "root writes into read-only folders";
+    TempFolder dir;
+    DesktopFileSystem files;
+    ASSERT_TRUE(files.WriteFile(dir / "p.png", AsBytes("old")));
+    fs::permissions(dir.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    Status s = files.WriteFile(dir / "p.png", AsBytes("new"));
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    ASSERT_FALSE(s);
+    EXPECT_EQ(Get(dir / "p.png"), "old");
+}
+
+TEST(DesktopFileSystem, TellsFilesFromFolders) {
+    TempFolder dir;
+    Put(dir / "file", "x");
+    fs::create_directory(dir / "folder");
+    fs::create_symlink(dir / "file", dir / "link");
+    DesktopFileSystem files;
+    struct Case {
+        std::string path;
+        bool file;
+        bool folder;
+    };
+    const Case cases[] = {{dir / "file", true, false},        {dir / "folder", false, true},
+                          {dir / "link", true, false},        {dir / "missing", false, false},
+                          {dir / "file/below", false, false}, {"", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.FileExists(c.path), c.file);
+        EXPECT_EQ(files.FolderExists(c.path), c.folder);
+    }
+}
+
+TEST(DesktopFileSystem, DeletesFilesOnly) {
+    TempFolder dir;
+    Put(dir / "file", "x");
+    fs::create_directory(dir / "empty-folder");
+    DesktopFileSystem files;
+    ASSERT_TRUE(files.DeleteFile(dir / "file"));
+    EXPECT_FALSE(fs::exists(dir / "file"));
+    for (const std::string& bad : {dir / "file", dir / "empty-folder"}) {
+        Status s = files.DeleteFile(bad);
+        ASSERT_FALSE(s) << bad;
+        EXPECT_FALSE(s.error().message.empty());
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "empty-folder"));
+}
+
+TEST(DesktopFileSystem, CreatesFoldersWithTheirParents) {
+    TempFolder dir;
+    Put(dir / "file", "x");
+    DesktopFileSystem files;
+    ASSERT_TRUE(files.CreateFolder(dir / "a/b/c"));
+    EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
+    EXPECT_TRUE(files.CreateFolder(dir / "a/b/c"));  // already there
+    for (const std::string& bad : {dir / "file", dir / "file/below", std::string()}) {
+        Status s = files.CreateFolder(bad);
+        ASSERT_FALSE(s) << bad;
+        EXPECT_FALSE(s.error().message.empty());
+    }
+    EXPECT_EQ(Get(dir / "file"), "x");
+}
+
+TexturePtr SmallPicture() {
+    TexturePtr t = MakeTexture(3, 2);
+    t->SetPixel(0, 0, Rgba(1, 0, 0, 1));
+    t->SetPixel(2, 1, Rgba(0, 0, 1, 0.5f));
+    return t;
+}
+
+TEST(DesktopGallery, SavesIntoTheAlbumFolderAndReplaces) {
+    TempFolder dir;
+    std::string root = dir / "Brackwen";
+    DesktopGallery gallery(root);
+    ASSERT_TRUE(gallery.SaveToAlbum(AsBytes("one"), "Brackwen", "cat.png"));  // makes the folder
+    EXPECT_EQ(Get(root + "/cat.png"), "one");
+    ASSERT_TRUE(gallery.SaveToAlbum(AsBytes("two"), "Brackwen", "cat.png"));
+    EXPECT_EQ(Get(root + "/cat.png"), "two");
+    EXPECT_EQ(RawNames(root), std::vector<std::string>{"cat.png"});
+    for (const std::string& bad : {std::string(), std::string("a/b.png"), std::string(".."),
+                                   std::string("."), std::string("a\0b", 3)}) {
+        Status s = gallery.SaveToAlbum(AsBytes("x"), "Brackwen", bad);
+        ASSERT_FALSE(s) << bad;
+        EXPECT_FALSE(s.error().message.empty());
+    }
+    EXPECT_EQ(RawNames(root), std::vector<std::string>{"cat.png"});
+    EXPECT_EQ(RawNames(dir.path()), std::vector<std::string>{"Brackwen"});
+}
+
+TEST(DesktopGallery, SaveFailsWhenTheAlbumFolderCannotBeMade) {
+    TempFolder dir;
+    Put(dir / "blocker", "x");
+    DesktopGallery gallery(dir / "blocker/Brackwen");
+    EXPECT_FALSE(gallery.SaveToAlbum(AsBytes("x"), "Brackwen", "a.png"));
+    EXPECT_EQ(Get(dir / "blocker"), "x");
+}
+
+TEST(DesktopGallery, ReadsSizesAndLoadsPictures) {
+    TempFolder dir;
+    TexturePtr picture = SmallPicture();
+    Result<Bytes> png = EncodePng(*picture);
+    ASSERT_TRUE(png);
+    DesktopFileSystem files;
+    ASSERT_TRUE(files.WriteFile(dir / "small.png", *png));
+    Put(dir / "notes.png", "not a picture");
+    fs::create_directory(dir / "folder.png");
+
+    DesktopGallery gallery(dir.path());
+    EXPECT_EQ(gallery.ReadPictureSize(dir / "small.png"), Int2(3, 2));
+    TexturePtr loaded = gallery.LoadPicture(dir / "small.png", 1024);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->bytes(), picture->bytes());
+    EXPECT_EQ(gallery.LoadPicture(dir / "small.png", 2), nullptr);  // wider than allowed
+
+    for (const std::string& bad : {dir / "notes.png", dir / "folder.png", dir / "missing.png"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(gallery.ReadPictureSize(bad), std::nullopt);
+        EXPECT_EQ(gallery.LoadPicture(bad, 1024), nullptr);
+    }
+}
+
+TEST(DesktopGallery, LeavesHugeFilesUnread) {
+    TempFolder dir;
+    Result<Bytes> png = EncodePng(*SmallPicture());
+    ASSERT_TRUE(png);
+    std::string path = dir / "huge.png";
+    DesktopFileSystem files;
+    ASSERT_TRUE(files.WriteFile(path, *png));
+    // A valid picture with sparse padding after it: decodable, but over the file limit.
+    fs::resize_file(path, DesktopGallery::kMaxPictureFileBytes + 1);
+    DesktopGallery gallery(dir.path());
+    EXPECT_EQ(gallery.LoadPicture(path, 1024), nullptr);
+    EXPECT_EQ(gallery.ReadPictureSize(path), Int2(3, 2));  // the header is still readable
+    fs::resize_file(path, DesktopGallery::kMaxPictureFileBytes);
+    EXPECT_NE(gallery.LoadPicture(path, 1024), nullptr);
+}
+
+TEST(DesktopPermissions, GrantsEverything) {
+    DesktopPermissions permissions;
+    for (const char* name :
+         {"android.permission.READ_MEDIA_IMAGES", "android.permission.READ_EXTERNAL_STORAGE", ""}) {
+        permissions.Request(name);
+        EXPECT_TRUE(permissions.IsGranted(name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace bw

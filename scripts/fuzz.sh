@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Builds the picture decoder's fuzzer in build-fuzz/ and runs it for $1 seconds (default 60)
+# over a seed corpus of small pictures made here and now. Exits non-zero when the fuzzer finds
+# a crash, a leak, a hang or a broken promise; the input that did it is kept under
+# build-fuzz/artifacts/.
+set -euo pipefail
+
+seconds="${1:-60}"
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
+    echo "usage: $0 [seconds]" >&2
+    exit 2
+fi
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-fuzz"
+python=/usr/bin/python3
+
+missing=()
+for package in clang libclang-rt-14-dev python3-pil; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || missing+=("$package")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    echo "installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+seeds="$work/seeds"
+corpus="$work/corpus"
+mkdir -p "$seeds" "$corpus" "$build/artifacts"
+
+# Small pictures of every kind the decoder meets: PNG colour types and depths, palettes with
+# transparency, JPEG baseline, progressive, greyscale, CMYK and with metadata segments.
+"$python" - "$seeds" <<'PY'
+import sys
+from PIL import Image
+
+out = sys.argv[1]
+
+def picture(mode, size, alpha=False):
+    im = Image.new("RGBA" if alpha else "RGB", size)
+    w, h = size
+    im.putdata([((x * 37) % 256, (y * 53) % 256, ((x ^ y) * 29) % 256, (x * y) % 256)
+                if alpha else ((x * 37) % 256, (y * 53) % 256, ((x ^ y) * 29) % 256)
+                for y in range(h) for x in range(w)])
+    return im.convert(mode) if mode not in ("RGB", "RGBA") else im
+
+picture("RGBA", (8, 8), alpha=True).save(f"{out}/rgba.png")
+picture("RGB", (13, 7)).save(f"{out}/rgb.png")
+picture("L", (9, 9)).save(f"{out}/grey.png")
+picture("LA", (6, 5), alpha=True).save(f"{out}/grey_alpha.png")
+picture("1", (17, 3)).save(f"{out}/bits.png")
+picture("I", (5, 5)).save(f"{out}/grey16.png")
+pal = picture("RGBA", (10, 10), alpha=True).quantize(colors=16)
+pal.save(f"{out}/palette.png", transparency=0)
+picture("RGB", (4, 4)).quantize(colors=4).save(f"{out}/palette2.png", bits=2)
+
+from PIL import PngImagePlugin
+info = PngImagePlugin.PngInfo()
+info.add_text("Comment", "a comment")
+info.add_text("Title", "compressed " * 20, zip=True)
+info.add_itxt("Author", "Åsa", lang="sv")
+picture("RGBA", (7, 7), alpha=True).save(f"{out}/chunks.png", pnginfo=info, dpi=(72, 72))
+
+rgb = picture("RGB", (24, 16))
+rgb.save(f"{out}/baseline.jpg", quality=75)
+rgb.save(f"{out}/full_chroma.jpg", quality=95, subsampling=0)
+rgb.save(f"{out}/progressive.jpg", quality=80, progressive=True)
+rgb.save(f"{out}/optimized.jpg", quality=60, optimize=True)
+rgb.save(f"{out}/exif.jpg", quality=70, exif=b"Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x00")
+picture("L", (16, 9)).save(f"{out}/grey.jpg", quality=85)
+picture("CMYK", (8, 8)).save(f"{out}/cmyk.jpg", quality=90)
+PY
+
+# ImageMagick, where it is installed, adds the kinds PIL does not write.
+if command -v convert >/dev/null 2>&1; then
+    convert -size 9x7 gradient:red-blue -depth 16 "PNG64:$seeds/rgba16.png" 2>/dev/null || true
+    convert -size 11x6 gradient:white-black -interlace PNG "PNG24:$seeds/interlaced.png" 2>/dev/null || true
+fi
+echo "seed corpus: $(ls "$seeds" | wc -l) pictures"
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBRACKWEN_FUZZ=ON -DBRACKWEN_BENCHMARKS=OFF >"$work/configure.log" ||
+    { cat "$work/configure.log" >&2; exit 1; }
+cmake --build "$build" --target decode_fuzzer
+
+"$build/fuzz/decode_fuzzer" \
+    -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
+    -dict="$root/fuzz/picture.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+    "$corpus" "$seeds"

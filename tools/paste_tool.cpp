@@ -1,0 +1,84 @@
+#include "tools/paste_tool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/pixel_editor.h"
+
+namespace bw {
+
+void PasteTool::OnFirstTouch(Int2) {
+    PixelEditor& editor = *PixelEditor::instance;
+    // The paste button is enabled by the first copy, so a buffer is there; without one there is
+    // nothing to show, and the release only hides the preview.
+    if (!editor.pasteTex) return;
+    editor.previewLayer->SetActive(true);
+    // Never erase mode: the backdrop is transparent.
+    empty = editor.GetEmptyColors(kWhite);
+    preview = editor.previewLayer->texture;
+    pasteTex = editor.pasteTex;
+    ShowBuffer();
+    drawing = true;
+}
+
+void PasteTool::OnDrag() {
+    // A drag this tool did not start (the dropper hands a stroke over) has no preview to draw.
+    if (!drawing) return;
+    ShowBuffer();
+}
+
+void PasteTool::OnRelease() {
+    PixelEditor& editor = *PixelEditor::instance;
+    editor.previewLayer->color = kWhite;
+    if (!drawing) {
+        editor.previewLayer->SetActive(false);
+        return;
+    }
+    // The backdrop is transparent, so only the buffer's other pixels reach the layer.
+    editor.GFinalize(false);
+    drawing = false;
+}
+
+void PasteTool::ShowBuffer() {
+    PixelEditor& editor = *PixelEditor::instance;
+    preview->SetPixels(empty);
+    preview->Apply();
+
+    // Buffer pixel (i, j) goes to (tx + i, ty + j), less the width (height) once where that
+    // reaches past the right (top) edge. A buffer larger than the frame can still reach past it
+    // after that; those pixels are dropped. Where two buffer pixels land on one place the later
+    // one in column-major order wins, which is the one with the larger i and the larger j; rows
+    // in ascending order, each copied left segment first, give the same result.
+    const int w = preview->width();
+    const int h = preview->height();
+    const int bw = pasteTex->width();
+    const int bh = pasteTex->height();
+    const Int2 t = editor.touchPosG;
+    // Buffer columns that land without wrapping, and those that land after one wrap.
+    const int plainFrom = std::max(0, -t.x);
+    const int plainTo = std::clamp(w - t.x, 0, bw);
+    const int wrapFrom = std::clamp(w - t.x, 0, bw);
+    const int wrapTo = std::clamp(2 * w - t.x, 0, bw);
+
+    scratch = preview->bytes();
+    const uint8_t* src = pasteTex->bytes().data();
+    for (int j = 0; j < bh; ++j) {
+        int b = t.y + j;
+        if (b >= h) b -= h;
+        if (b < 0 || b >= h) continue;
+        const uint8_t* from = src + static_cast<size_t>(j) * bw * 4;
+        uint8_t* row = scratch.data() + static_cast<size_t>(b) * w * 4;
+        if (plainTo > plainFrom)
+            std::memcpy(row + static_cast<size_t>(t.x + plainFrom) * 4,
+                        from + static_cast<size_t>(plainFrom) * 4,
+                        static_cast<size_t>(plainTo - plainFrom) * 4);
+        if (wrapTo > wrapFrom)
+            std::memcpy(row + static_cast<size_t>(t.x + wrapFrom - w) * 4,
+                        from + static_cast<size_t>(wrapFrom) * 4,
+                        static_cast<size_t>(wrapTo - wrapFrom) * 4);
+    }
+    preview->SetBytes(scratch);
+    preview->Apply();
+}
+
+}  // namespace bw

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
+
+namespace bw {
+
+// What the line, box and circle tools keep for one stroke, and the steps they share: the shape
+// lives in the preview from the first touch and goes into the layer at the release.
+struct ShapeStroke {
+    // The pixel of the first touch: the fixed end or corner.
+    Int2 pos1;
+    // The preview backdrop for this stroke; dimmed in erase mode.
+    std::vector<Rgba> empty;
+    TexturePtr preview;
+    // A first touch has come and its release has not.
+    bool drawing = false;
+
+    // First touch: shows the preview reset to the backdrop for the current colour, with the first
+    // pixel already drawn when markStart.
+    void Begin(Int2 pos, bool markStart);
+    // Drag: resets the preview for a redraw; false when the stroke is not this tool's (the
+    // dropper can hand one over), and then nothing may be drawn.
+    bool Restart();
+    // Release: commits the preview (erasing when the backdrop is dimmed) or, without a first
+    // touch, only hides it. beforeCommit may adjust the preview first.
+    void Finish(const std::function<void()>& beforeCommit = {});
+};
+
+}  // namespace bw

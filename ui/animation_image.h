@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "model/stored_image.h"
+#include "platform/engine.h"
+#include "platform/types.h"
+
+namespace bw {
+
+class AnimationMenu;
+class TextureView;
+
+// One thumbnail of the animation strip, made by cloning the strip's template.
+class AnimationImage : public Component {
+  public:
+    // Called when a tap lands on the thumbnail.
+    void Tap();
+    // Marks the thumbnail as (not) selected; selecting it makes its frame the current frame.
+    void SetSelected(bool newSelected);
+
+    // Called when the template is cloned: the copy points at the clone's own views.
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+
+    int32_t index = 0;
+    Int2 size;
+    std::array<TextureView*, StoredImage::kLayerSlots> layers{};
+    Widget* marker = nullptr;
+    TextureView* layerIndicator = nullptr;
+    bool selected = false;
+    AnimationMenu* animationMenu = nullptr;
+
+    // Optional: the checkerboard behind the layers, sized like them.
+    Widget* backdrop = nullptr;
+};
+
+}  // namespace bw

@@ -1,0 +1,592 @@
+#include "ui/animation_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/test_app.h"
+#include "editor/pixel_editor.h"
+#include "platform/log.h"
+#include "ui/animation_image.h"
+
+namespace bw {
+namespace {
+
+using testing::AppOptions;
+using testing::TestApp;
+
+// Adds blank frames of the given sizes after the start frame.
+void AddFrames(PixelEditor& e, const std::vector<Int2>& sizes) {
+    for (Int2 s : sizes) {
+        auto image = std::make_shared<StoredImage>();
+        image->InitializeBlank(s);
+        e.AddImage(image);
+    }
+}
+
+// The list of frames as it stands, for comparing orders.
+std::vector<StoredImage*> Order(const PixelEditor& e) {
+    std::vector<StoredImage*> out;
+    for (const ImagePtr& p : e.images)
+        out.push_back(p.get());
+    return out;
+}
+
+bool IsInside(const Widget* w, const Widget* ancestor) {
+    for (; w; w = w->parent())
+        if (w == ancestor) return true;
+    return false;
+}
+
+// Captures the diagnostic log for the life of the object.
+class LogCapture {
+  public:
+    LogCapture() {
+        old_ = Log::SetSink([this](std::string_view l) { lines.emplace_back(l); });
+    }
+    ~LogCapture() { Log::SetSink(std::move(old_)); }
+    std::vector<std::string> lines;
+
+  private:
+    Log::Sink old_;
+};
+
+struct Fixture {
+    explicit Fixture(AppOptions o = {}) : app(o) { app.Settle(); }
+    LogCapture log;  // the strip logs a line per thumbnail
+    PixelEditor& e() { return app.editor(); }
+    AnimationMenu& menu() { return *app.scene().animationMenu; }
+    void Open() {
+        e().OpenMenu(&menu());
+        ASSERT_TRUE(menu().isOpen());
+    }
+    TestApp app;
+};
+
+// ---- The strip ---------------------------------------------------------------------------------
+
+class StripLayoutTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(StripLayoutTest, PlacesThumbnailsPlusControlAndContentWidth) {
+    const int n = GetParam();
+    Fixture f;
+    AddFrames(f.e(), std::vector<Int2>(static_cast<size_t>(n - 1), Int2{16, 16}));
+    f.Open();
+    ASSERT_EQ(f.menu().images.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        AnimationImage* image = f.menu().images[static_cast<size_t>(i)];
+        EXPECT_EQ(image->index, i);
+        EXPECT_EQ(image->widget()->anchoredPosition, Float2(180.0f * i + 10, 0)) << i;
+        EXPECT_EQ(image->widget()->localScale, Float2(1, 1));
+        EXPECT_TRUE(image->widget()->activeInHierarchy());
+        EXPECT_EQ(image->widget()->parent(), f.menu().imagePrefab->widget()->parent());
+        EXPECT_EQ(image->widget()->name(), "anim.thumb." + std::to_string(i));
+        EXPECT_EQ(f.app.engine().root().Find("anim.thumb." + std::to_string(i)), image->widget());
+        EXPECT_EQ(image->animationMenu, &f.menu());
+    }
+    EXPECT_EQ(f.menu().plusButton->anchoredPosition, Float2(180.0f * n + 10, 0));
+    EXPECT_EQ(f.menu().contentBox->size().x, 180.0f * n + 200);
+    EXPECT_FALSE(f.menu().imagePrefab->widget()->active()) << "the template stays hidden";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, StripLayoutTest, ::testing::Values(1, 2, 5));
+
+TEST(AnimationMenuTest, ClonesPointAtTheirOwnViews) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    f.Open();
+    AnimationImage* prefab = f.menu().imagePrefab;
+    for (AnimationImage* image : f.menu().images) {
+        ASSERT_NE(image, prefab);
+        for (TextureView* v : image->layers)
+            EXPECT_TRUE(IsInside(v, image->widget()));
+        EXPECT_TRUE(IsInside(image->marker, image->widget()));
+        EXPECT_TRUE(IsInside(image->layerIndicator, image->widget()));
+        EXPECT_EQ(
+            f.app.engine().root().Find("anim.thumb." + std::to_string(image->index) + ".marker"),
+            image->marker);
+    }
+    for (TextureView* v : prefab->layers)
+        EXPECT_FALSE(v->texture) << "the template shows nothing";
+}
+
+struct SizeCase {
+    Int2 frame;
+    Int2 canvas;
+    Float2 thumb;
+    Float2 preview;
+};
+
+class ThumbnailSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ThumbnailSizeTest, ScalesTheCanvasSizeDownToThumbnailAndPreview) {
+    const SizeCase& c = GetParam();
+    Fixture f;
+    AddFrames(f.e(), {c.frame});
+    f.e().SetImage(1);
+    f.log.lines.clear();
+    f.Open();
+    AnimationImage* image = f.menu().images[1];
+    EXPECT_EQ(image->size, c.frame);
+    EXPECT_EQ(image->layers[0]->size(), c.thumb);
+    EXPECT_EQ(f.menu().previewLayers[0]->size(), c.preview);
+    EXPECT_EQ(f.menu().previewLayers[0]->texture, f.e().images[1]->layers[0]->tex);
+    ASSERT_EQ(f.log.lines.size(), 2u) << "one line per thumbnail";
+    EXPECT_EQ(f.log.lines[0], "720,720");
+    EXPECT_EQ(f.log.lines[1], std::to_string(c.canvas.x) + "," + std::to_string(c.canvas.y));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ThumbnailSizeTest,
+                         ::testing::Values(SizeCase{{16, 16}, {720, 720}, {160, 160}, {300, 300}},
+                                           SizeCase{{32, 16}, {720, 360}, {160, 80}, {300, 150}},
+                                           SizeCase{{7, 3}, {720, 308}, {160, 68}, {300, 128}},
+                                           SizeCase{{10, 16}, {450, 720}, {100, 160}, {187, 300}},
+                                           SizeCase{{1, 256}, {2, 720}, {0, 160}, {0, 300}},
+                                           SizeCase{
+                                               {256, 255}, {720, 717}, {160, 159}, {300, 298}}));
+
+TEST(AnimationMenuTest, LayerIndicatorShowsOnlyForSeveralLayersWithTheTopOne) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}});
+    StoredImage& layered = *f.e().images[1];
+    layered.layers[3] = std::make_unique<ImageLayer>(layered.size);
+    f.e().SetImage(1);
+    f.Open();
+    AnimationImage* single = f.menu().images[0];
+    AnimationImage* multi = f.menu().images[1];
+    EXPECT_FALSE(single->layerIndicator->active());
+    EXPECT_TRUE(multi->layerIndicator->active());
+    EXPECT_EQ(multi->layerIndicator->texture, layered.layers[3]->tex);
+    EXPECT_TRUE(multi->layers[0]->active());
+    EXPECT_TRUE(multi->layers[3]->active());
+    EXPECT_FALSE(multi->layers[1]->active());
+    EXPECT_EQ(multi->layers[3]->texture, layered.layers[3]->tex);
+    // The preview follows the thumbnail's slots.
+    EXPECT_TRUE(f.menu().previewLayers[3]->active());
+    EXPECT_FALSE(f.menu().previewLayers[1]->active());
+    EXPECT_EQ(f.menu().previewLayers[3]->texture, layered.layers[3]->tex);
+}
+
+TEST(AnimationMenuTest, HiddenLayerIsStillShownInThumbnailAndPreview) {
+    Fixture f;
+    f.e().images[0]->layers[0]->visible = false;
+    f.e().SetImage(0);
+    ASSERT_FALSE(f.e().canvasLayers[0]->active()) << "the canvas hides it";
+    f.Open();
+    AnimationImage* image = f.menu().images[0];
+    EXPECT_TRUE(image->layers[0]->active());
+    EXPECT_EQ(image->layers[0]->texture, f.e().images[0]->layers[0]->tex);
+    EXPECT_TRUE(f.menu().previewLayers[0]->active());
+}
+
+TEST(AnimationMenuTest, OpenSelectsTheCurrentFrameAndThumbnailsShowLiveTextures) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    f.e().SetImage(1);
+    f.Open();
+    EXPECT_TRUE(f.e().covered);
+    EXPECT_EQ(f.menu().timing, 100);
+    EXPECT_EQ(f.menu().selected, 1);
+    EXPECT_EQ(f.menu().selectedImage, f.menu().images[1]);
+    for (AnimationImage* image : f.menu().images) {
+        EXPECT_EQ(image->selected, image->index == 1);
+        EXPECT_EQ(image->marker->active(), image->index == 1);
+        EXPECT_EQ(image->layers[0]->texture,
+                  f.e().images[static_cast<size_t>(image->index)]->layers[0]->tex)
+            << "by reference, so edits show without a rebuild";
+    }
+}
+
+TEST(AnimationMenuTest, TappingAThumbnailSelectsItsFrame) {
+    for (bool touch : {false, true}) {
+        Fixture f({{1080, 2400}, touch});
+        AddFrames(f.e(), {{8, 8}, {16, 16}});
+        f.Open();
+        f.app.Tap("anim.thumb.1");
+        EXPECT_EQ(f.menu().selected, 1);
+        EXPECT_EQ(f.e().currentImage, 1);
+        EXPECT_EQ(f.e().currentSize, Int2(8, 8)) << "the canvas shows it";
+        EXPECT_TRUE(f.menu().images[1]->marker->active());
+        EXPECT_FALSE(f.menu().images[0]->marker->active());
+        EXPECT_EQ(f.menu().previewLayers[0]->texture, f.e().images[1]->layers[0]->tex);
+    }
+}
+
+// ---- Frame editing -----------------------------------------------------------------------------
+
+TEST(AnimationMenuTest, NewFrameTakesTheLastFramesSizeAndKeepsTheSelection) {
+    Fixture f;
+    AddFrames(f.e(), {{12, 5}});
+    f.e().SetImage(0);
+    f.Open();
+    auto before = Order(f.e());
+    f.app.Tap("anim.new");
+    ASSERT_EQ(f.e().images.size(), 3u);
+    EXPECT_EQ(f.e().images[0].get(), before[0]);
+    EXPECT_EQ(f.e().images[1].get(), before[1]);
+    EXPECT_EQ(f.e().images[2]->size, Int2(12, 5));
+    EXPECT_TRUE(f.e().images[2]->blank);
+    EXPECT_EQ(f.menu().selected, 0);
+    EXPECT_EQ(f.e().currentImage, 0);
+    EXPECT_EQ(f.menu().images.size(), 3u);
+    // The plus control after the last thumbnail does the same.
+    f.app.Tap("anim.plus");
+    EXPECT_EQ(f.e().images.size(), 4u);
+    EXPECT_EQ(f.menu().plusButton->anchoredPosition, Float2(180.0f * 4 + 10, 0));
+}
+
+TEST(AnimationMenuTest, CopyInsertsAPixelCopyAfterTheSelectedFrame) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    StoredImage& source = *f.e().images[1];
+    source.layers[0]->tex->SetPixel(2, 3, {1, 0, 0, 1});
+    source.layers[0]->tex->Apply();
+    source.blank = false;
+    f.e().SetImage(1);
+    f.Open();
+    auto before = Order(f.e());
+    f.app.Tap("anim.copy");
+    ASSERT_EQ(f.e().images.size(), 4u);
+    EXPECT_EQ(f.e().images[1].get(), before[1]);
+    EXPECT_EQ(f.e().images[3].get(), before[2]);
+    StoredImage& copy = *f.e().images[2];
+    EXPECT_NE(copy.layers[0]->tex, source.layers[0]->tex);
+    EXPECT_EQ(copy.layers[0]->tex->GetPixel(2, 3), Rgba(1, 0, 0, 1));
+    EXPECT_FALSE(copy.blank);
+    EXPECT_EQ(f.menu().selected, 1) << "the selection stays on the source";
+    EXPECT_EQ(f.e().currentImage, 1);
+}
+
+TEST(AnimationMenuTest, DeleteWithOneFrameDoesNothing) {
+    Fixture f;
+    f.Open();
+    ImagePtr only = f.e().images[0];
+    f.app.Tap("anim.delete");
+    ASSERT_EQ(f.e().images.size(), 1u);
+    EXPECT_EQ(f.e().images[0], only);
+    EXPECT_EQ(f.menu().images.size(), 1u);
+}
+
+TEST(AnimationMenuTest, DeletingTheSelectedLastOfThreeSelectsTheNewLast) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {8, 8}});
+    auto before = Order(f.e());
+    f.e().SetImage(2);
+    f.Open();
+    f.app.Tap("anim.delete");
+    ASSERT_EQ(f.e().images.size(), 2u);
+    EXPECT_EQ(Order(f.e()), (std::vector<StoredImage*>{before[0], before[1]}));
+    EXPECT_EQ(f.menu().selected, 1);
+    EXPECT_EQ(f.e().currentImage, 1);
+    EXPECT_EQ(f.e().currentSize, Int2(16, 16));
+    EXPECT_EQ(f.menu().images.size(), 2u);
+    EXPECT_TRUE(f.menu().images[1]->marker->active());
+    EXPECT_EQ(f.app.engine().root().Find("anim.thumb.2"), nullptr) << "its thumbnail is gone";
+}
+
+TEST(AnimationMenuTest, DeletingAMiddleFrameSelectsTheOneThatTakesItsPlace) {
+    Fixture f;
+    AddFrames(f.e(), {{8, 8}, {4, 4}});
+    auto before = Order(f.e());
+    f.e().SetImage(1);
+    f.Open();
+    f.menu().DeleteImage();
+    EXPECT_EQ(Order(f.e()), (std::vector<StoredImage*>{before[0], before[2]}));
+    EXPECT_EQ(f.menu().selected, 1);
+    EXPECT_EQ(f.e().currentSize, Int2(4, 4));
+}
+
+struct MoveCase {
+    int selected;
+    int amount;
+    std::vector<int> order;  // indices of the frames before the move
+    int expectedSelected;
+};
+
+class MoveTest : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MoveTest, SwapsWithTheTargetAndKeepsTheMovedFrameSelected) {
+    const MoveCase& c = GetParam();
+    Fixture f;
+    AddFrames(f.e(), {{8, 8}, {4, 4}});
+    auto before = Order(f.e());
+    f.e().SetImage(c.selected);
+    f.Open();
+    f.menu().MoveImage(c.amount);
+    std::vector<StoredImage*> expected;
+    for (int i : c.order)
+        expected.push_back(before[static_cast<size_t>(i)]);
+    EXPECT_EQ(Order(f.e()), expected);
+    EXPECT_EQ(f.menu().selected, c.expectedSelected);
+    EXPECT_EQ(f.e().currentImage, c.expectedSelected);
+    EXPECT_TRUE(f.menu().images[static_cast<size_t>(c.expectedSelected)]->marker->active());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveTest,
+    ::testing::Values(MoveCase{0, -1, {0, 1, 2}, 0}, MoveCase{2, 1, {0, 1, 2}, 2},
+                      MoveCase{0, 1, {1, 0, 2}, 1}, MoveCase{1, 1, {0, 2, 1}, 2},
+                      MoveCase{2, -1, {0, 2, 1}, 1}, MoveCase{0, 2, {2, 1, 0}, 2},
+                      MoveCase{1, -5, {0, 1, 2}, 1}));
+
+TEST(AnimationMenuTest, MoveButtonsMoveTheSelectedFrame) {
+    Fixture f;
+    AddFrames(f.e(), {{8, 8}});
+    auto before = Order(f.e());
+    f.Open();
+    f.app.Tap("anim.right");
+    EXPECT_EQ(Order(f.e()), (std::vector<StoredImage*>{before[1], before[0]}));
+    EXPECT_EQ(f.menu().selected, 1);
+    f.app.Tap("anim.left");
+    EXPECT_EQ(Order(f.e()), before);
+    EXPECT_EQ(f.menu().selected, 0);
+}
+
+// ---- Timing field ------------------------------------------------------------------------------
+
+struct TimingCase {
+    const char* start;  // typed first, to set the timing
+    const char* text;
+    int timing;
+    const char* shown;
+};
+
+class TimingTest : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(TimingTest, CorrectsTheFieldAndTheTiming) {
+    const TimingCase& c = GetParam();
+    Fixture f;
+    f.Open();
+    TextField* field = f.menu().timingInput;
+    field->SetText(c.start);
+    field->SetText(c.text);
+    EXPECT_EQ(f.menu().timing, c.timing) << '"' << c.text << '"';
+    EXPECT_EQ(field->text(), c.shown) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TimingTest,
+    ::testing::Values(TimingCase{"250", "abc", 250, "250"}, TimingCase{"100", "0", 1, "1"},
+                      TimingCase{"100", "-5", 1, "1"}, TimingCase{"100", "12000", 9999, "9999"},
+                      TimingCase{"100", "10000", 9999, "9999"},
+                      TimingCase{"100", "9999", 9999, "9999"}, TimingCase{"100", "", 1, ""},
+                      TimingCase{"100", "40", 40, "40"}, TimingCase{"100", " 40 ", 40, " 40 "},
+                      TimingCase{"300", "99999999999", 300, "300"},
+                      TimingCase{"300", "-", 300, "300"}));
+
+TEST(AnimationMenuTest, SubmittingAnEmptyTimingFieldWritesOne) {
+    Fixture f;
+    f.Open();
+    TextField* field = f.menu().timingInput;
+    // Through the keyboard: focus, clear, confirm.
+    f.app.Tap("anim.timing");
+    ASSERT_TRUE(field->focused());
+    for (int i = 0; i < 3; ++i)
+        f.app.backend().PressKey(Key::Backspace);
+    f.app.Frames(1);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(f.menu().timing, 1);
+    f.app.backend().PressKey(Key::Return);
+    f.app.Frames(1);
+    EXPECT_EQ(field->text(), "1");
+    EXPECT_EQ(f.menu().timing, 1);
+    // A field with text is left as it is.
+    field->SetTextWithoutNotify("250");
+    f.menu().OnSubmit("250");
+    EXPECT_EQ(field->text(), "250");
+}
+
+TEST(AnimationMenuTest, TypedTimingIsUsed) {
+    Fixture f;
+    f.Open();
+    f.app.Tap("anim.timing");
+    f.app.backend().PressKey(Key::Backspace);
+    f.app.backend().PressKey(Key::Backspace);
+    f.app.Frames(1);
+    f.app.backend().Type("25");
+    f.app.Frames(1);
+    EXPECT_EQ(f.menu().timingInput->text(), "125");
+    EXPECT_EQ(f.menu().timing, 125);
+}
+
+TEST(AnimationMenuTest, TimingIsKeptFromOneOpeningToTheNext) {
+    Fixture f;
+    f.Open();
+    f.menu().timingInput->SetText("40");
+    f.menu().Close();
+    f.Open();
+    EXPECT_EQ(f.menu().timing, 40);
+}
+
+// ---- Playback ----------------------------------------------------------------------------------
+
+// Runs of equal values in a sequence: (value, length).
+std::vector<std::pair<int, int>> Runs(const std::vector<int>& seq) {
+    std::vector<std::pair<int, int>> runs;
+    for (int v : seq) {
+        if (runs.empty() || runs.back().first != v) runs.push_back({v, 0});
+        ++runs.back().second;
+    }
+    return runs;
+}
+
+TEST(AnimationMenuTest, PlaybackLoopsEveryFrameForAtLeastTheTiming) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    f.e().SetImage(2);
+    f.Open();
+    ASSERT_EQ(f.menu().timing, 100);
+    f.app.Tap("anim.play");
+    ASSERT_TRUE(f.menu().animating);
+    std::vector<int> shown, current;
+    for (int i = 0; i < 150; ++i) {
+        f.app.Frames(1);
+        shown.push_back(f.menu().selected);
+        current.push_back(f.e().currentImage);
+    }
+    EXPECT_EQ(shown, current) << "the canvas follows the strip";
+    auto runs = Runs(shown);
+    ASSERT_GE(runs.size(), 8u);
+    EXPECT_EQ(runs[0].first, 2) << "playback starts from the selected frame";
+    const float dt = f.app.backend().frameTime();
+    const int length = runs[1].second;
+    for (size_t i = 1; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].first, static_cast<int>((i - 1) % 3)) << "0, 1, 2, 0, ...";
+        if (i + 1 < runs.size()) {
+            EXPECT_EQ(runs[i].second, length) << "run " << i;
+        }
+    }
+    EXPECT_GE(static_cast<float>(length) * dt, 0.1f - 1e-6f) << "at least 100 ms each";
+    // No longer than the countdown needs: single-precision steps of one frame time from 0.1 s.
+    int needed = 0;
+    for (float left = 100 / 1000.0f; left > 0; left -= dt)
+        ++needed;
+    EXPECT_EQ(length, needed);
+    EXPECT_LE(length, 7);
+    // The marker and the preview follow too.
+    int now = f.menu().selected;
+    EXPECT_TRUE(f.menu().images[static_cast<size_t>(now)]->marker->active());
+    EXPECT_EQ(f.menu().previewLayers[0]->texture,
+              f.e().images[static_cast<size_t>(now)]->layers[0]->tex);
+
+    // Stop while another frame is shown, so that the return to frame 2 is seen.
+    while (f.menu().selected == 2)
+        f.app.Frames(1);
+    f.app.Tap("anim.pause");
+    EXPECT_FALSE(f.menu().animating);
+    EXPECT_EQ(f.menu().selected, 2);
+    EXPECT_EQ(f.e().currentImage, 2);
+    f.app.Frames(30);
+    EXPECT_EQ(f.menu().selected, 2) << "nothing moves once stopped";
+}
+
+TEST(AnimationMenuTest, PlaybackDisablesEditingAndShowsThePauseControl) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}});
+    f.Open();
+    ASSERT_FALSE(f.menu().pauseButton->active());
+    ASSERT_FALSE(f.menu().imageButtons.empty());
+    f.menu().PlayAnimation();
+    EXPECT_TRUE(f.menu().pauseButton->active());
+    EXPECT_FALSE(f.menu().timingInput->interactable);
+    for (Button* b : f.menu().imageButtons)
+        EXPECT_FALSE(b->interactable) << b->name();
+    // A tap on a disabled editing button does nothing.
+    f.app.Tap("anim.new");
+    EXPECT_EQ(f.e().images.size(), 2u);
+    f.menu().StopAnimation();
+    EXPECT_FALSE(f.menu().pauseButton->active());
+    EXPECT_TRUE(f.menu().timingInput->interactable);
+    for (Button* b : f.menu().imageButtons)
+        EXPECT_TRUE(b->interactable) << b->name();
+}
+
+TEST(AnimationMenuTest, ThumbnailTapDuringPlaybackHasNoEffect) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    f.e().SetImage(2);
+    f.Open();
+    f.menu().timingInput->SetText("9999");  // long enough that playback itself does not move
+    f.menu().PlayAnimation();
+    f.app.Tap("anim.thumb.0");
+    EXPECT_EQ(f.menu().selected, 2);
+    EXPECT_EQ(f.e().currentImage, 2);
+    f.menu().StopAnimation();
+    f.app.Tap("anim.thumb.0");
+    EXPECT_EQ(f.menu().selected, 0) << "once stopped, taps select again";
+}
+
+TEST(AnimationMenuTest, ClosingDuringPlaybackStopsRestoresAndDestroysTheStrip) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    f.e().SetImage(1);
+    f.Open();
+    f.menu().PlayAnimation();
+    f.app.Frames(9);  // past the first change
+    ASSERT_NE(f.menu().selected, 1);
+    f.app.Tap("anim.close");
+    EXPECT_FALSE(f.menu().isOpen());
+    EXPECT_FALSE(f.menu().animating);
+    EXPECT_FALSE(f.e().covered);
+    EXPECT_EQ(f.menu().selected, 1);
+    EXPECT_EQ(f.e().currentImage, 1);
+    EXPECT_TRUE(f.menu().images.empty());
+    EXPECT_EQ(f.app.engine().root().Find("anim.thumb.0"), nullptr);
+    for (Button* b : f.menu().imageButtons)
+        EXPECT_TRUE(b->interactable) << b->name();
+    f.app.Frames(20);
+    EXPECT_EQ(f.e().currentImage, 1) << "no playback while closed";
+}
+
+TEST(AnimationMenuTest, ReopeningRebuildsTheStripOnce) {
+    Fixture f;
+    f.Open();
+    f.menu().Close();
+    AddFrames(f.e(), {{16, 16}});
+    f.Open();
+    f.app.Frames(1);
+    EXPECT_EQ(f.menu().images.size(), 2u);
+    int thumbs = 0;
+    f.app.engine().root().ForEach([&](Widget& w) {
+        if (w.GetComponent<AnimationImage>() && w.activeInHierarchy()) ++thumbs;
+    });
+    EXPECT_EQ(thumbs, 2) << "the old thumbnails are gone";
+}
+
+// ---- Scrolling ---------------------------------------------------------------------------------
+
+TEST(AnimationMenuTest, StripScrollsByDragAndWheelAndClampsWhenItShrinks) {
+    Fixture f;
+    AddFrames(f.e(), std::vector<Int2>(7, Int2{16, 16}));
+    f.Open();
+    Widget* content = f.menu().contentBox;
+    ASSERT_EQ(content->anchoredPosition.x, 0);
+    // A drag that starts on a thumbnail scrolls and does not select it.
+    Float2 start = f.app.Center("anim.thumb.3");
+    f.app.backend().MouseMove(start);
+    f.app.backend().MouseDown(start);
+    f.app.Frames(1);
+    for (int i = 1; i <= 6; ++i) {
+        f.app.backend().MouseMove({start.x - 60.0f * i, start.y});
+        f.app.Frames(1);
+    }
+    f.app.backend().MouseUp({start.x - 360, start.y});
+    f.app.Frames(1);
+    EXPECT_LT(content->anchoredPosition.x, -100);
+    EXPECT_EQ(f.menu().selected, 0);
+    float dragged = content->anchoredPosition.x;
+    f.app.backend().Wheel(f.app.Center("anim.strip"), 1);
+    f.app.Frames(1);
+    EXPECT_GT(content->anchoredPosition.x, dragged) << "the wheel scrolls back";
+    // Scrolled to the end, then frames go: the strip stays filled from its start.
+    f.app.backend().Wheel(f.app.Center("anim.strip"), -50);
+    f.app.Frames(1);
+    for (int i = 0; i < 6; ++i)
+        f.menu().DeleteImage();
+    EXPECT_EQ(f.menu().images.size(), 2u);
+    EXPECT_EQ(content->anchoredPosition.x, 0);
+}
+
+}  // namespace
+}  // namespace bw
