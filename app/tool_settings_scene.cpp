@@ -1,13 +1,170 @@
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "app/marker_art.h"
 #include "app/menu_scenes.h"
+#include "app/theme.h"
+#include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
+#include "platform/widgets.h"
+#include "tools/pixel_tool.h"
+#include "ui/hold_button.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
+namespace {
+
+constexpr int kRows = ToolSettingMenu::kRows;
+// The track starts 50 units from the left screen edge, where the slider hold button measures from.
+constexpr float kTrackLeft = 50;
+constexpr float kRowHeight = 124;
+constexpr float kRowPitch = 128;
+constexpr float kFirstRowBottom = 268;
+constexpr float kStripHeight = 80;
+constexpr float kRailBottom = 10;  // the handle's y of 30 is measured from here
+
+// Shows each row's value next to its name and fills the rail up to the handle; says so when the
+// tool has nothing to set. Runs after the menu, so it shows this frame's values.
+class SettingsReadout : public Component {
+public:
+    void Update() override {
+        if (!menu) return;
+        PixelTool* tool = menu->currentTool;
+        bool any = false;
+        for (int i = 0; i < kRows; ++i) {
+            Widget* chunk = menu->settingChunks[i];
+            if (!chunk || !chunk->active() || !tool) continue;
+            any = true;
+            auto at = static_cast<size_t>(i);
+            if (at < tool->currentValues.size() && at < tool->settings.size()) {
+                float v = tool->currentValues[at];
+                char buf[32];
+                if (tool->settings[at].inc == 1.0f)
+                    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::lround(v)));
+                else
+                    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
+                if (values[i]->text != buf) values[i]->text = buf;
+            }
+            if (Widget* bar = menu->settingBars[i])
+                fills[i]->sizeDelta.x = std::fmax(0.0f, bar->anchoredPosition.x);
+        }
+        if (notice) notice->SetActive(tool && !any);
+        if (previewCard) previewCard->SetActive(any);
+    }
+
+    ToolSettingMenu* menu = nullptr;
+    std::array<Label*, kRows> values{};
+    std::array<Widget*, kRows> fills{};
+    Widget* notice = nullptr;
+    Widget* previewCard = nullptr;
+};
+
+}  // namespace
 
 ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor&) {
     MenuFrame f = BuildMenuFrame(root, "menu.settings", "Tool settings", "settings.close");
     auto* menu = f.panel->AddComponent<ToolSettingMenu>();
     f.close->onClick = [menu] { menu->Close(); };
+    Widget& content = *f.content;
+    auto* readout = f.panel->AddComponent<SettingsReadout>();
+    readout->menu = menu;
+
+    // The tool's name, top left.
+    auto* name = kit::Text(content, "settings.tool", "", 44, theme::kText, TextAlign::Left);
+    name->bold = true;
+    name->SetAnchor({0, 0}, {0, 0});
+    name->anchoredPosition = {kTrackLeft, 580};
+    name->sizeDelta = {380, 60};
+    menu->toolText = name;
+    auto* notice = kit::Text(content, "settings.none", "This tool has no settings.", 26,
+                             theme::kTextDim, TextAlign::Left);
+    notice->SetAnchor({0, 0}, {0, 0});
+    notice->anchoredPosition = {kTrackLeft, 520};
+    notice->sizeDelta = {600, 40};
+    notice->SetActive(false);
+    readout->notice = notice;
+
+    // The live preview, top right: 16 × 16 texels at 12.5 units each, over a checkerboard.
+    constexpr float kPreview = 200;
+    auto* card = content.Add<Widget>("settings.preview.card");
+    card->SetAnchor({0, 0}, {0, 0});
+    card->anchoredPosition = {720 - kTrackLeft - kPreview - 4, 430};
+    card->sizeDelta = {kPreview + 4, kPreview + 44};
+    readout->previewCard = card;
+    auto* frame = kit::Panel(*card, "settings.preview.frame", theme::kSwatchBorder, false);
+    frame->SetAnchor({0, 1}, {0, 1});
+    frame->sizeDelta = {kPreview + 4, kPreview + 4};
+    auto* checker = kit::Checker(*frame, kPreview / 16);
+    checker->StretchToParent(2, 2, 2, 2);
+    auto* preview = frame->Add<TextureView>("settings.preview");
+    preview->StretchToParent(2, 2, 2, 2);
+    menu->preview = preview;
+    auto* previewCaption =
+        kit::Text(*card, "settings.preview.caption", "Preview", 20, theme::kTextDim);
+    previewCaption->SetAnchor({0.5f, 0}, {0.5f, 0});
+    previewCaption->sizeDelta = {kPreview, 32};
+
+    for (int i = 0; i < kRows; ++i) {
+        std::string n = std::to_string(i);
+        auto* row = content.Add<Widget>("settings.row." + n);
+        row->SetAnchor({0, 0}, {0, 0});
+        row->anchoredPosition = {0, kFirstRowBottom - kRowPitch * static_cast<float>(i)};
+        row->sizeDelta = {720, kRowHeight};
+        row->SetActive(false);
+        menu->settingChunks[i] = row;
+
+        auto* label = kit::Text(*row, "settings.label." + n, "", 28, theme::kText, TextAlign::Left);
+        label->bold = true;
+        label->SetAnchor({0, 0}, {0, 0});
+        label->anchoredPosition = {kTrackLeft, kStripHeight};
+        label->sizeDelta = {400, 40};
+        menu->settingTexts[i] = label;
+        auto* value =
+            kit::Text(*row, "settings.value." + n, "", 28, theme::kAccent, TextAlign::Right);
+        value->bold = true;
+        value->SetAnchor({0, 0}, {1, 0});
+        value->anchoredPosition = {720 - kTrackLeft, kStripHeight};
+        value->sizeDelta = {200, 40};
+        readout->values[i] = value;
+
+        // The whole row's width takes the touch and keeps input focus, so a finger that slides
+        // off the strip keeps dragging the handle.
+        auto* strip = row->Add<PictureView>("settings.track." + n);
+        strip->SetAnchor({0, 0}, {0, 0});
+        strip->sizeDelta = {720, kStripHeight};
+        strip->color = kTransparent;
+        strip->raycastTarget = true;
+        strip->selectable = true;
+
+        auto* rail = strip->Add<Widget>("settings.rail." + n);
+        rail->SetAnchor({0, 0}, {0, 0});
+        rail->anchoredPosition = {kTrackLeft, kRailBottom};
+        rail->sizeDelta = {ToolSettingMenu::kTrackLength, 2 * ToolSettingMenu::kHandleY};
+        auto* groove = kit::Panel(*rail, "", theme::kButton, true);
+        groove->sliceUnits = 5;
+        groove->SetAnchor({0, 0}, {0, 0.5f});
+        groove->anchoredPosition = {0, ToolSettingMenu::kHandleY};
+        groove->sizeDelta = {ToolSettingMenu::kTrackLength, 10};
+        auto* fill = kit::Panel(*rail, "", theme::kAccent, true);
+        fill->sliceUnits = 5;
+        fill->SetAnchor({0, 0}, {0, 0.5f});
+        fill->anchoredPosition = {0, ToolSettingMenu::kHandleY};
+        fill->sizeDelta = {0, 10};
+        readout->fills[i] = fill;
+
+        auto* handle = rail->Add<PictureView>("settings.handle." + n);
+        handle->SetAnchor({0, 0}, {0.5f, 0.5f});
+        handle->anchoredPosition = {0, ToolSettingMenu::kHandleY};
+        handle->sizeDelta = {48, 48};
+        handle->sprite = art::DiscSprite();
+        menu->settingBars[i] = handle;
+
+        auto* hold = strip->AddComponent<HoldButton>();
+        hold->type = ButtonType::Slider;
+        hold->bar = handle;
+    }
     return menu;
 }
 

@@ -115,6 +115,9 @@ void PixelEditor::PrevTool() { SetTool(prevTool); }
 void PixelEditor::OpenToolSettings(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));
     if (!toolSettingMenu) return;
+    // One menu over the canvas at a time: the one left open would lose its cover when this one
+    // closes, and touches meant for it would paint.
+    if (lastMenu && lastMenu->isOpen()) lastMenu->Close();
     toolSettingMenu->currentTool = tools[index];
     toolSettingMenu->Open();
 }
@@ -126,6 +129,8 @@ void PixelEditor::OpenMenu(Menu* menu) {
         return;
     }
     if (lastMenu && lastMenu->isOpen()) lastMenu->Close();
+    if (toolSettingMenu && menu != toolSettingMenu && toolSettingMenu->isOpen())
+        toolSettingMenu->Close();
     menu->Open();
     lastMenu = menu;
 }

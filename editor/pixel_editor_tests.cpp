@@ -149,15 +149,22 @@ TEST(PixelEditorTest, SetToolRemembersPreviousAndMovesMarker) {
     EXPECT_EQ(e.currentToolIndex, 2);
 }
 
-TEST(PixelEditorTest, OpenToolSettingsOpensForThatToolWithoutBecomingLastMenu) {
+TEST(PixelEditorTest, OpenToolSettingsOpensForThatToolAndClosesTheMenuUnderIt) {
     TestApp app;
     PixelEditor& e = app.editor();
     e.OpenMenu(app.scene().colorMenu);
     e.OpenToolSettings(1);
     EXPECT_EQ(app.scene().toolSettingMenu->currentTool, e.tools[1]);
     EXPECT_TRUE(app.scene().toolSettingMenu->isOpen());
+    // Left open, the colour menu would be uncovered when the settings close.
+    EXPECT_FALSE(app.scene().colorMenu->isOpen());
+    EXPECT_TRUE(e.covered);
     e.OpenMenu(app.scene().colorMenu);
-    EXPECT_FALSE(app.scene().colorMenu->isOpen()) << "the colour menu was still the last menu";
+    EXPECT_TRUE(app.scene().colorMenu->isOpen());
+    EXPECT_FALSE(app.scene().toolSettingMenu->isOpen()) << "the settings give way to the menu";
+    e.OpenMenu(app.scene().colorMenu);
+    EXPECT_FALSE(app.scene().colorMenu->isOpen()) << "the same button closes it";
+    EXPECT_FALSE(e.covered);
 }
 
 TEST(PixelEditorTest, ToolsStartWithTheirDefaultsAndNames) {

@@ -1,18 +1,88 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
 #include "ui/menu.h"
 
 namespace bw {
 
-// The colour picker: hue, saturation–value and transparency, added to the palette.
+class PictureView;
+class TextureView;
+class Widget;
+
+// The colour picker: a saturation–value square for the current hue, a hue slider and a
+// transparency slider, and a button that adds the composed colour to the palette. It is not fed
+// widget events: each frame it polls the pointer and maps it onto fixed regions of the
+// reference layout (layout units, y measured from the canvas band's bottom edge).
 class ColorMenu : public Menu {
 public:
+    // Called at the first opening: builds the three textures once.
     void Initialize() override;
+    // Called to show the menu: re-derives everything from the selected palette colour.
     void Open() override;
+    // Called to hide the menu; the palette is left as it is.
     void Close() override;
+    // Follows the pointer on the square and the sliders.
+    void Update() override;
 
+    // The add button's tap: the composed colour into the palette, selected.
+    void AddColor();
+
+    void CalculateColor();
+    void CalculateSliders();
+    void DrawSVGraph();
+    void UpdateAddButton();
+
+    // The reference layout's regions, each 500 units long.
+    static constexpr float kRegionLeft = 50;     // square and transparency slider
+    static constexpr float kSquareBottom = 170;  // square and hue slider
+    static constexpr float kTransBottom = 50;
+    static constexpr float kTransTop = 130;
+    static constexpr float kHueLeft = 590;
+    static constexpr float kHueRight = 670;
+    static constexpr float kRegionLength = 500;
+
+    TextureView* svPallete = nullptr;
+    TextureView* hSlider = nullptr;
+    TextureView* tSlider = nullptr;
+    PictureView* addButton = nullptr;
+    Widget* svDot = nullptr;
+    Widget* hBar = nullptr;
+    Widget* tBar = nullptr;
+    // Layout units per texture cell: hue and transparency, and the square.
+    int32_t hInc = 2;
+    int32_t svInc = 4;
+
+    Rgba currentColor;
+    Int2 currentCoords;
+    int32_t currentHue = 0;
+    int32_t currentTrans = 0;
+
+    int32_t hCount() const { return hCount_; }
+    int32_t svCount() const { return svCount_; }
+    float currentH() const { return currentH_; }
+    float currentS() const { return currentS_; }
+    float currentV() const { return currentV_; }
+    const TexturePtr& squareTexture() const { return squareTex_; }
+    const TexturePtr& hueTexture() const { return hueTex_; }
+    const TexturePtr& transTexture() const { return transTex_; }
+
+private:
+    void MoveMarkers();
+
+    int32_t hCount_ = 0;
+    int32_t svCount_ = 0;
+    float currentH_ = 0;
+    float currentS_ = 0;
+    float currentV_ = 0;
+    TexturePtr squareTex_;
+    TexturePtr hueTex_;
+    TexturePtr transTex_;
+    // Reused by every redraw of the square, which runs each frame of a hue drag.
+    std::vector<Rgba> squarePixels_;
 };
 
 }  // namespace bw

@@ -1,21 +1,54 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
 #include "ui/menu.h"
 
 namespace bw {
 
+class Label;
 class PixelTool;
+class TextureView;
+class Widget;
 
-// The settings of one tool as slider rows, with the tool's live preview.
+// The settings of one tool as up to three slider rows, with the tool's name and its live
+// preview. The handles are dragged by slider hold buttons; each frame the menu turns their
+// positions into the tool's values and has the tool redraw its preview.
 class ToolSettingMenu : public Menu {
 public:
-    void Initialize() override;
-    void Open() override;
-    void Close() override;
+    static constexpr int kRows = 3;
+    // A handle's anchored x runs from 0 to this many layout units.
+    static constexpr float kTrackLength = 620;
+    static constexpr float kHandleY = 30;
 
+    // Called at the first opening: makes the preview texture.
+    void Initialize() override;
+    // Called to show the menu for currentTool.
+    void Open() override;
+    // Called to hide the menu; the values stay in the tool.
+    void Close() override;
+    // Reads the handles into the tool's values and redraws the preview.
+    void Update() override;
+
+    void LoadSettings();
+
+    Label* toolText = nullptr;
+    TextureView* preview = nullptr;
+    std::array<Widget*, kRows> settingChunks{};
+    std::array<Label*, kRows> settingTexts{};
+    std::array<Widget*, kRows> settingBars{};
     PixelTool* currentTool = nullptr;
+
+    const TexturePtr& previewTex() const { return previewTex_; }
+    const std::vector<Rgba>& empty() const { return empty_; }
+
+private:
+    TexturePtr previewTex_;
+    std::vector<Rgba> empty_;
 };
 
 }  // namespace bw
