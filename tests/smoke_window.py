@@ -26,13 +26,21 @@ def grab(path):
 
 
 def main():
+    # Mouse mode, then touch mode, where the desktop's mouse acts as a finger.
+    for touch in (False, True):
+        check_window(touch)
+        print(f"window smoke test passed ({'touch' if touch else 'mouse'} mode)")
+
+
+def check_window(touch):
     tmp = tempfile.mkdtemp()
     data = os.path.join(tmp, "data")
     size = f"{SCREEN[0]}x{SCREEN[1]}"
     _, dump, _ = b.run(["--headless", "--screen", size, "--data-dir", data, "--dump-widgets"], "frames 1\n")
     table = b.widgets(dump)
 
-    app = subprocess.Popen([b.BRACKWEN, "--screen", size, "--data-dir", data, "--no-ads"],
+    app = subprocess.Popen([b.BRACKWEN, "--screen", size, "--data-dir", data, "--no-ads"]
+                           + (["--touch"] if touch else []),
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         window = xdotool("search", "--sync", "--onlyvisible", "--name", "Brackwen").split()[0]
@@ -103,7 +111,6 @@ def main():
         click("undo")
         undone = sample(grab(shot), *mid)
         assert undone != painted and max(undone) < 90, f"undo takes the stroke back: {undone}"
-        print("window smoke test passed")
     finally:
         app.terminate()
         try:
