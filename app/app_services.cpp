@@ -26,7 +26,8 @@ Status InstallDesktopServices(const Options& o) {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(data, ec);
     if (!ec) data = absolute.lexically_normal().string();
-    while (data.size() > 1 && data.back() == '/') data.pop_back();
+    while (data.size() > 1 && data.back() == '/')
+        data.pop_back();
 
     Services s;
     s.isAndroid = false;

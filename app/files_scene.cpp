@@ -80,9 +80,13 @@ FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
     menu->pathText = path;
 
     // ---- The list ----------------------------------------------------------------------------
-    auto* scroll = c.Add<ScrollView>("files.list");
-    scroll->color = theme::kCanvasBand;
-    scroll->StretchToParent(16, 96, 16, 88);
+    // The well behind the list; the scrolling viewport sits inside it with a margin, so rows
+    // are cut off a little inside its edge.
+    auto* well = kit::Panel(c, "files.well", theme::kCanvasBand, false);
+    well->StretchToParent(16, 96, 16, 88);
+    auto* scroll = well->Add<ScrollView>("files.list");
+    scroll->color = {0, 0, 0, 0};
+    scroll->StretchToParent(8, 8, 8, 8);
     scroll->vertical = true;
     scroll->horizontal = false;
     scroll->wheelStep = 100;
@@ -91,8 +95,7 @@ FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
     content->anchorMin = {0, 1};
     content->anchorMax = {1, 1};
     content->pivot = {0.5f, 1};
-    content->sizeDelta = {-16, 0};
-    content->anchoredPosition = {0, -8};
+    content->sizeDelta = {0, 0};
     scroll->content = content;
     menu->contentBox = content;
 
@@ -114,10 +117,6 @@ FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
         item->height = static_cast<int32_t>(kRowHeight);
         item->text = RowName(*row, "");
         item->onPress = [menu](ListItem& self) { menu->OpenFolder(&self); };
-        auto* chevron = kit::IconPicture(*row, Icon::NextFrame, 30);
-        chevron->SetAnchor({1, 0.5f}, {1, 0.5f});
-        chevron->anchoredPosition = {-24, 0};
-        chevron->color = theme::kTextDim;
         menu->folderPrefab = item;
     }
 
