@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,13 @@ Status InstallDesktopServices(const Options& o) {
         data = pref;
         SDL_free(pref);
     }
-    while (data.size() > 1 && data.back() == '/') data.pop_back();
+    // The file browser rebuilds parent folders from "/"-rooted pieces, so the root must be
+    // absolute.
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(data, ec);
+    if (!ec) data = absolute.lexically_normal().string();
+    while (data.size() > 1 && data.back() == '/')
+        data.pop_back();
 
     Services s;
     s.isAndroid = false;

@@ -1,13 +1,188 @@
 #include "app/menu_scenes.h"
+#include "app/theme.h"
+#include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
 #include "storage/file_menu.h"
+#include "storage/list_item.h"
 
 namespace bw {
+namespace {
+
+constexpr float kRowHeight = 90;
+constexpr float kThumbBox = 70;
+
+// A row template under the list content: a button across the list, anchored at the content's
+// top so that a row placed at (0, −y) sits y units down.
+Button* RowTemplate(Widget& content, const std::string& name) {
+    auto* row = content.Add<Button>(name);
+    row->color = theme::kPanelRaised;
+    row->pressedColor = theme::kButtonPressed;
+    row->sprite = kit::RoundedSprite();
+    row->mode = PictureView::Mode::Sliced;
+    row->sliceTexels = 12;
+    row->sliceUnits = 10;
+    row->anchorMin = {0, 1};
+    row->anchorMax = {1, 1};
+    row->pivot = {0.5f, 1};
+    row->sizeDelta = {0, kRowHeight};
+    row->SetActive(false);
+    return row;
+}
+
+// The square at the row's left where its icon or thumbnail sits.
+Widget* LeadBox(Widget& row, const std::string& name) {
+    auto* box = row.Add<Widget>(name);
+    box->SetAnchor({0, 0.5f}, {0, 0.5f});
+    box->anchoredPosition = {10, 0};
+    box->sizeDelta = {kThumbBox, kThumbBox};
+    return box;
+}
+
+// The name, clipped so a long one never runs under the tick. Parts of a row go unnamed: every
+// clone would repeat the name.
+Label* RowName(Widget& row, const std::string& name = {}) {
+    auto* box = row.Add<Widget>(name);
+    box->StretchToParent(100, 0, 80, 0);
+    box->clipChildren = true;
+    auto* text = kit::Text(*box, "", "", 26, theme::kText, TextAlign::Left);
+    text->StretchToParent();
+    return text;
+}
+
+}  // namespace
 
 FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
     MenuFrame f = BuildMenuFrame(root, "menu.files", "Import pictures", "files.close");
     auto* menu = f.panel->AddComponent<FileMenu>();
     f.close->onClick = [menu] { menu->Close(); };
+    Widget& c = *f.content;
+
+    // ---- Navigation and the current folder ---------------------------------------------------
+    Float2 navSize{76, 64};
+    auto nav = [&](const std::string& name, Icon icon, float x, std::function<void()> click) {
+        auto* b = kit::IconButton(c, name, icon, 36, std::move(click));
+        b->SetAnchor({0, 1}, {0, 1});
+        b->anchoredPosition = {x, -12};
+        b->sizeDelta = navSize;
+        return b;
+    };
+    nav("files.up", Icon::Up, 16, [menu] { menu->UpFolder(); });
+    nav("files.home", Icon::Home, 100, [menu] { menu->ReturnHome(); });
+    nav("files.external", Icon::External, 184, [menu] { menu->GoToExternal(); });
+
+    auto* pathBox = kit::Panel(c, "files.path.box", theme::kField, true);
+    pathBox->SetAnchor({0, 1}, {0, 1});
+    pathBox->anchoredPosition = {272, -12};
+    pathBox->sizeDelta = {432, navSize.y};
+    pathBox->clipChildren = true;
+    auto* path = kit::Text(*pathBox, "files.path", "", 24, theme::kText, TextAlign::Left);
+    path->StretchToParent(16, 0, 12, 0);
+    menu->pathText = path;
+
+    // ---- The list ----------------------------------------------------------------------------
+    // The well behind the list; the scrolling viewport sits inside it with a margin, so rows
+    // are cut off a little inside its edge.
+    auto* well = kit::Panel(c, "files.well", theme::kCanvasBand, false);
+    well->StretchToParent(16, 96, 16, 88);
+    auto* scroll = well->Add<ScrollView>("files.list");
+    scroll->color = {0, 0, 0, 0};
+    scroll->StretchToParent(8, 8, 8, 8);
+    scroll->vertical = true;
+    scroll->horizontal = false;
+    scroll->wheelStep = 100;
+
+    auto* content = scroll->Add<Widget>("files.content");
+    content->anchorMin = {0, 1};
+    content->anchorMax = {1, 1};
+    content->pivot = {0.5f, 1};
+    content->sizeDelta = {0, 0};
+    scroll->content = content;
+    menu->contentBox = content;
+
+    auto* empty =
+        kit::Text(*scroll, "files.empty", "No folders or pictures of up to 256 \u00d7 256 here", 24,
+                  theme::kTextDim);
+    empty->SetAnchor({0.5f, 1}, {0.5f, 1});
+    empty->anchoredPosition = {0, -60};
+    empty->sizeDelta = {640, 40};
+    empty->SetActive(false);
+    menu->emptyNote = empty;
+
+    // Folder rows: an icon and the name; pressing one opens it.
+    {
+        Button* row = RowTemplate(*content, "files.template.folder");
+        Widget* lead = LeadBox(*row, "");
+        kit::IconPicture(*lead, Icon::Folder, 56);
+        auto* item = row->AddComponent<ListItem>();
+        item->height = static_cast<int32_t>(kRowHeight);
+        item->text = RowName(*row, "");
+        item->onPress = [menu](ListItem& self) { menu->OpenFolder(&self); };
+        menu->folderPrefab = item;
+    }
+
+    // Picture rows: the thumbnail over a checkerboard, the name, and a tick when chosen.
+    {
+        Button* row = RowTemplate(*content, "files.template.picture");
+        Widget* lead = LeadBox(*row, "");
+        auto* checker = kit::Checker(*lead, 8.75f);
+        checker->StretchToParent();
+        auto* placeholder = kit::IconPicture(*lead, Icon::Picture, 44);
+        placeholder->color = theme::kTextDim;
+        auto* thumb = lead->Add<TextureView>("");
+        thumb->SetAnchor({0.5f, 0.5f});
+        thumb->sizeDelta = {kThumbBox, kThumbBox};
+
+        auto* item = row->AddComponent<ListItem>();
+        item->height = static_cast<int32_t>(kRowHeight);
+        item->thumbnail = thumb;
+        item->placeholder = placeholder;
+        item->text = RowName(*row, "");
+        item->onPress = [](ListItem& self) { self.Tap(); };
+
+        auto* ring = kit::Panel(*row, "", theme::kTextDim, false);
+        ring->sprite = kit::RingSprite();
+        ring->mode = PictureView::Mode::Sliced;
+        ring->sliceTexels = 12;
+        ring->sliceUnits = 10;
+        ring->SetAnchor({1, 0.5f}, {1, 0.5f});
+        ring->anchoredPosition = {-18, 0};
+        ring->sizeDelta = {48, 48};
+        auto* tick = kit::Panel(*ring, "", theme::kAccent, true);
+        tick->StretchToParent();
+        tick->sliceUnits = 10;
+        kit::IconPicture(*tick, Icon::Tick, 34);
+        tick->SetActive(false);
+        item->checkMark = tick;
+        menu->imagePrefab = item;
+    }
+
+    // ---- What is ticked, and the import ------------------------------------------------------
+    auto* statusBox = c.Add<Widget>("files.status.box");
+    statusBox->SetAnchor({0, 0}, {0, 0});
+    statusBox->anchoredPosition = {24, 14};
+    statusBox->sizeDelta = {430, 68};
+    statusBox->clipChildren = true;
+    auto* status = kit::Text(*statusBox, "files.status", "", 22, theme::kTextDim, TextAlign::Left);
+    status->StretchToParent();
+    menu->statusText = status;
+    menu->statusColor = theme::kTextDim;
+    menu->failureColor = theme::kDanger;
+
+    auto* import =
+        kit::IconButton(c, "files.import", Icon::Import, 36, [menu] { menu->LoadImages(); });
+    import->color = theme::kAccent;
+    import->SetAnchor({1, 0}, {1, 0});
+    import->anchoredPosition = {-16, 14};
+    import->sizeDelta = {230, 68};
+    if (!import->children().empty()) {
+        Widget& icon = *import->children().front();
+        icon.SetAnchor({0, 0.5f}, {0, 0.5f});
+        icon.anchoredPosition = {22, 0};
+    }
+    auto* caption =
+        kit::Text(*import, "files.import.caption", "Import", 28, theme::kText, TextAlign::Left);
+    caption->bold = true;
+    caption->StretchToParent(76, 0, 10, 0);
     return menu;
 }
 

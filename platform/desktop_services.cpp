@@ -143,6 +143,10 @@ Result<Bytes> DesktopFileSystem::ReadFile(const std::string& path) {
     return ReadWholeFile(path, std::numeric_limits<uint64_t>::max());
 }
 
+Result<Bytes> DesktopFileSystem::ReadFileAtMost(const std::string& path, uint64_t maxBytes) {
+    return ReadWholeFile(path, maxBytes);
+}
+
 Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes) {
     size_t slash = path.rfind('/');
     std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);

@@ -20,6 +20,7 @@ class DesktopFileSystem : public FileSystem {
     Result<std::vector<std::string>> ListFolders(const std::string& path) override;
     Result<std::vector<std::string>> ListFiles(const std::string& path) override;
     Result<Bytes> ReadFile(const std::string& path) override;
+    Result<Bytes> ReadFileAtMost(const std::string& path, uint64_t maxBytes) override;
     Status WriteFile(const std::string& path, const Bytes& bytes) override;
     bool FileExists(const std::string& path) override;
     Status DeleteFile(const std::string& path) override;

@@ -167,6 +167,19 @@ TEST(DesktopFileSystem, ReadsWholeFiles) {
     }
 }
 
+TEST(DesktopFileSystem, ReadsFilesUpToALimitOnly) {
+    TempFolder dir;
+    Put(dir / "ten", "0123456789");
+    DesktopFileSystem files;
+    Result<Bytes> fits = files.ReadFileAtMost(dir / "ten", 10);
+    ASSERT_TRUE(fits) << fits.error().message;
+    EXPECT_EQ(*fits, AsBytes("0123456789"));
+    Result<Bytes> over = files.ReadFileAtMost(dir / "ten", 9);
+    ASSERT_FALSE(over);
+    EXPECT_NE(over.error().message.find("too large"), std::string::npos) << over.error().message;
+    EXPECT_FALSE(files.ReadFileAtMost(dir / "missing", 100));
+}
+
 TEST(DesktopFileSystem, WriteCreatesAndReplacesWithoutLeavingTemporaries) {
     TempFolder dir;
     DesktopFileSystem files;

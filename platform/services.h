@@ -23,6 +23,14 @@ public:
     virtual Result<std::vector<std::string>> ListFolders(const std::string& path) = 0;
     virtual Result<std::vector<std::string>> ListFiles(const std::string& path) = 0;
     virtual Result<Bytes> ReadFile(const std::string& path) = 0;
+    // Like ReadFile, but a file longer than maxBytes is an error. Implementations should refuse
+    // before taking the memory; this fallback only checks after reading.
+    virtual Result<Bytes> ReadFileAtMost(const std::string& path, uint64_t maxBytes) {
+        Result<Bytes> bytes = ReadFile(path);
+        if (bytes && bytes->size() > maxBytes)
+            return Error{"cannot read " + path + ": the file is too large"};
+        return bytes;
+    }
     // Replaces the file as a whole: readers see the old file or the new one, never a part.
     virtual Status WriteFile(const std::string& path, const Bytes& bytes) = 0;
     virtual bool FileExists(const std::string& path) = 0;

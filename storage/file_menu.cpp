@@ -1,21 +1,263 @@
 #include "storage/file_menu.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "editor/pixel_editor.h"
+#include "platform/log.h"
+#include "platform/picture_codec.h"
+#include "platform/services.h"
+#include "platform/widgets.h"
+#include "storage/list_item.h"
+#include "storage/save_load.h"
 
 namespace bw {
+namespace {
 
-void FileMenu::Initialize() { initialized = true; }
+// A picture file of at most 256 × 256 pixels is far below this even with large side chunks;
+// a longer file is not read into memory at all.
+constexpr uint64_t kMaxPictureFileBytes = uint64_t{64} << 20;
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        if (at == std::string::npos) {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+std::string LastPiece(const std::string& text, char separator) {
+    size_t at = text.rfind(separator);
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+bool IsPictureExtension(const std::string& path) {
+    std::string extension = LastPiece(path, '.');
+    return extension == "png" || extension == "jpg" || extension == "jpeg";
+}
+
+}  // namespace
+
+void FileMenu::Initialize() {
+    filePath = SaveLoad::savePath;
+    rootPath = SaveLoad::rootPath;
+    depth = SaveLoad::saveDepth;
+    initialized = true;
+}
 
 void FileMenu::Open() {
     if (!initialized) Initialize();
     PixelEditor::instance->tapDelay = 10;
     PixelEditor::instance->covered = true;
     widget()->SetActive(true);
+    selectedPaths.clear();
+    ShowSelectionCount();
+    DisplayFiles();
 }
 
 void FileMenu::Close() {
     widget()->SetActive(false);
     PixelEditor::instance->covered = false;
+    ClearListItems();
+    selectedPaths.clear();
+    loading = false;
+}
+
+std::string FileMenu::ShortPath(const std::string& path) {
+    std::vector<std::string> pieces = Split(path, '/');
+    if (pieces.size() <= 3) {
+        std::string out;
+        for (size_t i = 0; i < pieces.size(); ++i)
+            out += (i ? "/ " : "") + pieces[i];
+        return out;
+    }
+    return ".../ " + pieces[pieces.size() - 2] + "/ " + pieces.back();
+}
+
+void FileMenu::DisplayFiles() {
+    loading = true;
+    loadingPath = filePath;
+    ++listingGeneration;
+    StartTask(DisplayFilesCo());
+}
+
+bool FileMenu::StillListing(const std::string& startingPath, uint64_t generation) const {
+    return loading && loadingPath == startingPath && generation == listingGeneration;
+}
+
+ListItem* FileMenu::AddRow(ListItem* prefab, const std::string& path, int32_t index,
+                           float& currentY) {
+    Widget* row = prefab->widget()->Clone(prefab->widget()->parent());
+    row->SetActive(true);
+    row->anchoredPosition = {0, -currentY};
+    row->localScale = {1, 1};
+    row->SetName("files.row." + std::to_string(index));
+    auto* item = row->GetComponent<ListItem>();
+    item->fileMenu = this;
+    if (item->text) item->text->text = LastPiece(path, '/');
+    item->index = index;
+    item->path = path;
+    listItems.push_back(item);
+    currentY += static_cast<float>(item->height) + 10;
+    if (contentBox) contentBox->SetHeight(currentY);
+    return item;
+}
+
+Task FileMenu::DisplayFilesCo() {
+    const uint64_t generation = listingGeneration;
+    ClearListItems();
+    float currentY = 0;
+    int32_t index = 0;
+    const std::string startingPath = filePath;
+    if (contentBox) {
+        // A new folder starts at the top of the list.
+        contentBox->anchoredPosition.y = 0;
+        contentBox->SetHeight(0);
+    }
+    if (emptyNote) emptyNote->SetActive(false);
+
+    std::shared_ptr<FileSystem> files = Services::Get().files;
+    std::shared_ptr<GalleryBridge> gallery = Services::Get().gallery;
+    if (!files || !folderPrefab || !imagePrefab) co_return;
+
+    Result<std::vector<std::string>> folders = files->ListFolders(startingPath);
+    if (!folders) {
+        Log::Write("File browser: " + folders.error().message);
+        if (emptyNote) emptyNote->SetActive(true);
+        co_return;
+    }
+    if (pathText) pathText->text = ShortPath(startingPath);
+
+    for (const std::string& folder : *folders) {
+        if (!StillListing(startingPath, generation)) co_return;
+        AddRow(folderPrefab, folder, index++, currentY);
+        co_await WaitFrame{};
+    }
+
+    Result<std::vector<std::string>> pictures = files->ListFiles(startingPath);
+    if (!pictures) {
+        Log::Write("File browser: " + pictures.error().message);
+        if (emptyNote && index == 0) emptyNote->SetActive(true);
+        co_return;
+    }
+    for (const std::string& file : *pictures) {
+        if (!StillListing(startingPath, generation)) co_return;
+        // Skipped files cost no frame.
+        if (!IsPictureExtension(file) || !gallery) continue;
+        std::optional<Int2> size = gallery->ReadPictureSize(file);
+        if (!size || size->x > kMaxPictureSide || size->y > kMaxPictureSide) continue;
+
+        TexturePtr thumb = gallery->LoadPicture(file, kThumbnailSize);
+        if (thumb) thumb->Apply();
+        ListItem* item = AddRow(imagePrefab, file, index++, currentY);
+        item->ShowThumbnail(thumb);
+        if (std::find(selectedPaths.begin(), selectedPaths.end(), file) != selectedPaths.end())
+            item->SetSelected(true);
+        co_await WaitFrame{};
+    }
+    if (contentBox) contentBox->SetHeight(currentY);
+    if (emptyNote && index == 0) emptyNote->SetActive(true);
+}
+
+void FileMenu::ClearListItems() {
+    for (ListItem* item : listItems)
+        if (item && item->widget()) item->widget()->Destroy();
+    listItems.clear();
+}
+
+void FileMenu::AddSelected(const std::string& path) {
+    if (std::find(selectedPaths.begin(), selectedPaths.end(), path) == selectedPaths.end())
+        selectedPaths.push_back(path);
+    ShowSelectionCount();
+}
+
+void FileMenu::RemoveSelected(const std::string& path) {
+    std::erase(selectedPaths, path);
+    ShowSelectionCount();
+}
+
+void FileMenu::UpFolder() {
+    if (filePath == rootPath || depth <= 0) return;
+    std::vector<std::string> pieces = Split(filePath, '/');
+    std::string up;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i)
+        if (!pieces[i].empty()) up += "/" + pieces[i];
+    filePath = up;
+    depth -= 1;
+    DisplayFiles();
+}
+
+void FileMenu::OpenFolder(ListItem* item) {
+    if (!item) return;
+    filePath = item->path;
+    depth += 1;
+    DisplayFiles();
+}
+
+void FileMenu::ReturnHome() {
+    filePath = SaveLoad::savePath;
+    depth = SaveLoad::saveDepth;
+    DisplayFiles();
+}
+
+void FileMenu::GoToExternal() {
+    filePath = SaveLoad::externalPath;
+    depth = SaveLoad::externalDepth;
+    DisplayFiles();
+}
+
+void FileMenu::LoadImages() {
+    loading = false;
+    PixelEditor& editor = *PixelEditor::instance;
+    const size_t startCount = editor.images.size();
+    std::shared_ptr<FileSystem> files = Services::Get().files;
+    int imported = 0;
+    const std::vector<std::string> paths = selectedPaths;
+    for (const std::string& path : paths) {
+        std::string name = LastPiece(path, '/');
+        Result<Bytes> bytes =
+            files ? files->ReadFileAtMost(path, kMaxPictureFileBytes) : Error{"no file system"};
+        if (!bytes) {
+            // Gone or unreadable since it was listed: keep what came in, stay open.
+            Log::Write("Import stopped at " + name + ": " + bytes.error().message);
+            ShowStatus("Could not import " + name + ": it can no longer be read", true);
+            return;
+        }
+        // The size limit holds even for a file that grew since it was listed.
+        Result<TexturePtr> picture = DecodePicture(*bytes, kMaxPictureSide);
+        if (!picture) {
+            Log::Write("Import skipped " + name + ": " + picture.error().message);
+            continue;
+        }
+        editor.AddImage(std::make_shared<StoredImage>(**picture));
+        ++imported;
+    }
+    if (imported > 0) {
+        if (startCount == 1 && !editor.images.empty() && editor.images[0]->blank)
+            editor.RemoveImage(0);
+        editor.SetImage(static_cast<int>(editor.images.size()) - 1);
+    }
+    Close();
+}
+
+void FileMenu::ShowStatus(const std::string& text, bool failed) {
+    if (!statusText) return;
+    statusText->text = text;
+    statusText->color = failed ? failureColor : statusColor;
+}
+
+void FileMenu::ShowSelectionCount() {
+    size_t n = selectedPaths.size();
+    if (n == 0)
+        ShowStatus("Tick pictures to add them as frames", false);
+    else
+        ShowStatus(std::to_string(n) + (n == 1 ? " picture" : " pictures") + " ticked", false);
 }
 
 }  // namespace bw

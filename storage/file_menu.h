@@ -1,18 +1,86 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "platform/task.h"
+#include "platform/types.h"
 #include "ui/menu.h"
 
 namespace bw {
 
+class Label;
+class ListItem;
+class Widget;
+
 // Browses folders and imports ticked pictures as frames.
 class FileMenu : public Menu {
 public:
+    // Pictures wider or taller than this are neither listed nor imported.
+    static constexpr int32_t kMaxPictureSide = 256;
+    // The largest thumbnail the gallery is asked for.
+    static constexpr int32_t kThumbnailSize = 1024;
+
+    // Called at the first opening.
     void Initialize() override;
+    // Called when the menu's button opens it.
     void Open() override;
+    // Called by the close button, by the menu's button pressed again, and after an import.
     void Close() override;
 
+    void DisplayFiles();
+    // The listing: folders first, then small pictures, one row per frame.
+    Task DisplayFilesCo();
+    void ClearListItems();
+    void AddSelected(const std::string& path);
+    void RemoveSelected(const std::string& path);
+
+    // Navigation, bound to the controls and the folder rows.
+    void UpFolder();
+    void OpenFolder(ListItem* item);
+    void ReturnHome();
+    void GoToExternal();
+    // Called by the import button: appends the ticked pictures as frames and closes.
+    void LoadImages();
+
+    // The path label's short form of a folder.
+    static std::string ShortPath(const std::string& path);
+
+    std::string filePath;
+    std::string rootPath;
+    ListItem* folderPrefab = nullptr;
+    ListItem* imagePrefab = nullptr;
+    Widget* contentBox = nullptr;
+    Label* pathText = nullptr;
+
+    // Scene inputs, may be null: a line saying what is ticked or what went wrong, and the note
+    // shown when a folder has nothing to list.
+    Label* statusText = nullptr;
+    Widget* emptyNote = nullptr;
+    Rgba statusColor{0.54f, 0.565f, 0.627f, 1};
+    Rgba failureColor{0.95f, 0.36f, 0.36f, 1};
+
+    // For tests.
+    int32_t currentDepth() const { return depth; }
+    bool isLoading() const { return loading; }
+    const std::vector<ListItem*>& rows() const { return listItems; }
+    const std::vector<std::string>& selection() const { return selectedPaths; }
+
+private:
+    ListItem* AddRow(ListItem* prefab, const std::string& path, int32_t index, float& currentY);
+    bool StillListing(const std::string& startingPath, uint64_t generation) const;
+    void ShowStatus(const std::string& text, bool failed);
+    void ShowSelectionCount();
+
+    int32_t depth = 0;
+    bool loading = false;
+    std::string loadingPath;
+    // Counts listings, so a listing started again for the same folder replaces the old one
+    // instead of running beside it.
+    uint64_t listingGeneration = 0;
+    std::vector<ListItem*> listItems;
+    std::vector<std::string> selectedPaths;
 };
 
 }  // namespace bw

@@ -1,6 +1,10 @@
 #include "storage/save_load.h"
 
+#include <cstring>
+#include <vector>
+
 #include "platform/log.h"
+#include "platform/picture_codec.h"
 #include "platform/services.h"
 
 namespace bw {
@@ -34,12 +38,65 @@ void SaveLoad::Initialize() {
     externalDepth = 0;
     if (s.files && !s.files->FolderExists(savePath)) {
         if (Status made = s.files->CreateFolder(savePath); !made)
-            Log::Write("Could not create the save folder " + savePath + ": " + made.error().message);
+            Log::Write("Could not create the save folder " + savePath + ": " +
+                       made.error().message);
     }
 }
 
-Status SaveLoad::SaveImage(const StoredImage&, const std::string&) {
-    return Error{"export is not available yet"};
+std::vector<uint8_t> SaveLoad::Flatten(const StoredImage& image) {
+    const size_t count = static_cast<size_t>(image.size.x) * static_cast<size_t>(image.size.y);
+    std::vector<uint8_t> out(count * 4, 0);
+    for (int s = 0; s < StoredImage::kLayerSlots; ++s) {
+        const ImageLayer* layer = image.layers[s].get();
+        if (!layer || !layer->tex) continue;
+        const std::vector<uint8_t>& in = layer->tex->bytes();
+        if (in.size() != out.size()) continue;
+        if (s == 0) {
+            std::memcpy(out.data(), in.data(), out.size());
+            continue;
+        }
+        // Stored alphas are bytes and byte → float is strictly increasing, so comparing bytes
+        // decides exactly as comparing the colours' float alphas would, and a copied byte reads
+        // back as the same float.
+        const uint8_t* src = in.data();
+        uint8_t* dst = out.data();
+        for (size_t i = 0; i < count; ++i, src += 4, dst += 4)
+            if (src[3] >= dst[3]) std::memcpy(dst, src, 4);
+    }
+    return out;
+}
+
+Status SaveLoad::SaveImage(const StoredImage& image, const std::string& fileName) {
+    // The save menu only passes letters, numbers, '_' and '-'; anything that could leave the
+    // save folder is refused here all the same.
+    if (fileName == "." || fileName == ".." ||
+        fileName.find_first_of(std::string("/\0", 2)) != std::string::npos) {
+        return Error{"\"" + fileName + "\" is not a file name"};
+    }
+    if (image.size.x <= 0 || image.size.y <= 0) return Error{"the frame has no pixels"};
+    if (!image.layers[0]) return Error{"the frame has no base layer"};
+
+    std::vector<uint8_t> pixels = Flatten(image);
+    Result<Bytes> png = EncodePngRgba(pixels.data(), image.size.x, image.size.y);
+    if (!png) return png.error();
+
+    Services& services = Services::Get();
+    if (!services.files) return Error{"no file system is available"};
+    FileSystem& files = *services.files;
+    // The folder was made at start-up; someone may have removed it since.
+    if (!files.FolderExists(savePath)) {
+        Log::Write("The save folder " + savePath + " is missing; making it again");
+        if (Status made = files.CreateFolder(savePath); !made) return made;
+    }
+
+    const std::string name = fileName + ".png";
+    const std::string path = savePath + "/" + name;
+    if (!services.isAndroid) return files.WriteFile(path, *png);
+
+    if (files.FileExists(path))
+        if (Status gone = files.DeleteFile(path); !gone) return gone;
+    if (!services.gallery) return Error{"no gallery is available"};
+    return services.gallery->SaveToAlbum(*png, kAlbum, name);
 }
 
 }  // namespace bw

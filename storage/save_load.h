@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/stored_image.h"
 #include "platform/result.h"
@@ -17,6 +18,11 @@ public:
     static void Initialize();
     // Writes the frame as fileName + ".png" in the save folder; an error when it was not written.
     static Status SaveImage(const StoredImage& image, const std::string& fileName);
+    // The frame's layers replaced by alpha into one picture: RGBA8, bottom row first.
+    static std::vector<uint8_t> Flatten(const StoredImage& image);
+
+    // The device gallery's album, which is the save folder on Android.
+    static constexpr const char* kAlbum = "Brackwen";
 
     static std::string rootPath;
     static std::string savePath;

@@ -1,0 +1,221 @@
+// Exporting a 64-frame work of 256 x 256 frames through the save menu (flatten, encode, write
+// into a temporary folder), beside plain libpng with its defaults encoding the same pixels in
+// memory. The export should stay within 1.5 times the plain encoder's time. The parts of the
+// export are timed on their own too, to show where the time goes.
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <stdlib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "app/scene.h"
+#include "editor/pixel_editor.h"
+#include "platform/desktop_services.h"
+#include "platform/engine.h"
+#include "platform/picture_codec.h"
+#include "platform/services.h"
+#include "platform/widgets.h"
+#include "storage/save_load.h"
+#include "storage/save_menu.h"
+
+namespace bw {
+namespace {
+
+constexpr int kFrames = 64;
+constexpr int kSide = 256;
+
+uint32_t Next(uint32_t& s) {
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+// What a pixel artist draws: a see-through background, a shaded ball that moves from frame to
+// frame, a dithered block, a ground strip and stray palette pixels.
+std::vector<uint8_t> DrawnPixels(int frame) {
+    static const uint8_t palette[6][4] = {{20, 12, 28, 255},  {48, 52, 109, 255},
+                                          {78, 74, 78, 255},  {52, 101, 36, 255},
+                                          {208, 70, 72, 255}, {218, 212, 94, 255}};
+    std::vector<uint8_t> p(kSide * kSide * 4, 0);
+    uint32_t noise = 12345u + static_cast<uint32_t>(frame) * 7919u;
+    int cx = 112 + (frame % 16) * 2, cy = 128;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            uint8_t* q = &p[(static_cast<size_t>(y) * kSide + x) * 4];
+            int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            const uint8_t* c = nullptr;
+            if (d2 < 60 * 60) c = palette[d2 < 58 * 58 ? 1 + ((x + y) / 32) % 2 : 0];
+            if (x > 20 && x < 90 && y > 150 && y < 240) c = palette[((x ^ y) & 1) ? 4 : 5];
+            if (y < 40) c = palette[3];
+            if (c) std::memcpy(q, c, 4);
+            if (Next(noise) % 100 < 3) std::memcpy(q, palette[Next(noise) % 6], 4);
+        }
+    return p;
+}
+
+// A scene like the program's, over a temporary data folder, with the work already in it.
+class ExportScene {
+public:
+    ExportScene() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "bw_export_XXXXXX").string();
+        std::vector<char> buffer(pattern.begin(), pattern.end());
+        buffer.push_back('\0');
+        dir_ = ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
+        Services s;
+        s.persistentDataPath = dir_;
+        s.files = std::make_shared<DesktopFileSystem>();
+        s.gallery = std::make_shared<DesktopGallery>(dir_ + "/Brackwen");
+        s.permissions = std::make_shared<DesktopPermissions>();
+        old_ = Services::Install(std::move(s));
+        engine_ = std::make_unique<Engine>(Engine::Config{{1080, 2400}, 60, true});
+        SceneConfig config;
+        config.enableAds = false;
+        scene_ = BuildScene(*engine_, config);
+        engine_->StartScene();
+
+        std::vector<ImagePtr> frames;
+        for (int f = 0; f < kFrames; ++f) {
+            auto image = std::make_shared<StoredImage>();
+            image->InitializeBlank({kSide, kSide});
+            image->layers[0]->tex->SetBytes(DrawnPixels(f));
+            image->layers[0]->tex->Apply();
+            frames.push_back(image);
+        }
+        scene_.editor->images = frames;
+        scene_.saveMenu->Open();
+        scene_.saveMenu->nameInput->SetText("bench");
+    }
+    ~ExportScene() {
+        scene_ = {};
+        engine_.reset();
+        Services::Install(std::move(old_));
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    Scene& scene() { return scene_; }
+    const std::string& saveDir() const { return SaveLoad::savePath; }
+
+private:
+    std::string dir_;
+    Services old_;
+    std::unique_ptr<Engine> engine_;
+    Scene scene_;
+};
+
+ExportScene& SharedScene() {
+    static ExportScene scene;
+    return scene;
+}
+
+void BM_ExportThroughSaveMenu(benchmark::State& state) {
+    ExportScene& s = SharedScene();
+    SaveMenu& menu = *s.scene().saveMenu;
+    for (auto _ : state) {
+        menu.Open();
+        menu.SaveImages();
+        if (menu.isOpen()) {
+            state.SkipWithError(menu.statusText ? menu.statusText->text.c_str() : "export failed");
+            return;
+        }
+    }
+    size_t bytes = 0;
+    for (const auto& e : std::filesystem::directory_iterator(s.saveDir()))
+        bytes += e.file_size();
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+// The parts of the export.
+void BM_FlattenOnly(benchmark::State& state) {
+    ExportScene& s = SharedScene();
+    for (auto _ : state)
+        for (const ImagePtr& frame : s.scene().editor->images)
+            benchmark::DoNotOptimize(SaveLoad::Flatten(*frame).data());
+}
+
+void BM_EncodeOnly(benchmark::State& state) {
+    ExportScene& s = SharedScene();
+    for (auto _ : state)
+        for (const ImagePtr& frame : s.scene().editor->images) {
+            Result<Bytes> png = EncodePng(*frame->layers[0]->tex);
+            benchmark::DoNotOptimize(png->data());
+        }
+}
+
+void BM_WriteOnly(benchmark::State& state) {
+    ExportScene& s = SharedScene();
+    std::vector<Bytes> pngs;
+    for (const ImagePtr& frame : s.scene().editor->images)
+        pngs.push_back(*EncodePng(*frame->layers[0]->tex));
+    DesktopFileSystem files;
+    for (auto _ : state)
+        for (size_t i = 0; i < pngs.size(); ++i)
+            if (!files.WriteFile(s.saveDir() + "/w" + std::to_string(i) + ".png", pngs[i])) {
+                state.SkipWithError("write failed");
+                return;
+            }
+}
+
+// libpng with nothing set but what a PNG needs, writing to memory.
+struct PlainWriter {
+    Bytes out;
+    static void Write(png_structp png, png_bytep data, size_t n) {
+        auto* self = static_cast<PlainWriter*>(png_get_io_ptr(png));
+        self->out.insert(self->out.end(), data, data + n);
+    }
+    static void Flush(png_structp) {}
+};
+
+bool PlainEncode(png_structp png, png_infop info, PlainWriter* writer, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, writer, PlainWriter::Write, PlainWriter::Flush);
+    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+void BM_PlainLibpngDefaults(benchmark::State& state) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int f = 0; f < kFrames; ++f)
+        frames.push_back(DrawnPixels(f));
+    std::vector<png_bytep> rows(kSide);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        for (std::vector<uint8_t>& frame : frames) {
+            for (int i = 0; i < kSide; ++i)
+                rows[i] = frame.data() + static_cast<size_t>(kSide - 1 - i) * kSide * 4;
+            png_structp png =
+                png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+            png_infop info = png_create_info_struct(png);
+            PlainWriter writer;
+            bool ok = PlainEncode(png, info, &writer, rows.data());
+            png_destroy_write_struct(&png, &info);
+            if (!ok) {
+                state.SkipWithError("plain libpng failed");
+                return;
+            }
+            bytes += writer.out.size();
+            benchmark::DoNotOptimize(writer.out.data());
+        }
+    }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+BENCHMARK(BM_ExportThroughSaveMenu)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibpngDefaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlattenOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bw

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/pixel_texture.h"
+
+namespace bw {
+
+class FileMenu;
+class Label;
+class PictureView;
+class TextureView;
+
+// One row of the file browser, cloned from a folder or a picture row template. The row's widget
+// is a button; pressing it calls onPress with the row.
+class ListItem : public Component {
+public:
+    // Called when the row is made (the template at scene creation, each clone when cloned).
+    void Awake() override;
+    // Called when the template is cloned: the copy points at the clone's own widgets.
+    std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+
+    // Ticks or unticks a picture row.
+    void Tap();
+    void SetSelected(bool newSelected);
+    // Shows the picture fitted inside the thumbnail's box, or the placeholder without one.
+    void ShowThumbnail(TexturePtr texture);
+
+    int32_t index = 0;
+    int32_t height = 90;
+    TextureView* thumbnail = nullptr;
+    PictureView* checkMark = nullptr;
+    Label* text = nullptr;
+    std::string path;
+    bool selected = false;
+    FileMenu* fileMenu = nullptr;
+
+    // Scene inputs: what a press does (open the folder, or tick), and what stands in for a
+    // thumbnail that could not be loaded.
+    std::function<void(ListItem&)> onPress;
+    Widget* placeholder = nullptr;
+};
+
+}  // namespace bw

@@ -1,0 +1,314 @@
+#include "storage/save_load.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <random>
+
+#include "app/test_app.h"
+#include "platform/log.h"
+#include "storage/storage_test_support.h"
+
+namespace bw {
+namespace {
+
+using testing::GetBytes;
+using testing::PatternPixels;
+using testing::TempServices;
+namespace fs = std::filesystem;
+
+// Swaps in other services for one test and puts the old ones back.
+class InstalledServices {
+public:
+    explicit InstalledServices(Services s) : old_(Services::Install(std::move(s))) {}
+    ~InstalledServices() { Services::Install(std::move(old_)); }
+
+private:
+    Services old_;
+};
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void SetLayerBytes(ImageLayer& layer, const std::vector<uint8_t>& bytes) {
+    layer.tex->SetBytes(bytes);
+    layer.tex->Apply();
+}
+
+std::unique_ptr<ImageLayer> LayerOf(Int2 size, const std::vector<uint8_t>& bytes) {
+    auto layer = std::make_unique<ImageLayer>(size);
+    SetLayerBytes(*layer, bytes);
+    return layer;
+}
+
+// A w × h frame with the given bytes in the given slots.
+std::shared_ptr<StoredImage> Frame(Int2 size,
+                                   std::vector<std::pair<int, std::vector<uint8_t>>> slots) {
+    auto image = std::make_shared<StoredImage>();
+    image->InitializeBlank(size);
+    for (auto& [slot, bytes] : slots)
+        image->layers[slot] = LayerOf(size, bytes);
+    return image;
+}
+
+std::vector<uint8_t> OnePixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    return {r, g, b, a};
+}
+
+// The export's flattening as the description words it: float colours, pixel by pixel, through a
+// texture. The byte-level version must give the same bytes.
+std::vector<uint8_t> ReferenceFlatten(const StoredImage& image) {
+    PixelTexture result(image.size.x, image.size.y);
+    for (int s = 0; s < StoredImage::kLayerSlots; ++s) {
+        const ImageLayer* layer = image.layers[s].get();
+        if (!layer) continue;
+        for (int x = 0; x < image.size.x; ++x)
+            for (int y = 0; y < image.size.y; ++y) {
+                Rgba c = layer->tex->GetPixel(x, y);
+                if (s == 0 || c.a >= result.GetPixel(x, y).a) result.SetPixel(x, y, c);
+            }
+    }
+    result.Apply();
+    return result.bytes();
+}
+
+TEST(SaveLoadFlatten, ReplacesByAlphaNotBlending) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> base, top;
+        bool topVisible;
+        std::vector<uint8_t> want;
+    };
+    const Case cases[] = {
+        {"half alpha over opaque keeps the base", OnePixel(10, 20, 30, 255),
+         OnePixel(200, 100, 50, 128), true, OnePixel(10, 20, 30, 255)},
+        {"opaque over opaque takes the top", OnePixel(10, 20, 30, 255), OnePixel(200, 100, 50, 255),
+         true, OnePixel(200, 100, 50, 255)},
+        {"equal half alphas take the top", OnePixel(1, 2, 3, 128), OnePixel(4, 5, 6, 128), true,
+         OnePixel(4, 5, 6, 128)},
+        {"higher alpha over lower takes the top", OnePixel(1, 2, 3, 50), OnePixel(4, 5, 6, 51),
+         true, OnePixel(4, 5, 6, 51)},
+        {"lower alpha over higher keeps the base", OnePixel(1, 2, 3, 51), OnePixel(4, 5, 6, 50),
+         true, OnePixel(1, 2, 3, 51)},
+        {"clear over clear takes the top's colour", OnePixel(1, 2, 3, 0), OnePixel(9, 8, 7, 0),
+         true, OnePixel(9, 8, 7, 0)},
+        {"a hidden layer is exported too", OnePixel(10, 20, 30, 255), OnePixel(200, 100, 50, 255),
+         false, OnePixel(200, 100, 50, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Frame({1, 1}, {{0, c.base}, {1, c.top}});
+        image->layers[1]->visible = c.topVisible;
+        EXPECT_EQ(SaveLoad::Flatten(*image), c.want);
+        EXPECT_EQ(ReferenceFlatten(*image), c.want);
+    }
+}
+
+TEST(SaveLoadFlatten, AnySlotsGiveTheSameBytesAsFloatColours) {
+    std::mt19937 random(7);
+    Int2 size{37, 23};
+    auto bytes = [&] {
+        std::vector<uint8_t> b(static_cast<size_t>(size.x) * size.y * 4);
+        // Alphas from a small set so that ties and zeros are common.
+        const uint8_t alphas[] = {0, 1, 127, 128, 254, 255};
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = i % 4 == 3 ? alphas[random() % 6] : static_cast<uint8_t>(random());
+        return b;
+    };
+    auto image = Frame(size, {{0, bytes()}, {2, bytes()}, {3, bytes()}, {9, bytes()}});
+    image->layers[3]->visible = false;
+    EXPECT_EQ(SaveLoad::Flatten(*image), ReferenceFlatten(*image));
+}
+
+TEST(SaveLoadFlatten, EveryStoredByteReadsBackUnchanged) {
+    // The byte-level copy relies on a byte → float → byte round trip being exact.
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(PixelTexture::ToByte(PixelTexture::ToFloat(static_cast<uint8_t>(b))), b);
+}
+
+class SaveLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { SaveLoad::Initialize(); }
+    std::string SavedPath(const std::string& name) const { return services.saveDir() + "/" + name; }
+    Result<TexturePtr> Decoded(const std::string& name) const {
+        return DecodePicture(GetBytes(SavedPath(name)), 256);
+    }
+    TempServices services;
+};
+
+TEST_F(SaveLoadTest, DesktopFoldersSitUnderTheDataFolder) {
+    EXPECT_EQ(SaveLoad::rootPath, services.dir());
+    EXPECT_EQ(SaveLoad::externalPath, services.dir());
+    EXPECT_EQ(SaveLoad::savePath, services.dir() + "/Brackwen");
+    EXPECT_EQ(SaveLoad::saveDepth, 1);
+    EXPECT_EQ(SaveLoad::externalDepth, 0);
+    EXPECT_TRUE(fs::is_directory(services.saveDir()));
+}
+
+TEST_F(SaveLoadTest, StartUpLeavesAnExistingSaveFolderAlone) {
+    testing::PutBytes(SavedPath("kept.png"), {1, 2, 3});
+    SaveLoad::Initialize();
+    EXPECT_EQ(GetBytes(SavedPath("kept.png")), (Bytes{1, 2, 3}));
+}
+
+TEST_F(SaveLoadTest, WritesEveryPixelExactlyTransparentOnesIncluded) {
+    Int2 size{19, 7};
+    std::vector<uint8_t> pixels = PatternPixels(size.x, size.y, 5);
+    // Fully transparent pixels that still carry colour must come out as they are.
+    for (size_t i = 0; i < pixels.size(); i += 12)
+        pixels[i + 3] = 0;
+    auto image = Frame(size, {{0, pixels}});
+    ASSERT_TRUE(SaveLoad::SaveImage(*image, "exact"));
+    Result<TexturePtr> back = Decoded("exact.png");
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ((*back)->size(), size);
+    EXPECT_EQ((*back)->bytes(), pixels);
+}
+
+TEST_F(SaveLoadTest, ExportsTheFlattenedLayers) {
+    auto image =
+        Frame({2, 1}, {{0, {10, 20, 30, 255, 1, 2, 3, 0}}, {4, {200, 100, 50, 128, 9, 8, 7, 0}}});
+    image->layers[4]->visible = false;
+    ASSERT_TRUE(SaveLoad::SaveImage(*image, "layers"));
+    Result<TexturePtr> back = Decoded("layers.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)->bytes(), (std::vector<uint8_t>{10, 20, 30, 255, 9, 8, 7, 0}));
+}
+
+TEST_F(SaveLoadTest, SavingTwiceLeavesOneFileWithTheSecondPicture) {
+    ASSERT_TRUE(SaveLoad::SaveImage(*Frame({3, 3}, {{0, PatternPixels(3, 3, 1)}}), "twice"));
+    ASSERT_TRUE(SaveLoad::SaveImage(*Frame({3, 3}, {{0, PatternPixels(3, 3, 2)}}), "twice"));
+    EXPECT_EQ(Names(services.saveDir()), std::vector<std::string>{"twice.png"});
+    EXPECT_EQ((*Decoded("twice.png"))->bytes(), PatternPixels(3, 3, 2));
+}
+
+TEST_F(SaveLoadTest, AnEmptyNameWritesDotPng) {
+    ASSERT_TRUE(SaveLoad::SaveImage(*Frame({1, 1}, {{0, OnePixel(1, 2, 3, 4)}}), ""));
+    EXPECT_EQ(Names(services.saveDir()), std::vector<std::string>{".png"});
+}
+
+TEST_F(SaveLoadTest, RefusesNamesThatLeaveTheSaveFolder) {
+    auto image = Frame({1, 1}, {{0, OnePixel(1, 2, 3, 4)}});
+    for (std::string name : {std::string("../escape"), std::string("a/b"), std::string("."),
+                             std::string(".."), std::string("nul\0byte", 8), std::string("/abs")}) {
+        SCOPED_TRACE(name);
+        Status s = SaveLoad::SaveImage(*image, name);
+        ASSERT_FALSE(s);
+        EXPECT_FALSE(s.error().message.empty());
+    }
+    EXPECT_TRUE(Names(services.saveDir()).empty());
+    EXPECT_EQ(Names(services.dir()), std::vector<std::string>{"Brackwen"});
+}
+
+TEST_F(SaveLoadTest, MakesTheSaveFolderAgainWhenItWasRemoved) {
+    fs::remove_all(services.saveDir());
+    std::vector<std::string> lines;
+    Log::Sink old = Log::SetSink([&](std::string_view l) { lines.emplace_back(l); });
+    Status s = SaveLoad::SaveImage(*Frame({2, 2}, {{0, PatternPixels(2, 2, 3)}}), "again");
+    Log::SetSink(old);
+    ASSERT_TRUE(s) << s.error().message;
+    EXPECT_EQ((*Decoded("again.png"))->bytes(), PatternPixels(2, 2, 3));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("missing"), std::string::npos) << lines[0];
+}
+
+TEST_F(SaveLoadTest, AFileWhereTheSaveFolderWasIsAnErrorAndStaysAsItIs) {
+    fs::remove_all(services.saveDir());
+    testing::PutBytes(services.saveDir(), {42});
+    Status s = SaveLoad::SaveImage(*Frame({1, 1}, {{0, OnePixel(1, 2, 3, 4)}}), "blocked");
+    ASSERT_FALSE(s);
+    EXPECT_NE(s.error().message.find("Brackwen"), std::string::npos) << s.error().message;
+    EXPECT_EQ(GetBytes(services.saveDir()), Bytes{42});
+}
+
+// A file-size limit cuts the write short as a full disk does, and holds for root as well.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = SIG_DFL;
+    bool ok_ = false;
+};
+
+TEST_F(SaveLoadTest, AFullDiskLeavesTheEarlierPictureWholeAndNoPartBehind) {
+    std::vector<uint8_t> first = PatternPixels(4, 4, 9);
+    ASSERT_TRUE(SaveLoad::SaveImage(*Frame({4, 4}, {{0, first}}), "full"));
+    Bytes before = GetBytes(SavedPath("full.png"));
+    // Noise does not compress: the new file is far larger than the limit.
+    std::mt19937 random(1);
+    std::vector<uint8_t> noise(256 * 256 * 4);
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(random());
+    Status s;
+    {
+        FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.ok());
+        s = SaveLoad::SaveImage(*Frame({256, 256}, {{0, noise}}), "full");
+    }
+    ASSERT_FALSE(s);
+    EXPECT_EQ(GetBytes(SavedPath("full.png")), before);
+    EXPECT_EQ(Names(services.saveDir()), std::vector<std::string>{"full.png"});
+}
+
+TEST(SaveLoadAndroid, FoldersAreOnSharedStorage) {
+    TempServices temp;
+    Services s = Services::Get();
+    testing::UseAndroidLikeServices(s);
+    InstalledServices android(std::move(s));
+    SaveLoad::Initialize();
+    EXPECT_EQ(SaveLoad::rootPath, "/storage/emulated/0");
+    EXPECT_EQ(SaveLoad::externalPath, "/storage/emulated/0");
+    EXPECT_EQ(SaveLoad::savePath, "/storage/emulated/0/DCIM/Brackwen");
+    EXPECT_EQ(SaveLoad::saveDepth, 2);
+    EXPECT_EQ(SaveLoad::externalDepth, 0);
+    EXPECT_TRUE(fs::is_directory(temp.dir() + "/sdcard/DCIM/Brackwen"));
+}
+
+TEST(SaveLoadAndroid, DeletesTheOldFileThenHandsThePictureToTheGallery) {
+    TempServices temp;
+    Services s = Services::Get();
+    std::shared_ptr<testing::AndroidLikeFileSystem> files;
+    std::shared_ptr<testing::AndroidLikeGallery> gallery;
+    std::string sdcard = testing::UseAndroidLikeServices(s, &files, &gallery);
+    InstalledServices android(std::move(s));
+    SaveLoad::Initialize();
+
+    ASSERT_TRUE(SaveLoad::SaveImage(*Frame({2, 2}, {{0, PatternPixels(2, 2, 1)}}), "cat"));
+    ASSERT_TRUE(SaveLoad::SaveImage(*Frame({2, 2}, {{0, PatternPixels(2, 2, 2)}}), "cat"));
+    EXPECT_EQ(files->deleted,
+              std::vector<std::string>{"/storage/emulated/0/DCIM/Brackwen/cat.png"});
+    ASSERT_EQ(gallery->saved.size(), 2u);
+    for (const auto& saved : gallery->saved) {
+        EXPECT_EQ(saved.album, "Brackwen");
+        EXPECT_EQ(saved.fileName, "cat.png");
+        // The old picture was gone before the gallery got the new one.
+        EXPECT_FALSE(saved.existedBefore);
+    }
+    Result<TexturePtr> back = DecodePicture(GetBytes(sdcard + "/DCIM/Brackwen/cat.png"), 256);
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)->bytes(), PatternPixels(2, 2, 2));
+}
+
+}  // namespace
+}  // namespace bw

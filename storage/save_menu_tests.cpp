@@ -1,0 +1,260 @@
+#include "storage/save_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/test_app.h"
+#include "platform/log.h"
+#include "storage/save_load.h"
+#include "storage/storage_test_support.h"
+
+namespace bw {
+namespace {
+
+using testing::GetBytes;
+using testing::PatternPixels;
+using testing::TestApp;
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Log lines written while it lives.
+class CapturedLog {
+public:
+    CapturedLog() : old_(Log::SetSink([this](std::string_view l) { lines.emplace_back(l); })) {}
+    ~CapturedLog() { Log::SetSink(old_); }
+    std::vector<std::string> lines;
+
+private:
+    Log::Sink old_;
+};
+
+class SaveMenuTest : public ::testing::Test {
+protected:
+    SaveMenuTest() : app(testing::AppOptions({1080, 2400}, true)) { app.Settle(); }
+
+    SaveMenu& menu() { return *app.scene().saveMenu; }
+    TextField& field() { return *menu().nameInput; }
+    Button& exportButton() { return *static_cast<Button*>(app.Find("save.export")); }
+    std::string saveDir() { return app.files().saveDir(); }
+    std::string status() { return menu().statusText->text; }
+
+    // Makes the work `n` frames of 3 × 2 pixels, frame i filled with pattern `seed + i`.
+    void UseFrames(int n, uint8_t seed = 0) {
+        PixelEditor& e = app.editor();
+        std::vector<ImagePtr> frames;
+        for (int i = 0; i < n; ++i) {
+            auto image = std::make_shared<StoredImage>();
+            image->InitializeBlank({3, 2});
+            image->layers[0]->tex->SetBytes(PatternPixels(3, 2, static_cast<uint8_t>(seed + i)));
+            image->layers[0]->tex->Apply();
+            frames.push_back(image);
+        }
+        e.images = frames;
+        e.SetImage(0);
+    }
+    std::vector<uint8_t> Saved(const std::string& name) {
+        Result<TexturePtr> t = DecodePicture(GetBytes(saveDir() + "/" + name), 256);
+        EXPECT_TRUE(t) << name;
+        return t ? (*t)->bytes() : std::vector<uint8_t>{};
+    }
+    void Export(const std::string& text) {
+        menu().Open();
+        field().SetText(text);
+        menu().SaveImages();
+    }
+
+    TestApp app;
+};
+
+TEST_F(SaveMenuTest, BuildsTheSafeNameOneUtf16UnitAtATime) {
+    struct Case {
+        const char* typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"a b", "a_b"},
+        {"x.y/z", "xyz"},
+        {"--__", "--__"},
+        {"\u00c51\u00b2", "\u00c51\u00b2"},  // Å1²: a letter, a digit, another number
+        {"\u00bd\u216b\u01c5\u02b0", "\u00bd\u216b\u01c5\u02b0"},  // ½ Ⅻ ǅ ʰ: No, Nl, Lt, Lm
+        {"\u6f22\u5b57", "\u6f22\u5b57"},                          // 漢字: other letters
+        {"!!!", ""},
+        {"cat\U0001F600s", "cats"},  // 😀 is a surrogate pair: both halves go
+        {"\U0001D400x", "x"},        // 𝐀 is a letter, but outside the BMP
+        {"a\tb", "ab"},
+        {"a\u00a0b", "ab"},  // no-break space is not a space
+        {"my cat!", "my_cat"},
+        {"  ", "__"},
+    };
+    menu().Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        field().SetText(c.typed);
+        EXPECT_EQ(menu().saveName, c.name);
+        EXPECT_EQ(field().text(), c.typed) << "the field keeps what was typed";
+    }
+}
+
+TEST_F(SaveMenuTest, ButtonsFollowTheTypedTextNotTheSafeName) {
+    app.Tap("open.save");
+    ASSERT_TRUE(menu().isOpen());
+    EXPECT_FALSE(exportButton().interactable);
+    app.Tap("save.name");
+    app.backend().Type("!");
+    app.Frames(1);
+    EXPECT_EQ(field().text(), "!");
+    EXPECT_EQ(menu().saveName, "");
+    EXPECT_TRUE(exportButton().interactable);
+    app.backend().PressKey(Key::Backspace);
+    app.Frames(1);
+    EXPECT_FALSE(exportButton().interactable);
+}
+
+TEST_F(SaveMenuTest, OpeningCoversTheCanvasAndDelaysTaps) {
+    app.Tap("open.save");
+    EXPECT_TRUE(app.editor().covered);
+    EXPECT_EQ(app.editor().tapDelay, 10);
+    app.Tap("save.close");
+    EXPECT_FALSE(menu().isOpen());
+    EXPECT_FALSE(app.editor().covered);
+}
+
+TEST_F(SaveMenuTest, TypedAndExportedThroughRealInput) {
+    app.Stroke({{2, 3}, {5, 3}});
+    app.Tap("open.save");
+    app.Tap("save.name");
+    app.backend().Type("my cat!");
+    app.Frames(1);
+    EXPECT_EQ(menu().previewText->text, "Writes my_cat.png");
+    app.Tap("save.export");
+    EXPECT_FALSE(menu().isOpen());
+    EXPECT_FALSE(app.editor().covered);
+    EXPECT_EQ(Names(saveDir()), std::vector<std::string>{"my_cat.png"});
+    EXPECT_EQ(Saved("my_cat.png"), app.Layer().bytes());
+    EXPECT_EQ(status(), "Saved 1 picture to \u2026/Brackwen");
+}
+
+TEST_F(SaveMenuTest, OneFrameGetsNoNumberSeveralGetThreeDigits) {
+    struct Case {
+        int frames;
+        const char* typed;
+        std::vector<std::string> files;
+        const char* preview;
+    };
+    const Case cases[] = {
+        {1, "cat", {"cat.png"}, "Writes cat.png"},
+        {2, "cat", {"cat_000.png", "cat_001.png"}, "Writes cat_000.png and cat_001.png"},
+        {3,
+         "my cat!",
+         {"my_cat_000.png", "my_cat_001.png", "my_cat_002.png"},
+         "Writes my_cat_000.png \u2026 my_cat_002.png"},
+        {1, "!!!", {".png"}, "Writes .png"},
+        {3, "!!!", {"_000.png", "_001.png", "_002.png"}, "Writes _000.png \u2026 _002.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " x " + c.typed);
+        for (const std::string& n : Names(saveDir()))
+            fs::remove(saveDir() + "/" + n);
+        UseFrames(c.frames, 40);
+        menu().Open();
+        field().SetText(c.typed);
+        EXPECT_EQ(menu().previewText->text, c.preview);
+        menu().SaveImages();
+        EXPECT_FALSE(menu().isOpen());
+        EXPECT_EQ(Names(saveDir()), c.files);
+        for (int i = 0; i < c.frames; ++i)
+            EXPECT_EQ(Saved(c.files[i]), PatternPixels(3, 2, static_cast<uint8_t>(40 + i)));
+    }
+}
+
+TEST_F(SaveMenuTest, NumbersPadToThreeDigitsAndGrowPastThem) {
+    EXPECT_EQ(SaveMenu::FileNameFor("a", 0, 2), "a_000");
+    EXPECT_EQ(SaveMenu::FileNameFor("a", 7, 8), "a_007");
+    EXPECT_EQ(SaveMenu::FileNameFor("a", 42, 43), "a_042");
+    EXPECT_EQ(SaveMenu::FileNameFor("a", 1000, 1001), "a_1000");
+    EXPECT_EQ(SaveMenu::FileNameFor("a", 0, 1), "a");
+}
+
+TEST_F(SaveMenuTest, SavingAgainReplacesAndALongerEarlierExportsExtraFilesStay) {
+    UseFrames(3, 10);
+    Export("cat");
+    UseFrames(2, 20);
+    Export("cat");
+    EXPECT_EQ(Names(saveDir()),
+              (std::vector<std::string>{"cat_000.png", "cat_001.png", "cat_002.png"}));
+    EXPECT_EQ(Saved("cat_000.png"), PatternPixels(3, 2, 20));
+    EXPECT_EQ(Saved("cat_001.png"), PatternPixels(3, 2, 21));
+    EXPECT_EQ(Saved("cat_002.png"), PatternPixels(3, 2, 12));
+}
+
+TEST_F(SaveMenuTest, AnUnwritableSaveFolderStopsTheExportAndKeepsTheMenuOpen) {
+    UseFrames(3);
+    // Even root cannot write into a plain file.
+    fs::remove_all(saveDir());
+    testing::PutBytes(saveDir(), {7});
+    CapturedLog log;
+    app.Tap("open.save");
+    field().SetText("cat");
+    app.Tap("save.export");
+    EXPECT_TRUE(menu().isOpen());
+    EXPECT_TRUE(app.editor().covered);
+    EXPECT_EQ(GetBytes(saveDir()), Bytes{7});
+    EXPECT_EQ(Names(app.files().dir()), std::vector<std::string>{"Brackwen"});
+    EXPECT_EQ(status().rfind("Could not save cat_000.png: ", 0), 0u) << status();
+    EXPECT_EQ(menu().statusText->color, menu().failureColor);
+    size_t exportLines =
+        std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+            return l.find("Export stopped at cat_000.png") != std::string::npos;
+        });
+    EXPECT_EQ(exportLines, 1u);
+}
+
+TEST_F(SaveMenuTest, AFailedWriteStopsAtThatFrameAndKeepsTheEarlierFiles) {
+    auto faulty = std::make_shared<testing::FaultyFileSystem>(Services::Get().files);
+    faulty->failWrite = 2;
+    std::shared_ptr<FileSystem> real = Services::Get().files;
+    Services::Get().files = faulty;
+    UseFrames(4, 30);
+    CapturedLog log;
+    Export("cat");
+    Services::Get().files = real;
+
+    EXPECT_EQ(faulty->writes, 2) << "nothing is tried after the failed frame";
+    EXPECT_TRUE(menu().isOpen());
+    EXPECT_EQ(Names(saveDir()), std::vector<std::string>{"cat_000.png"});
+    EXPECT_EQ(Saved("cat_000.png"), PatternPixels(3, 2, 30));
+    EXPECT_EQ(status(), "Could not save cat_001.png: No space left on device");
+    ASSERT_EQ(log.lines.size(), 1u);
+
+    // The next try, with room again, writes everything and closes.
+    menu().SaveImages();
+    EXPECT_FALSE(menu().isOpen());
+    EXPECT_EQ(Names(saveDir()).size(), 4u);
+    EXPECT_EQ(status(), "Saved 4 pictures to \u2026/Brackwen");
+    EXPECT_EQ(menu().statusText->color, menu().statusColor);
+}
+
+TEST_F(SaveMenuTest, TheNameSurvivesClosingAndSaveProjectDoesNothing) {
+    menu().Open();
+    field().SetText("keep me");
+    menu().Close();
+    menu().Open();
+    EXPECT_EQ(field().text(), "keep me");
+    EXPECT_EQ(menu().saveName, "keep_me");
+    EXPECT_TRUE(exportButton().interactable);
+    menu().SaveProject();
+    EXPECT_TRUE(menu().isOpen());
+    EXPECT_TRUE(Names(saveDir()).empty());
+}
+
+}  // namespace
+}  // namespace bw
