@@ -112,6 +112,31 @@ class Files(unittest.TestCase):
         for (x, y), rgba in drawn().items():
             self.assertEqual(b.pixel(screen, *at(x, y)), rgba[:3], f"pixel {(x, y)}")
 
+    def test_two_frames_go_out_and_both_come_back(self):
+        lines = ["frames 55"]
+        stroke(lines, (1, 14), (5, 14))                  # frame 0: a white line
+        lines += ["tap open.animation", "frames 2", "tap anim.new", "tap anim.close", "frames 2",
+                  "tap frame.next", "tap swatch.16"]
+        stroke(lines, (8, 2), (8, 6))                    # frame 1: a red line
+        lines += ["tap open.save", "tap save.name", "type pair", "frames 1", "tap save.export",
+                  "frames 12"]
+        lines += ["tap open.files", "frames 6", "tap files.row.0", "tap files.row.1",
+                  "tap files.import", "frames 12"]
+        lines += ["tap open.save", "tap save.name"] + ["key backspace"] * 4
+        lines += ["frames 1", "type all", "frames 1", "tap save.export", "frames 2"]
+        table, _ = self.run_script(lines)
+
+        white = rgba_rows({(x, 14): WHITE for x in range(1, 6)})
+        red = rgba_rows({(8, y): RED for y in range(2, 7)})
+        self.assertEqual(self.pil_bytes("pair_000.png"), white)
+        self.assertEqual(self.pil_bytes("pair_001.png"), red)
+        self.assertEqual(self.magick_bytes("pair_001.png"), red)
+        # The two drawn frames, then the two imported ones in the order they were ticked.
+        got = [self.pil_bytes(f"all_00{i}.png") for i in range(4)]
+        self.assertEqual(got[:2], [white, red])
+        self.assertEqual(sorted(got[2:]), sorted([white, red]), "both pictures were imported")
+        self.assertEqual(table["menu.files"][0][4][0], "inactive", "the browser closed after importing")
+
     def test_the_menus_fit_phone_and_tablet_screens(self):
         for screen in ("1080x2400", "1536x2048"):
             with self.subTest(screen=screen):
