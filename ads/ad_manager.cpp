@@ -33,8 +33,10 @@ void AdManager::Initialize() {
     if (!sdk) return;
     if (!IsValidAppKey(appKey)) {
         // The key is never written out: it is a credential, and a typo shows by its length.
-        Log::Write("Ads are off: the ad SDK's application key must be 9 lowercase hexadecimal "
-                   "characters (got " + std::to_string(appKey.size()) + " characters).");
+        Log::Write(
+            "Ads are off: the ad SDK's application key must be 9 lowercase hexadecimal "
+            "characters (got " +
+            std::to_string(appKey.size()) + " characters).");
         return;
     }
     sdk->OnInitialized([this] { SdkInitializationCompletedEvent(); });
@@ -50,7 +52,9 @@ void AdManager::SdkInitializationCompletedEvent() {
     if (PixelEditor::instance && PixelEditor::instance->hideAds) HideAd();
 }
 
-void AdManager::BannerOnAdLoadFailedEvent(const std::string& error) { Log::Write(error); }
+void AdManager::BannerOnAdLoadFailedEvent(const std::string& error) {
+    Log::Write(error);
+}
 
 void AdManager::ShowAd() {
     if (!enableAds || !sdkStarted_) return;

@@ -24,8 +24,10 @@ bool ParseScreen(const std::string& s, Int2& out) {
 }  // namespace
 
 std::string Usage() {
-    return "usage: brackwen [--screen WxH] [--touch] [--data-dir DIR] [--no-ads] [--ad-app-key KEY]\n"
-           "                [--headless] [--script FILE] [--screenshot FILE] [--dump-widgets] [--fps N]\n";
+    return "usage: brackwen [--screen WxH] [--touch] [--data-dir DIR] [--no-ads] [--ad-app-key "
+           "KEY]\n"
+           "                [--headless] [--script FILE] [--screenshot FILE] [--dump-widgets] "
+           "[--fps N]\n";
 }
 
 Result<Options> ParseCommandLine(const std::vector<std::string>& args, const char* envAdKey) {

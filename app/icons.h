@@ -7,14 +7,47 @@ namespace bw {
 // The program's icons, drawn as pixel art in code (16 × 16, transparent background).
 enum class Icon {
     // Tools, by tool index.
-    Pencil, Eraser, Dropper, Line, Box, Circle, Bucket, Outline, Shadow, Copy, Paste,
+    Pencil,
+    Eraser,
+    Dropper,
+    Line,
+    Box,
+    Circle,
+    Bucket,
+    Outline,
+    Shadow,
+    Copy,
+    Paste,
     // Editor buttons.
-    Undo, Grid, Onion, PrevFrame, NextFrame, Settings,
+    Undo,
+    Grid,
+    Onion,
+    PrevFrame,
+    NextFrame,
+    Settings,
     // Menu buttons.
-    ColorMenu, NewImage, Animation, Save, Files,
+    ColorMenu,
+    NewImage,
+    Animation,
+    Save,
+    Files,
     // Inside menus.
-    Close, Plus, Duplicate, Delete, MoveLeft, MoveRight, Play, Pause, Up, Home, External, Import,
-    Folder, Picture, Tick, Export,
+    Close,
+    Plus,
+    Duplicate,
+    Delete,
+    MoveLeft,
+    MoveRight,
+    Play,
+    Pause,
+    Up,
+    Home,
+    External,
+    Import,
+    Folder,
+    Picture,
+    Tick,
+    Export,
     Count
 };
 

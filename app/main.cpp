@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto options = bw::ParseCommandLine(args, std::getenv("BRACKWEN_AD_APP_KEY"));
     if (!options) {
-        std::fprintf(stderr, "brackwen: %s\n%s", options.error().message.c_str(), bw::Usage().c_str());
+        std::fprintf(stderr, "brackwen: %s\n%s", options.error().message.c_str(),
+                     bw::Usage().c_str());
         return 2;
     }
     if (options->help) {

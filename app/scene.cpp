@@ -41,7 +41,9 @@ const Icon kToolIcons[kToolCount] = {Icon::Pencil, Icon::Eraser, Icon::Dropper, 
                                      Icon::Box,    Icon::Circle, Icon::Bucket,  Icon::Outline,
                                      Icon::Shadow, Icon::Copy,   Icon::Paste};
 
-bool HasSettings(int tool) { return tool == 0 || tool == 1 || tool == 3; }
+bool HasSettings(int tool) {
+    return tool == 0 || tool == 1 || tool == 3;
+}
 
 std::vector<PixelTool*> MakeTools(Widget& holder) {
     ToolSetting size{"Size", SettingType::Slider, 0, 7, 0, 1, {}};
@@ -83,12 +85,14 @@ struct ToolRowItem {
 Button* ToolButton(Widget& parent, int index, Float2 center, Float2 size, float tabWidth,
                    PixelEditor* editor) {
     auto* b = kit::IconButton(parent, "tool." + std::to_string(index), kToolIcons[index],
-                              std::min(size.x, size.y) * 0.62f, [editor, index] { editor->SetTool(index); });
+                              std::min(size.x, size.y) * 0.62f,
+                              [editor, index] { editor->SetTool(index); });
     kit::PlaceAt(*b, center, size);
     if (index == 10) b->interactable = false;  // enabled by the first copy
     if (HasSettings(index) && tabWidth > 0) {
         auto* tab = kit::Panel(parent, "toolsettings." + std::to_string(index), theme::kTab, true);
-        kit::PlaceAt(*tab, {center.x + size.x * 0.5f + 2 + tabWidth * 0.5f, center.y}, {tabWidth, size.y});
+        kit::PlaceAt(*tab, {center.x + size.x * 0.5f + 2 + tabWidth * 0.5f, center.y},
+                     {tabWidth, size.y});
         tab->raycastTarget = true;
         auto* hold = tab->AddComponent<HoldButton>();
         hold->type = ButtonType::ToolSettings;
@@ -114,7 +118,8 @@ void BuildPalette(Widget& parent, PixelEditor* editor, Float2 topLeftCenter, Flo
     for (int i = 0; i < 20; ++i) {
         Float2 c{topLeftCenter.x + pitch.x * static_cast<float>(i % columns),
                  topLeftCenter.y - pitch.y * static_cast<float>(i / columns)};
-        auto* frame = kit::Panel(parent, "swatch.frame." + std::to_string(i), theme::kSwatchBorder, false);
+        auto* frame =
+            kit::Panel(parent, "swatch.frame." + std::to_string(i), theme::kSwatchBorder, false);
         kit::PlaceAt(*frame, c, {swatch.x + 4, swatch.y + 4});
         auto* checker = kit::Checker(*frame, swatch.x / 4);
         checker->StretchToParent(2, 2, 2, 2);
@@ -147,11 +152,14 @@ std::vector<Float2> BarSlots(int count) {
     float margin = 6;
     float pitch = (720 - 2 * margin) / static_cast<float>(count);
     std::vector<Float2> slots;
-    for (int i = 0; i < count; ++i) slots.push_back({margin + pitch * (static_cast<float>(i) + 0.5f), 50});
+    for (int i = 0; i < count; ++i)
+        slots.push_back({margin + pitch * (static_cast<float>(i) + 0.5f), 50});
     return slots;
 }
 
-Float2 BarButtonSize(int count) { return {(720 - 12) / static_cast<float>(count) - 6, 82}; }
+Float2 BarButtonSize(int count) {
+    return {(720 - 12) / static_cast<float>(count) - 6, 82};
+}
 
 }  // namespace
 
@@ -224,7 +232,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     onion->SetActive(false);
     editor->onionLayer = onion;
     for (int k = 0; k < StoredImage::kLayerSlots; ++k)
-        editor->canvasLayers[k] = CanvasView<TextureView>(*back, "canvas.layer." + std::to_string(k));
+        editor->canvasLayers[k] =
+            CanvasView<TextureView>(*back, "canvas.layer." + std::to_string(k));
     auto* preview = CanvasView<TextureView>(*back, "canvas.preview");
     preview->SetActive(false);
     editor->previewLayer = preview;
@@ -255,7 +264,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     std::vector<Float2> phoneSlots = BarSlots(10);
     if (!tablet) shared.erase(shared.begin() + 3, shared.begin() + 5);
     float iconSize = 40;
-    auto addBar = [&](const std::string& name, Icon icon, size_t slot, std::function<void()> click) {
+    auto addBar = [&](const std::string& name, Icon icon, size_t slot,
+                      std::function<void()> click) {
         auto* b = kit::IconButton(*bar, name, icon, iconSize, std::move(click));
         kit::PlaceAt(*b, shared[slot], barButton);
         return b;
@@ -284,7 +294,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
 
     addBar("open.color", Icon::ColorMenu, 3, [editor, m = menus.color] { editor->OpenMenu(m); });
     addBar("open.new", Icon::NewImage, 4, [editor, m = menus.newImage] { editor->OpenMenu(m); });
-    addBar("open.animation", Icon::Animation, 5, [editor, m = menus.animation] { editor->OpenMenu(m); });
+    addBar("open.animation", Icon::Animation, 5,
+           [editor, m = menus.animation] { editor->OpenMenu(m); });
     addBar("open.save", Icon::Save, 6, [editor, m = menus.save] { editor->OpenMenu(m); });
     addBar("open.files", Icon::Files, 7, [editor, m = menus.files] { editor->OpenMenu(m); });
 
@@ -315,7 +326,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         std::vector<Button*> buttons(kToolCount);
         auto layRow = [&](std::initializer_list<int> row, float y) {
             float width = 0;
-            for (int t : row) width += size.x + (HasSettings(t) ? tab + 2 : 0);
+            for (int t : row)
+                width += size.x + (HasSettings(t) ? tab + 2 : 0);
             width += step * static_cast<float>(row.size() - 1);
             float x = (720 - width) * 0.5f;
             for (int t : row) {
@@ -361,8 +373,11 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         editor->leftArrowT = prev;
         editor->rightArrowT = next;
         editor->toolButtonsT = buttons;
-        editor->toolMarkerT = ToolMarker(*tabletRoot, "tool.marker", buttons[0]->anchoredPosition, size);
-        if (tablet) BuildPalette(*tabletRoot, editor, {10 + 17.5f, 8 + 56 + 8 + 20}, {33, 38}, {35, 44}, 20);
+        editor->toolMarkerT =
+            ToolMarker(*tabletRoot, "tool.marker", buttons[0]->anchoredPosition, size);
+        if (tablet)
+            BuildPalette(*tabletRoot, editor, {10 + 17.5f, 8 + 56 + 8 + 20}, {33, 38}, {35, 44},
+                         20);
     }
 
     // ---- Title bar, just above the controls when there is room ---------------------------------
@@ -377,10 +392,12 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         title->SetAnchor({0, 0}, {0, 0});
         title->anchoredPosition = {0, controlsTop + 10};
         title->sizeDelta = {720, 44};
-        auto* name = kit::Text(*title, "titlebar.name", "Brackwen", 28, theme::kText, TextAlign::Left);
+        auto* name =
+            kit::Text(*title, "titlebar.name", "Brackwen", 28, theme::kText, TextAlign::Left);
         name->bold = true;
         name->StretchToParent(24, 0, 360, 0);
-        auto* status = kit::Text(*title, "titlebar.status", "", 22, theme::kTextDim, TextAlign::Right);
+        auto* status =
+            kit::Text(*title, "titlebar.status", "", 22, theme::kTextDim, TextAlign::Right);
         status->StretchToParent(300, 0, 24, 0);
         status->AddComponent<StatusLabel>()->output = status;
         if (std::getenv("BRACKWEN_DIAGNOSTICS")) {

@@ -14,7 +14,8 @@ std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream in(line);
     std::string w;
-    while (in >> w) words.push_back(w);
+    while (in >> w)
+        words.push_back(w);
     return words;
 }
 
@@ -30,7 +31,8 @@ bool ToFloat(const std::string& s, float& out) {
 
 }  // namespace
 
-Result<std::vector<ScriptCommand>> ParseScript(const std::string& source, const std::string& fileName) {
+Result<std::vector<ScriptCommand>> ParseScript(const std::string& source,
+                                               const std::string& fileName) {
     std::vector<ScriptCommand> out;
     std::istringstream in(source);
     std::string raw;
@@ -75,7 +77,8 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& source, const 
             if (!(err = need(1, "a number of seconds"))) err = number(1, c.number);
             if (!err && c.number < 0) err = fail("bad number '" + words[1] + "'");
         } else if (cmd == "touch-down" || cmd == "touch-move") {
-            c.kind = cmd == "touch-down" ? ScriptCommand::Kind::TouchDown : ScriptCommand::Kind::TouchMove;
+            c.kind = cmd == "touch-down" ? ScriptCommand::Kind::TouchDown
+                                         : ScriptCommand::Kind::TouchMove;
             if (!(err = need(3, "ID X Y")) && !(err = whole(1, c.id))) err = position(2);
         } else if (cmd == "touch-up") {
             c.kind = ScriptCommand::Kind::TouchUp;
@@ -108,15 +111,18 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& source, const 
             auto at = raw.find("type");
             std::string rest = raw.substr(at + 4);
             if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest = rest.substr(1);
-            while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n')) rest.pop_back();
+            while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
+                rest.pop_back();
             c.text = rest;
         } else if (cmd == "key") {
             c.kind = ScriptCommand::Kind::Key;
             if (!(err = need(1, "a key name"))) {
                 c.text = words[1];
-                static const char* names[] = {"backspace", "return", "escape", "left", "right", "home", "end", "delete"};
+                static const char* names[] = {"backspace", "return", "escape", "left",
+                                              "right",     "home",   "end",    "delete"};
                 bool known = false;
-                for (const char* n : names) known |= c.text == n;
+                for (const char* n : names)
+                    known |= c.text == n;
                 if (!known) err = fail("unknown key '" + c.text + "'");
             }
         } else if (cmd == "screenshot") {
@@ -131,7 +137,8 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& source, const 
     return out;
 }
 
-ScriptRunner::ScriptRunner(Engine& engine, HeadlessBackend& backend, bool touchMode, std::string fileName)
+ScriptRunner::ScriptRunner(Engine& engine, HeadlessBackend& backend, bool touchMode,
+                           std::string fileName)
     : engine_(engine), backend_(backend), touchMode_(touchMode), fileName_(std::move(fileName)) {}
 
 Status ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
@@ -142,7 +149,9 @@ Status ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
 
 Result<Float2> ScriptRunner::WidgetCenter(const ScriptCommand& c) {
     Widget* w = engine_.root().Find(c.text);
-    if (!w) return Error{fileName_ + ":" + std::to_string(c.line) + ": unknown widget '" + c.text + "'"};
+    if (!w)
+        return Error{fileName_ + ":" + std::to_string(c.line) + ": unknown widget '" + c.text +
+                     "'"};
     Rect r = w->screenRect();
     return engine_.root().PixelsFromUnits(r.center());
 }
@@ -163,38 +172,68 @@ Status ScriptRunner::Step(const ScriptCommand& c) {
         fingers_.push_back({id, p});
     };
     switch (c.kind) {
-        case K::Frames: backend_.RunFrames(c.id); break;
-        case K::Seconds: backend_.RunSeconds(c.number); break;
-        case K::TouchDown: backend_.FingerDown(c.id, c.position); setFinger(c.id, c.position); break;
-        case K::TouchMove: backend_.FingerMove(c.id, c.position); setFinger(c.id, c.position); break;
-        case K::TouchUp: backend_.FingerUp(c.id, lastFinger(c.id)); break;
-        case K::MouseDown: backend_.MouseMove(c.position); backend_.MouseDown(c.position, c.id); break;
-        case K::MouseMove: backend_.MouseMove(c.position); break;
-        case K::MouseUp: backend_.MouseUp(c.position, c.id); break;
-        case K::Wheel: backend_.Wheel(c.position, c.number); break;
+        case K::Frames:
+            backend_.RunFrames(c.id);
+            break;
+        case K::Seconds:
+            backend_.RunSeconds(c.number);
+            break;
+        case K::TouchDown:
+            backend_.FingerDown(c.id, c.position);
+            setFinger(c.id, c.position);
+            break;
+        case K::TouchMove:
+            backend_.FingerMove(c.id, c.position);
+            setFinger(c.id, c.position);
+            break;
+        case K::TouchUp:
+            backend_.FingerUp(c.id, lastFinger(c.id));
+            break;
+        case K::MouseDown:
+            backend_.MouseMove(c.position);
+            backend_.MouseDown(c.position, c.id);
+            break;
+        case K::MouseMove:
+            backend_.MouseMove(c.position);
+            break;
+        case K::MouseUp:
+            backend_.MouseUp(c.position, c.id);
+            break;
+        case K::Wheel:
+            backend_.Wheel(c.position, c.number);
+            break;
         case K::Tap:
         case K::Hold: {
             auto at = WidgetCenter(c);
             if (!at) return at.error();
             int frames = c.kind == K::Tap ? 2 : c.id;
             constexpr int kTapFinger = 99;
-            if (touchMode_) backend_.FingerDown(kTapFinger, *at);
+            if (touchMode_)
+                backend_.FingerDown(kTapFinger, *at);
             else {
                 backend_.MouseMove(*at);
                 backend_.MouseDown(*at);
             }
             backend_.RunFrames(frames);
-            if (touchMode_) backend_.FingerUp(kTapFinger, *at);
-            else backend_.MouseUp(*at);
+            if (touchMode_)
+                backend_.FingerUp(kTapFinger, *at);
+            else
+                backend_.MouseUp(*at);
             backend_.RunFrames(1);
             break;
         }
-        case K::Type: backend_.Type(c.text); break;
+        case K::Type:
+            backend_.Type(c.text);
+            break;
         case K::Key: {
-            static const std::pair<const char*, Key> keys[] = {
-                {"backspace", Key::Backspace}, {"return", Key::Return}, {"escape", Key::Escape},
-                {"left", Key::Left}, {"right", Key::Right}, {"home", Key::Home}, {"end", Key::End},
-                {"delete", Key::Delete}};
+            static const std::pair<const char*, Key> keys[] = {{"backspace", Key::Backspace},
+                                                               {"return", Key::Return},
+                                                               {"escape", Key::Escape},
+                                                               {"left", Key::Left},
+                                                               {"right", Key::Right},
+                                                               {"home", Key::Home},
+                                                               {"end", Key::End},
+                                                               {"delete", Key::Delete}};
             for (auto& [name, key] : keys)
                 if (c.text == name) backend_.PressKey(key);
             break;

@@ -12,19 +12,32 @@ namespace bw {
 // One line of a script: a command and its arguments, with its line number for messages.
 struct ScriptCommand {
     enum class Kind {
-        Frames, Seconds, TouchDown, TouchMove, TouchUp, MouseDown, MouseMove, MouseUp, Wheel,
-        Tap, Hold, Type, Key, Screenshot
+        Frames,
+        Seconds,
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        Wheel,
+        Tap,
+        Hold,
+        Type,
+        Key,
+        Screenshot
     };
     Kind kind = Kind::Frames;
     int line = 0;
-    int id = 0;         // finger id, frame count, or mouse button
+    int id = 0;  // finger id, frame count, or mouse button
     Float2 position;
-    float number = 0;   // seconds, wheel notches
-    std::string text;   // widget name, typed text, key name or file
+    float number = 0;  // seconds, wheel notches
+    std::string text;  // widget name, typed text, key name or file
 };
 
 // Reads a script: one command a line, '#' starts a comment. Errors name the line.
-Result<std::vector<ScriptCommand>> ParseScript(const std::string& source, const std::string& fileName);
+Result<std::vector<ScriptCommand>> ParseScript(const std::string& source,
+                                               const std::string& fileName);
 
 // Replays commands through the headless backend. Input takes effect at the next frame; `tap` and
 // `hold` press a widget at its centre (a finger in touch mode, else the mouse), keep it pressed

@@ -10,7 +10,8 @@ void StatusLabel::Update() {
     if (!output || !e || e->images.empty()) return;
     std::string text = "Frame " + std::to_string(e->currentImage + 1) + " / " +
                        std::to_string(e->images.size()) + "  \u00b7  " +
-                       std::to_string(e->currentSize.x) + " \u00d7 " + std::to_string(e->currentSize.y);
+                       std::to_string(e->currentSize.x) + " \u00d7 " +
+                       std::to_string(e->currentSize.y);
     if (text != output->text) output->text = std::move(text);
 }
 

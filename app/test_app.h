@@ -25,7 +25,8 @@ namespace bw::testing {
 class TempServices {
 public:
     TempServices() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "brackwen-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "brackwen-test-XXXXXX").string();
         char* made = mkdtemp(tmpl.data());
         dir_ = made ? made : tmpl;
         Services s;
@@ -60,8 +61,7 @@ struct AppOptions {
 
 class TestApp {
 public:
-    explicit TestApp(AppOptions o = {})
-        : engine_({o.screen, 60, o.touch}), touch_(o.touch) {
+    explicit TestApp(AppOptions o = {}) : engine_({o.screen, 60, o.touch}), touch_(o.touch) {
         if (o.services) o.services(Services::Get());
         SceneConfig c;
         c.touchControls = o.touch;
@@ -95,21 +95,26 @@ public:
     Float2 PixelCenter(Int2 p) {
         PixelEditor& e = editor();
         float wp = 720 - 2 * e.xCutoff, hp = 720 - 2 * e.yCutoff;
-        float ux = e.xCutoff + (static_cast<float>(p.x) + 0.5f) * wp / static_cast<float>(e.currentSize.x);
-        float uy = 100 + e.yCutoff + (static_cast<float>(p.y) + 0.5f) * hp / static_cast<float>(e.currentSize.y);
+        float ux =
+            e.xCutoff + (static_cast<float>(p.x) + 0.5f) * wp / static_cast<float>(e.currentSize.x);
+        float uy = 100 + e.yCutoff +
+                   (static_cast<float>(p.y) + 0.5f) * hp / static_cast<float>(e.currentSize.y);
         return engine_.root().PixelsFromUnits({ux, uy});
     }
 
     // Presses at a point, holds for `frames`, releases and runs one frame more.
     void PressAt(Float2 at, int frames = 2) {
-        if (touch_) backend_->FingerDown(7, at);
+        if (touch_)
+            backend_->FingerDown(7, at);
         else {
             backend_->MouseMove(at);
             backend_->MouseDown(at);
         }
         Frames(frames);
-        if (touch_) backend_->FingerUp(7, at);
-        else backend_->MouseUp(at);
+        if (touch_)
+            backend_->FingerUp(7, at);
+        else
+            backend_->MouseUp(at);
         Frames(1);
     }
     void Tap(const std::string& name) { PressAt(Center(name)); }
@@ -118,7 +123,8 @@ public:
     void Stroke(std::initializer_list<Int2> pixels) {
         auto it = pixels.begin();
         Float2 first = PixelCenter(*it);
-        if (touch_) backend_->FingerDown(7, first);
+        if (touch_)
+            backend_->FingerDown(7, first);
         else {
             backend_->MouseMove(first);
             backend_->MouseDown(first);
@@ -127,12 +133,16 @@ public:
         Float2 last = first;
         for (++it; it != pixels.end(); ++it) {
             last = PixelCenter(*it);
-            if (touch_) backend_->FingerMove(7, last);
-            else backend_->MouseMove(last);
+            if (touch_)
+                backend_->FingerMove(7, last);
+            else
+                backend_->MouseMove(last);
             Frames(1);
         }
-        if (touch_) backend_->FingerUp(7, last);
-        else backend_->MouseUp(last);
+        if (touch_)
+            backend_->FingerUp(7, last);
+        else
+            backend_->MouseUp(last);
         Frames(1);
     }
 

@@ -17,14 +17,16 @@ TexturePtr RoundedTexture(int n, float r, float ringWidth) {
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
                     float px = x + (sx + 0.5f) / 4, py = y + (sy + 0.5f) / 4;
-                    float cx = std::fmin(std::fmax(px, r), n - r), cy = std::fmin(std::fmax(py, r), n - r);
+                    float cx = std::fmin(std::fmax(px, r), n - r),
+                          cy = std::fmin(std::fmax(py, r), n - r);
                     float d = std::hypot(px - cx, py - cy);
                     bool in = d <= r;
                     if (in && ringWidth > 0) {
                         float inner = r - ringWidth;
-                        float ix = std::fmin(std::fmax(px, r), n - r), iy = std::fmin(std::fmax(py, r), n - r);
-                        bool core = px > ringWidth && px < n - ringWidth && py > ringWidth && py < n - ringWidth &&
-                                    std::hypot(px - ix, py - iy) <= inner;
+                        float ix = std::fmin(std::fmax(px, r), n - r),
+                              iy = std::fmin(std::fmax(py, r), n - r);
+                        bool core = px > ringWidth && px < n - ringWidth && py > ringWidth &&
+                                    py < n - ringWidth && std::hypot(px - ix, py - iy) <= inner;
                         in = !core;
                     }
                     inside += in;

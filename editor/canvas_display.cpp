@@ -84,7 +84,8 @@ void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {
 
     auto grid = MakeTexture(n, n);
     std::vector<Rgba> pixels = grid->GetPixels();
-    for (Rgba& p : pixels) p = kTransparent;
+    for (Rgba& p : pixels)
+        p = kTransparent;
     auto set = [&](int x, int y) { pixels[static_cast<size_t>(y) * n + x] = kBlack; };
     for (int i = 0; i < n; ++i) {
         set(0, i);

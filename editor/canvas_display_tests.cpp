@@ -85,7 +85,7 @@ TEST_P(GridTileTest, TileSideIsScreenPixelsPerFramePixelWhenWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GridTileTest,
-                         ::testing::Values(GridCase{1080, {16, 16}, 32},   // 67.5 is not whole
+                         ::testing::Values(GridCase{1080, {16, 16}, 32},  // 67.5 is not whole
                                            GridCase{1280, {16, 16}, 80},
                                            GridCase{1080, {8, 4}, 135},
                                            GridCase{1080, {7, 3}, 32}));

@@ -39,7 +39,9 @@ int PixelEditor::SwapImages(int index, int newIndex) {
     return newIndex;
 }
 
-int PixelEditor::MoveImage(int index, int amount) { return SwapImages(index, index + amount); }
+int PixelEditor::MoveImage(int index, int amount) {
+    return SwapImages(index, index + amount);
+}
 
 void PixelEditor::SetImage(int index) {
     if (index < 0 || index >= static_cast<int>(images.size())) return;
@@ -49,7 +51,9 @@ void PixelEditor::SetImage(int index) {
     if (onionSkin) UpdateOnionSkin();
 }
 
-void PixelEditor::ChangeImage(int amount) { SetImage(currentImage + amount); }
+void PixelEditor::ChangeImage(int amount) {
+    SetImage(currentImage + amount);
+}
 
 void PixelEditor::Undo() {
     if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;

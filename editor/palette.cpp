@@ -9,8 +9,8 @@ Rgba PixelEditor::CurrentColor() const {
 
 bool PixelEditor::ColorEqual(Rgba color1, Rgba color2) {
     auto within = [](float a, float b) { return a >= b + -0.01f && a <= b + 0.01f; };
-    return within(color1.r, color2.r) && within(color1.g, color2.g) &&
-           within(color1.b, color2.b) && within(color1.a, color2.a);
+    return within(color1.r, color2.r) && within(color1.g, color2.g) && within(color1.b, color2.b) &&
+           within(color1.a, color2.a);
 }
 
 bool PixelEditor::AddColor(Rgba color) {
@@ -20,7 +20,8 @@ bool PixelEditor::AddColor(Rgba color) {
             return false;
         }
     }
-    for (int i = 19; i >= 1; --i) colors[i] = colors[i - 1];
+    for (int i = 19; i >= 1; --i)
+        colors[i] = colors[i - 1];
     colors[0] = color;
     colors[18] = kBlack;
     colors[19] = kTransparent;

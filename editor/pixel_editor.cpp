@@ -15,11 +15,12 @@ PixelEditor* PixelEditor::instance = nullptr;
 namespace {
 // The palette at start, in the order of insertion: the last ends at swatch 0.
 constexpr Rgba kStartColors[18] = {
-    {1, 1, 1, 1},          {1, 0, 0, 1},        {1, 0.54f, 0, 1},        {1, 0.97f, 0, 1},
-    {0.13f, 1, 0, 1},      {0.06f, 0.69f, 0.01f, 1}, {0, 0.64f, 0.73f, 1}, {0.33f, 0.37f, 1, 1},
-    {0, 1, 1, 1},          {0.69f, 0, 1, 1},    {1, 0, 0.85f, 1},        {0.49f, 0.49f, 0.49f, 1},
-    {0.66f, 0.32f, 0, 1},  {1, 0.55f, 0.82f, 1}, {1, 0.4f, 0.44f, 1},    {0.64f, 1, 0.68f, 1},
-    {0.53f, 0.61f, 1, 1},  {1, 0.82f, 0.6f, 1},
+    {1, 1, 1, 1},         {1, 0, 0, 1},         {1, 0.54f, 0, 1},
+    {1, 0.97f, 0, 1},     {0.13f, 1, 0, 1},     {0.06f, 0.69f, 0.01f, 1},
+    {0, 0.64f, 0.73f, 1}, {0.33f, 0.37f, 1, 1}, {0, 1, 1, 1},
+    {0.69f, 0, 1, 1},     {1, 0, 0.85f, 1},     {0.49f, 0.49f, 0.49f, 1},
+    {0.66f, 0.32f, 0, 1}, {1, 0.55f, 0.82f, 1}, {1, 0.4f, 0.44f, 1},
+    {0.64f, 1, 0.68f, 1}, {0.53f, 0.61f, 1, 1}, {1, 0.82f, 0.6f, 1},
 };
 }  // namespace
 
@@ -67,7 +68,8 @@ void PixelEditor::Start() {
     currentTool = tools.empty() ? nullptr : tools[0];
     tapDelay = 50;
     onionSkin = false;
-    for (const Rgba& c : kStartColors) AddColor(c);
+    for (const Rgba& c : kStartColors)
+        AddColor(c);
     if (colorMarker && colorButtons[17])
         colorMarker->anchoredPosition = colorButtons[17]->anchoredPosition + Float2{0, 56};
     currentCol = 17;
@@ -99,7 +101,8 @@ void PixelEditor::SetTool(int index) {
     // A tap shorter than the confirmation wait leaves its shape in the preview until the next
     // release. Switching tools before that would hand the preview to a tool that draws or picks
     // from it; finish the tapped shape first. A stroke in progress is left alone.
-    if (!touching && previewLayer && previewLayer->active() && currentTool && currentTool != tools[index]) {
+    if (!touching && previewLayer && previewLayer->active() && currentTool &&
+        currentTool != tools[index]) {
         PixelTool* pending = currentTool;
         pending->OnRelease();
     }
@@ -110,7 +113,9 @@ void PixelEditor::SetTool(int index) {
         toolMarker->anchoredPosition = toolButtons[index]->anchoredPosition;
 }
 
-void PixelEditor::PrevTool() { SetTool(prevTool); }
+void PixelEditor::PrevTool() {
+    SetTool(prevTool);
+}
 
 void PixelEditor::OpenToolSettings(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));

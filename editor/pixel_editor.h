@@ -44,7 +44,9 @@ public:
     static constexpr float kHideAdsAspect = 1.54f;
     static constexpr float kSmallTabletAspect = 1.36f;
     static float ScreenAspect(Int2 screenPixels);
-    static bool UsesTabletLayout(Int2 screenPixels) { return ScreenAspect(screenPixels) < kTabletAspect; }
+    static bool UsesTabletLayout(Int2 screenPixels) {
+        return ScreenAspect(screenPixels) < kTabletAspect;
+    }
 
     void SwitchToTablet();
     void SetTool(int index);

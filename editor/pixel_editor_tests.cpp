@@ -42,12 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{{1080, 2400}, false, false, false},  // 2.22
                       LayoutCase{{1000, 1720}, false, false, false},  // exactly 1.72
                       LayoutCase{{1000, 1719}, true, false, false},
-                      LayoutCase{{1600, 2560}, true, false, false},   // 1.6
-                      LayoutCase{{1000, 1540}, true, false, false},   // exactly 1.54
+                      LayoutCase{{1600, 2560}, true, false, false},  // 1.6
+                      LayoutCase{{1000, 1540}, true, false, false},  // exactly 1.54
                       LayoutCase{{1000, 1539}, true, true, false},
-                      LayoutCase{{1000, 1360}, true, true, false},    // exactly 1.36
+                      LayoutCase{{1000, 1360}, true, true, false},  // exactly 1.36
                       LayoutCase{{1000, 1359}, true, true, true},
-                      LayoutCase{{1536, 2048}, true, true, true}));   // 1.33
+                      LayoutCase{{1536, 2048}, true, true, true}));  // 1.33
 
 TEST(PixelEditorTest, SceneStartGivesBlankFrameToolZeroAndWhite) {
     TestApp app;
@@ -58,7 +58,8 @@ TEST(PixelEditorTest, SceneStartGivesBlankFrameToolZeroAndWhite) {
     EXPECT_EQ(e.currentTool, e.tools[0]);
     EXPECT_EQ(e.currentCol, 17);
     EXPECT_EQ(e.CurrentColor(), Rgba(1, 1, 1, 1));
-    EXPECT_EQ(e.colorMarker->anchoredPosition, e.colorButtons[17]->anchoredPosition + Float2(0, 56));
+    EXPECT_EQ(e.colorMarker->anchoredPosition,
+              e.colorButtons[17]->anchoredPosition + Float2(0, 56));
     EXPECT_EQ(e.tapDelay, 50);
     EXPECT_FALSE(e.onionSkin);
     EXPECT_EQ(app.engine().targetFrameRate(), 60);
@@ -170,8 +171,8 @@ TEST(PixelEditorTest, OpenToolSettingsOpensForThatToolAndClosesTheMenuUnderIt) {
 TEST(PixelEditorTest, ToolsStartWithTheirDefaultsAndNames) {
     TestApp app;
     PixelEditor& e = app.editor();
-    const char* names[] = {"Pencil", "Eraser", "Dropper", "Line",   "Box",  "Circle",
-                           "Bucket", "Outline", "Shadow", "Copy", "Paste"};
+    const char* names[] = {"Pencil", "Eraser",  "Dropper", "Line", "Box",  "Circle",
+                           "Bucket", "Outline", "Shadow",  "Copy", "Paste"};
     ASSERT_EQ(e.tools.size(), 11u);
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(e.tools[i]->toolName, names[i]);

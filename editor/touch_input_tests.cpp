@@ -25,15 +25,20 @@ public:
     std::vector<Event> events;
     std::vector<std::string> Names() const {
         std::vector<std::string> n;
-        for (auto& e : events) n.push_back(e.what);
+        for (auto& e : events)
+            n.push_back(e.what);
         return n;
     }
     void OnFirstTouch(Int2 pos) override { Add("first", pos, pos); }
-    void OnDrag() override { Add("drag", PixelEditor::instance->touchPosG, PixelEditor::instance->lastTouchPosG); }
+    void OnDrag() override {
+        Add("drag", PixelEditor::instance->touchPosG, PixelEditor::instance->lastTouchPosG);
+    }
     void OnRelease() override { Add("release", PixelEditor::instance->touchPosG, {}); }
 
 private:
-    void Add(const char* what, Int2 pos, Int2 last) { events.push_back({what, engine().frameCount(), pos, last}); }
+    void Add(const char* what, Int2 pos, Int2 last) {
+        events.push_back({what, engine().frameCount(), pos, last});
+    }
 };
 
 struct Rig {
@@ -78,7 +83,8 @@ TEST(TouchInputTest, SecondFingerWithinTheWaitDrawsNothingAndPinches) {
     r.app.Frames(1);
     r.app.backend().FingerMove(1, {b.x + 150, b.y});
     r.app.Frames(6);
-    EXPECT_EQ(r.tool->Names(), std::vector<std::string>{"release"}) << "the second finger ends the stroke";
+    EXPECT_EQ(r.tool->Names(), std::vector<std::string>{"release"})
+        << "the second finger ends the stroke";
     EXPECT_EQ(r.Snapshots(), 0u);
     EXPECT_TRUE(e.images[0]->blank);
     EXPECT_NEAR(e.canvasBack->localScale.x, 1 + 150 / 720.0f, 1e-4f);
@@ -103,11 +109,14 @@ TEST(TouchInputTest, LeavingTheBandEndsTheStrokeForGood) {
         Rig r(touch);
         Float2 a = r.app.PixelCenter({8, 1});
         auto move = [&](Float2 p) {
-            if (touch) r.app.backend().FingerMove(0, p);
-            else r.app.backend().MouseMove(p);
+            if (touch)
+                r.app.backend().FingerMove(0, p);
+            else
+                r.app.backend().MouseMove(p);
             r.app.Frames(1);
         };
-        if (touch) r.app.backend().FingerDown(0, a);
+        if (touch)
+            r.app.backend().FingerDown(0, a);
         else {
             r.app.backend().MouseMove(a);
             r.app.backend().MouseDown(a);
@@ -118,8 +127,10 @@ TEST(TouchInputTest, LeavingTheBandEndsTheStrokeForGood) {
         move(r.app.PixelCenter({3, 3}));
         move(r.app.PixelCenter({9, 9}));
         EXPECT_EQ(r.tool->Names().size(), 2u) << "coming back does not restart it";
-        if (touch) r.app.backend().FingerUp(0, r.app.PixelCenter({9, 9}));
-        else r.app.backend().MouseUp(r.app.PixelCenter({9, 9}));
+        if (touch)
+            r.app.backend().FingerUp(0, r.app.PixelCenter({9, 9}));
+        else
+            r.app.backend().MouseUp(r.app.PixelCenter({9, 9}));
         r.app.Frames(1);
         EXPECT_EQ(r.tool->Names(), (std::vector<std::string>{"first", "release", "release"}));
     }
@@ -165,9 +176,9 @@ TEST(TouchInputTest, MarginsAndOutsidePositionsClampToEdgePixels) {
     struct Case {
         Float2 units;
         Int2 pixel;
-    } cases[] = {{{360, 110}, {8, 0}},   // 10 units above the band: the lower margin, row 0
-                 {{0, 460}, {0, 4}},     {{719.9f, 460}, {15, 4}},
-                 {{45.1f, 280.1f}, {1, 0}}, {{44.9f, 640.1f}, {0, 7}}, {{360, 815}, {8, 7}}};
+    } cases[] = {{{360, 110}, {8, 0}},  // 10 units above the band: the lower margin, row 0
+                 {{0, 460}, {0, 4}},        {{719.9f, 460}, {15, 4}}, {{45.1f, 280.1f}, {1, 0}},
+                 {{44.9f, 640.1f}, {0, 7}}, {{360, 815}, {8, 7}}};
     for (const Case& c : cases) {
         r.app.backend().MouseMove(c.units * k);
         r.app.Frames(1);

@@ -12,7 +12,8 @@ StoredImage::StoredImage(const StoredImage& oldImage) : size(oldImage.size) {
         if (!old) continue;
         auto layer = std::make_unique<ImageLayer>(size);
         for (int x = 0; x < size.x; ++x)
-            for (int y = 0; y < size.y; ++y) layer->tex->SetPixel(x, y, old->tex->GetPixel(x, y));
+            for (int y = 0; y < size.y; ++y)
+                layer->tex->SetPixel(x, y, old->tex->GetPixel(x, y));
         layer->tex->Apply();
         layers[k] = std::move(layer);
     }
@@ -22,7 +23,8 @@ StoredImage::StoredImage(const StoredImage& oldImage) : size(oldImage.size) {
 StoredImage::StoredImage(const PixelTexture& oldTex) : size(oldTex.size()) {
     auto layer = std::make_unique<ImageLayer>(size);
     for (int x = 0; x < size.x; ++x)
-        for (int y = 0; y < size.y; ++y) layer->tex->SetPixel(x, y, oldTex.GetPixel(x, y));
+        for (int y = 0; y < size.y; ++y)
+            layer->tex->SetPixel(x, y, oldTex.GetPixel(x, y));
     layer->tex->Apply();
     layers[0] = std::move(layer);
     blank = false;
@@ -33,7 +35,8 @@ void StoredImage::InitializeBlank(Int2 newSize) {
     size = newSize;
     ImageLayer& layer = *layers[0];
     std::vector<Rgba> pixels = layer.tex->GetPixels();
-    for (Rgba& p : pixels) p = kTransparent;
+    for (Rgba& p : pixels)
+        p = kTransparent;
     layer.tex->SetPixels(pixels);
     layer.tex->Apply();
     blank = true;

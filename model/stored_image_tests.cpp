@@ -9,7 +9,8 @@ namespace {
 
 void Fill(PixelTexture& t, Rgba c) {
     for (int y = 0; y < t.height(); ++y)
-        for (int x = 0; x < t.width(); ++x) t.SetPixel(x, y, c);
+        for (int x = 0; x < t.width(); ++x)
+            t.SetPixel(x, y, c);
 }
 
 TEST(StoredImageTest, InitializeBlankGivesTransparentLayerAndKeepsOtherSlots) {
@@ -27,7 +28,8 @@ TEST(StoredImageTest, InitializeBlankGivesTransparentLayerAndKeepsOtherSlots) {
     EXPECT_EQ(image.layers[3].get(), kept) << "slots 1 to 9 are left alone";
     EXPECT_EQ(image.layers[0]->tex->size(), Int2(8, 2));
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 8; ++x) EXPECT_EQ(image.layers[0]->tex->GetPixel(x, y), kTransparent);
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(image.layers[0]->tex->GetPixel(x, y), kTransparent);
     EXPECT_EQ(image.layers[0]->tex->appliedBytes(), image.layers[0]->tex->bytes()) << "applied";
 }
 
@@ -55,7 +57,8 @@ TEST(StoredImageTest, CopyTakesPixelsSlotsAndBlankButNoHistory) {
     copy.layers[0]->Undo();
     EXPECT_EQ(copy.layers[0]->tex->bytes(), before) << "undo on a fresh copy does nothing";
     source.layers[0]->Undo();
-    EXPECT_EQ(source.layers[0]->tex->GetPixel(1, 1), kTransparent) << "the source keeps its history";
+    EXPECT_EQ(source.layers[0]->tex->GetPixel(1, 1), kTransparent)
+        << "the source keeps its history";
 }
 
 TEST(StoredImageTest, FrameFromPictureIsNeverBlank) {
@@ -64,7 +67,8 @@ TEST(StoredImageTest, FrameFromPictureIsNeverBlank) {
     EXPECT_FALSE(image.blank);
     EXPECT_EQ(image.size, Int2(5, 7));
     ASSERT_TRUE(image.layers[0]);
-    for (int k = 1; k < StoredImage::kLayerSlots; ++k) EXPECT_FALSE(image.layers[k]);
+    for (int k = 1; k < StoredImage::kLayerSlots; ++k)
+        EXPECT_FALSE(image.layers[k]);
 }
 
 TEST(ImageLayerTest, UndoRestoresSnapshotsNewestFirstThenDoesNothing) {
@@ -115,15 +119,18 @@ TEST(UndoHistoryTest, RandomEditsAreRestoredExactly) {
         // An edit: a few scattered bytes, a run, or the whole state.
         switch (rng() % 3) {
             case 0:
-                for (int i = 0; i < 5; ++i) state[rng() % n] = static_cast<uint8_t>(rng());
+                for (int i = 0; i < 5; ++i)
+                    state[rng() % n] = static_cast<uint8_t>(rng());
                 break;
             case 1: {
                 size_t at = rng() % n, len = std::min<size_t>(n - at, rng() % 200);
-                for (size_t i = 0; i < len; ++i) state[at + i] ^= 0x5a;
+                for (size_t i = 0; i < len; ++i)
+                    state[at + i] ^= 0x5a;
                 break;
             }
             default:
-                for (auto& b : state) b = static_cast<uint8_t>(rng());
+                for (auto& b : state)
+                    b = static_cast<uint8_t>(rng());
         }
     }
     while (!truth.empty()) {

@@ -24,7 +24,8 @@ UndoHistory::Delta UndoHistory::Diff(const std::vector<uint8_t>& older,
             if (x != y) break;
             i += 8;
         }
-        while (i < n && a[i] == b[i]) ++i;
+        while (i < n && a[i] == b[i])
+            ++i;
         if (i >= n) break;
         size_t start = i;
         // A run ends at the first stretch of 8 equal bytes, so short gaps join their neighbours.
@@ -98,7 +99,8 @@ size_t UndoHistory::memoryBytes() const {
     // Each heap block also costs the allocator's own header; count 16 bytes for it.
     constexpr size_t kBlockOverhead = 16;
     size_t total = newest_.capacity() + kBlockOverhead;
-    for (const Delta& d : older_) total += d.data.capacity() + kBlockOverhead;
+    for (const Delta& d : older_)
+        total += d.data.capacity() + kBlockOverhead;
     total += older_.capacity() * sizeof(Delta) + kBlockOverhead;
     return total;
 }

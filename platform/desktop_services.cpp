@@ -28,7 +28,7 @@ std::string Reason(int error) {
 }
 
 class FileDescriptor {
-  public:
+public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -39,7 +39,7 @@ class FileDescriptor {
     // Closes now, so that a failed close can be reported.
     int Close() { return ::close(std::exchange(fd_, -1)); }
 
-  private:
+private:
     int fd_;
 };
 

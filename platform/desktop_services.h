@@ -14,7 +14,7 @@ namespace bw {
 // The local disk. Listings give "folder/name" in the order the system returns them; writes go
 // to a temporary file beside the target that is synced and then renamed over it.
 class DesktopFileSystem : public FileSystem {
-  public:
+public:
     DesktopFileSystem();
 
     Result<std::vector<std::string>> ListFolders(const std::string& path) override;
@@ -30,7 +30,7 @@ class DesktopFileSystem : public FileSystem {
 
 // On the desktop an album is the save folder itself: every album saves to albumRoot/fileName.
 class DesktopGallery : public GalleryBridge {
-  public:
+public:
     // Picture files above this are not loaded at all.
     static constexpr uint64_t kMaxPictureFileBytes = uint64_t{64} << 20;
 
@@ -42,14 +42,14 @@ class DesktopGallery : public GalleryBridge {
     std::optional<Int2> ReadPictureSize(const std::string& path) override;
     TexturePtr LoadPicture(const std::string& path, int32_t maxSize) override;
 
-  private:
+private:
     std::string albumRoot_;
     std::shared_ptr<FileSystem> files_;
 };
 
 // The desktop asks for nothing: every permission is held.
 class DesktopPermissions : public Permissions {
-  public:
+public:
     bool IsGranted(const std::string&) override { return true; }
     void Request(const std::string&) override {}
 };

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
-  public:
+public:
     TempFolder() {
         std::string pattern = (fs::temp_directory_path() / "bw_desktop_XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -42,7 +42,7 @@ class TempFolder {
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-  private:
+private:
     std::string path_;
 };
 
@@ -224,7 +224,7 @@ TEST(DesktopFileSystem, FailedWritesLeaveNoFileBehind) {
 
 // A file-size limit fails the write part-way, as a full disk does, and root obeys it too.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         ::getrlimit(RLIMIT_FSIZE, &saved_);
         previous_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -238,7 +238,7 @@ class FileSizeLimit {
     }
     bool ok() const { return ok_; }
 
-  private:
+private:
     rlimit saved_{};
     void (*previous_)(int) = SIG_DFL;
     bool ok_ = false;

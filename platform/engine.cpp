@@ -21,7 +21,9 @@ Component::~Component() {
     if (engine_) engine_->Unregister(this);
 }
 
-bool Component::isActive() const { return !widget_ || widget_->activeInHierarchy(); }
+bool Component::isActive() const {
+    return !widget_ || widget_->activeInHierarchy();
+}
 
 Engine& Component::engine() const {
     assert(Engine::current());
@@ -69,7 +71,9 @@ Engine::~Engine() {
     gCurrent = nullptr;
 }
 
-Engine* Engine::current() { return gCurrent; }
+Engine* Engine::current() {
+    return gCurrent;
+}
 
 void Engine::Register(Component* c) {
     c->engine_ = this;
@@ -87,9 +91,13 @@ void Engine::AddTask(Task task, std::weak_ptr<bool> owner) {
     tasks_.push_back({task.release(), std::move(owner)});
 }
 
-size_t Engine::pendingTaskCount() const { return tasks_.size(); }
+size_t Engine::pendingTaskCount() const {
+    return tasks_.size();
+}
 
-void Engine::Bury(std::unique_ptr<Widget> widget) { graveyard_.push_back(std::move(widget)); }
+void Engine::Bury(std::unique_ptr<Widget> widget) {
+    graveyard_.push_back(std::move(widget));
+}
 
 void Engine::StartScene() {
     // Awake and Start may create components of their own; index so the list can grow.

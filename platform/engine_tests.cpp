@@ -11,7 +11,8 @@ namespace {
 // Records the order of the engine's steps.
 class Recorder : public Component {
 public:
-    explicit Recorder(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    explicit Recorder(std::vector<std::string>& log, std::string name)
+        : log_(log), name_(std::move(name)) {}
     void Awake() override { log_.push_back(name_ + ".awake"); }
     void Start() override { log_.push_back(name_ + ".start"); }
     void Update() override { log_.push_back(name_ + ".update"); }
@@ -47,7 +48,8 @@ TEST(EngineTest, StepsRunInCreationOrderWithTasksBetweenUpdateAndLate) {
     EXPECT_EQ(log, (std::vector<std::string>{"a.tick@0"})) << "the first step runs at once";
     log.clear();
     engine.RunFrame(1 / 60.0f, {});
-    EXPECT_EQ(log, (std::vector<std::string>{"a.update", "b.update", "a.tick@1", "a.late", "b.late"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a.update", "b.update", "a.tick@1", "a.late", "b.late"}));
 }
 
 TEST(EngineTest, SecondsWaitResumesInTheFirstFrameWhoseTimeHasComeEvenOnWholeFrames) {
@@ -57,7 +59,8 @@ TEST(EngineTest, SecondsWaitResumesInTheFirstFrameWhoseTimeHasComeEvenOnWholeFra
     engine.StartScene();
     a->StartTask(a->Wait(0.04f));  // 2.4 frames at 60 fps: the third frame
     a->StartTask(a->Wait(0.1f));   // exactly 6 frames: the sixth, not the seventh
-    for (int i = 0; i < 8; ++i) engine.RunFrame(1 / 60.0f, {});
+    for (int i = 0; i < 8; ++i)
+        engine.RunFrame(1 / 60.0f, {});
     std::vector<std::string> resumed;
     for (auto& l : log)
         if (l.find(".task.after") != std::string::npos) resumed.push_back(l);
@@ -79,8 +82,10 @@ TEST(EngineTest, InactiveWidgetsSkipStepsAndDestroyedOwnersDropTheirTasks) {
     w->SetActive(true);
     a->StartTask(a->Wait(0.05f));
     w->Destroy();
-    for (int i = 0; i < 5; ++i) engine.RunFrame(1 / 60.0f, {});
-    for (auto& l : log) EXPECT_EQ(l.find("task.after"), std::string::npos) << l;
+    for (int i = 0; i < 5; ++i)
+        engine.RunFrame(1 / 60.0f, {});
+    for (auto& l : log)
+        EXPECT_EQ(l.find("task.after"), std::string::npos) << l;
     EXPECT_EQ(engine.pendingTaskCount(), 0u);
 }
 
@@ -94,7 +99,8 @@ TEST(InputTest, TouchPhasesAndOrder) {
     ASSERT_EQ(in.touchCount(), 2);
     EXPECT_EQ(in.GetTouch(0).fingerId, 5) << "touch 0 is the oldest finger";
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Stationary);
-    in.BeginFrame({RawEvent::Make(K::FingerMove, 5, {12, 10}), RawEvent::Make(K::FingerUp, 2, {50, 50})});
+    in.BeginFrame(
+        {RawEvent::Make(K::FingerMove, 5, {12, 10}), RawEvent::Make(K::FingerUp, 2, {50, 50})});
     EXPECT_EQ(in.GetTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(in.GetTouch(1).phase, TouchPhase::Ended) << "an ending finger is listed once more";
     in.BeginFrame({});

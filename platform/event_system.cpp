@@ -15,7 +15,8 @@ void Collect(Widget& w, Float2 p, std::vector<Widget*>& out) {
     Rect r = w.screenRect();
     if (w.raycastTarget && r.Contains(p)) out.push_back(&w);
     if (w.clipChildren && !r.Contains(p)) return;
-    for (const auto& child : w.children()) Collect(*child, p, out);
+    for (const auto& child : w.children())
+        Collect(*child, p, out);
 }
 
 template <typename T>
@@ -87,7 +88,8 @@ void EventSystem::Press(int id, Float2 pos) {
     SetPressed(p.pressTarget, true);
     // Pressing anything that cannot take focus clears it, as on every platform.
     Widget* focus = AncestorOrSelf<Widget>(hit, [](Widget& w) { return w.selectable; });
-    if (focus && !IsClickable(focus) && (dynamic_cast<Button*>(focus) || dynamic_cast<TextField*>(focus)))
+    if (focus && !IsClickable(focus) &&
+        (dynamic_cast<Button*>(focus) || dynamic_cast<TextField*>(focus)))
         focus = nullptr;
     SetFocus(focus);
     pointers_.push_back(p);
@@ -107,7 +109,8 @@ void EventSystem::Move(Pointer& p, Float2 pos) {
         p.scroll->ScrollBy(deltaUnits);
     }
     if (!p.dragging && p.pressTarget) {
-        Widget* over = AncestorOrSelf<Widget>(FrontMost(pos), [](Widget& w) { return IsClickable(&w); });
+        Widget* over =
+            AncestorOrSelf<Widget>(FrontMost(pos), [](Widget& w) { return IsClickable(&w); });
         SetPressed(p.pressTarget, over == p.pressTarget);
     }
     p.lastPosition = pos;
@@ -116,7 +119,8 @@ void EventSystem::Move(Pointer& p, Float2 pos) {
 void EventSystem::Release(Pointer& p, Float2 pos) {
     SetPressed(p.pressTarget, false);
     if (p.eligibleForClick && p.pressTarget) {
-        Widget* over = AncestorOrSelf<Widget>(FrontMost(pos), [](Widget& w) { return IsClickable(&w); });
+        Widget* over =
+            AncestorOrSelf<Widget>(FrontMost(pos), [](Widget& w) { return IsClickable(&w); });
         if (over == p.pressTarget && over->activeInHierarchy()) {
             if (auto* b = dynamic_cast<Button*>(over); b && b->onClick) {
                 auto handler = b->onClick;  // the handler may destroy the button
@@ -163,8 +167,10 @@ void EventSystem::Process(const Input& input) {
             if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
                 Pointer p = *it;
                 pointers_.erase(it);
-                if (t.phase == TouchPhase::Ended) Release(p, t.position);
-                else SetPressed(p.pressTarget, false);
+                if (t.phase == TouchPhase::Ended)
+                    Release(p, t.position);
+                else
+                    SetPressed(p.pressTarget, false);
             }
         }
     } else {
@@ -183,7 +189,6 @@ void EventSystem::Process(const Input& input) {
         }
         if (input.mouseWheel() != 0) Wheel(m, input.mouseWheel());
     }
-
 }
 
 }  // namespace bw

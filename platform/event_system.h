@@ -23,7 +23,9 @@ public:
 
     // Every hit-testable widget under a screen point (pixels), front-most first.
     std::vector<Widget*> RaycastAll(Float2 screenPixels) const;
-    bool IsPointerOverWidget(Float2 screenPixels) const { return !RaycastAll(screenPixels).empty(); }
+    bool IsPointerOverWidget(Float2 screenPixels) const {
+        return !RaycastAll(screenPixels).empty();
+    }
 
     Widget* focused() const { return focused_; }
     void SetFocus(Widget* widget);

@@ -75,8 +75,7 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
                 } else {
                     it->touch.phase = cancel ? TouchPhase::Canceled : TouchPhase::Ended;
                 }
-                if (e.kind == RawEvent::Kind::FingerUp &&
-                    it->touch.phase != TouchPhase::Began)
+                if (e.kind == RawEvent::Kind::FingerUp && it->touch.phase != TouchPhase::Began)
                     it->touch.position = e.position;
                 break;
             }
@@ -114,7 +113,8 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
     }
 
     touches_.clear();
-    for (const auto& f : fingers_) touches_.push_back(f.touch);
+    for (const auto& f : fingers_)
+        touches_.push_back(f.touch);
 }
 
 }  // namespace bw

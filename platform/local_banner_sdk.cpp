@@ -11,7 +11,9 @@ namespace {
 // Delivers posted notifications one frame after they were posted, on the main thread.
 class NotificationPump : public Component {
 public:
-    void Post(std::function<void()> fn) { queue_.push_back({engine().frameCount() + 1, std::move(fn)}); }
+    void Post(std::function<void()> fn) {
+        queue_.push_back({engine().frameCount() + 1, std::move(fn)});
+    }
     void Update() override {
         while (!queue_.empty() && queue_.front().frame <= engine().frameCount()) {
             auto fn = std::move(queue_.front().fn);
@@ -31,11 +33,12 @@ private:
 // A small pixel "B" on the accent colour: the house banner's logo.
 TexturePtr Logo() {
     static const char* const art[8] = {"........", ".#####..", ".##..##.", ".#####..",
-                                        ".##..##.", ".##..##.", ".#####..", "........"};
+                                       ".##..##.", ".##..##.", ".#####..", "........"};
     auto t = MakeTexture(8, 8);
     for (int row = 0; row < 8; ++row)
         for (int x = 0; x < 8; ++x)
-            t->SetPixel(x, 7 - row, art[row][x] == '#' ? Rgba{1, 1, 1, 1} : Rgba{0.31f, 0.616f, 1.0f, 1});
+            t->SetPixel(x, 7 - row,
+                        art[row][x] == '#' ? Rgba{1, 1, 1, 1} : Rgba{0.31f, 0.616f, 1.0f, 1});
     t->Apply();
     return t;
 }
@@ -74,7 +77,8 @@ void LocalBannerSdk::Initialize(const std::string&, const std::vector<std::strin
 void LocalBannerSdk::LoadBanner(bool top) {
     Post([this, top] {
         if (failLoads_) {
-            if (onLoadFailed_) onLoadFailed_("Banner load failed: no fill (the local banner is set to fail)");
+            if (onLoadFailed_)
+                onLoadFailed_("Banner load failed: no fill (the local banner is set to fail)");
             return;
         }
         BuildBanner(top);

@@ -21,7 +21,9 @@ public:
     ~LocalBannerSdk() override;
 
     void Initialize(const std::string& appKey, const std::vector<std::string>& adUnits) override;
-    void OnInitialized(std::function<void()> handler) override { onInitialized_ = std::move(handler); }
+    void OnInitialized(std::function<void()> handler) override {
+        onInitialized_ = std::move(handler);
+    }
     void OnBannerLoadFailed(std::function<void(const std::string&)> handler) override {
         onLoadFailed_ = std::move(handler);
     }

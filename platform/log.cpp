@@ -19,6 +19,8 @@ void Log::Write(std::string_view line) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-Log::Sink Log::SetSink(Sink sink) { return std::exchange(CurrentSink(), std::move(sink)); }
+Log::Sink Log::SetSink(Sink sink) {
+    return std::exchange(CurrentSink(), std::move(sink));
+}
 
 }  // namespace bw

@@ -26,9 +26,15 @@ inline int32_t RoundHalfToEven(float v) {
     return static_cast<int32_t>(std::ceil(diff));
 }
 
-inline int32_t FloorToInt(float v) { return static_cast<int32_t>(std::floor(v)); }
-inline int32_t CeilToInt(float v) { return static_cast<int32_t>(std::ceil(v)); }
-inline int32_t TruncToInt(float v) { return static_cast<int32_t>(std::trunc(v)); }
+inline int32_t FloorToInt(float v) {
+    return static_cast<int32_t>(std::floor(v));
+}
+inline int32_t CeilToInt(float v) {
+    return static_cast<int32_t>(std::ceil(v));
+}
+inline int32_t TruncToInt(float v) {
+    return static_cast<int32_t>(std::trunc(v));
+}
 
 // 1e-5 squared in single precision.
 constexpr float kExactMatchThreshold = 9.9999994e-11f;
@@ -50,7 +56,9 @@ inline bool ColorsMatchExactly(const Rgba& c1, const Rgba& c2) {
     return SquaredDistance(c1, c2) < kExactMatchThreshold;
 }
 
-inline bool IsTransparent(const Rgba& c) { return ColorsMatchExactly(c, kTransparent); }
+inline bool IsTransparent(const Rgba& c) {
+    return ColorsMatchExactly(c, kTransparent);
+}
 
 // The text key "{0},{1}" used for frame sizes and queued pixel positions.
 inline std::string PairKey(int32_t x, int32_t y) {

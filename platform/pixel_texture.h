@@ -13,7 +13,7 @@ namespace bw {
 // goes to the even byte). Writes become visible to the renderer only at Apply(). Always drawn
 // with point filtering.
 class PixelTexture {
-  public:
+public:
     PixelTexture(int32_t width, int32_t height);
     PixelTexture(const PixelTexture&) = delete;
     PixelTexture& operator=(const PixelTexture&) = delete;
@@ -49,7 +49,7 @@ class PixelTexture {
     static uint8_t ToByte(float channel);
     static float ToFloat(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
 
-  private:
+private:
     static constexpr size_t kChunkBytes = 64;
     void MarkWritten(size_t byteIndex) {
         size_t chunk = byteIndex / kChunkBytes;

@@ -9,6 +9,8 @@ Services& Services::Get() {
     return services;
 }
 
-Services Services::Install(Services services) { return std::exchange(Get(), std::move(services)); }
+Services Services::Install(Services services) {
+    return std::exchange(Get(), std::move(services));
+}
 
 }  // namespace bw

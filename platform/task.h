@@ -12,8 +12,8 @@ namespace bw {
 class Task {
 public:
     struct promise_type {
-        double resumeAtTime = 0;      // engine time at which a seconds-wait is over
-        uint64_t resumeAtFrame = 0;   // engine frame from which the task may resume
+        double resumeAtTime = 0;     // engine time at which a seconds-wait is over
+        uint64_t resumeAtFrame = 0;  // engine frame from which the task may resume
 
         Task get_return_object() {
             return Task(std::coroutine_handle<promise_type>::from_promise(*this));

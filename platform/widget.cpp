@@ -26,7 +26,8 @@ Widget* Widget::AdoptChild(std::unique_ptr<Widget> child) {
 
 Widget* Widget::root() {
     Widget* w = this;
-    while (w->parent_) w = w->parent_;
+    while (w->parent_)
+        w = w->parent_;
     return w;
 }
 
@@ -51,7 +52,8 @@ void Widget::SetParent(Widget* newParent, bool keepScreenPlace) {
     Float2 ps{pr.width(), pr.height()};
     Float2 refMin{pr.min.x + anchorMin.x * ps.x, pr.min.y + anchorMin.y * ps.y};
     Float2 refMax{pr.min.x + anchorMax.x * ps.x, pr.min.y + anchorMax.y * ps.y};
-    Float2 ref{refMin.x + (refMax.x - refMin.x) * pivot.x, refMin.y + (refMax.y - refMin.y) * pivot.y};
+    Float2 ref{refMin.x + (refMax.x - refMin.x) * pivot.x,
+               refMin.y + (refMax.y - refMin.y) * pivot.y};
     anchoredPosition = pivotInParent - ref;
 }
 
@@ -61,7 +63,9 @@ bool Widget::activeInHierarchy() const {
     return true;
 }
 
-void Widget::SetAnchor(Float2 anchorAndPivot) { SetAnchor(anchorAndPivot, anchorAndPivot); }
+void Widget::SetAnchor(Float2 anchorAndPivot) {
+    SetAnchor(anchorAndPivot, anchorAndPivot);
+}
 
 void Widget::SetAnchor(Float2 anchor, Float2 pivotPoint) {
     anchorMin = anchorMax = anchor;
@@ -156,7 +160,8 @@ void Widget::CopyBaseTo(Widget& t) const {
 Widget* Widget::CloneInto(Widget* parent, CloneMap& map) const {
     Widget* copy = parent->AdoptChild(CloneSelf());
     map[this] = copy;
-    for (const auto& child : children_) child->CloneInto(copy, map);
+    for (const auto& child : children_)
+        child->CloneInto(copy, map);
     return copy;
 }
 
@@ -190,8 +195,7 @@ void Widget::Destroy() {
     std::unique_ptr<Widget> self = std::move(*it);
     parent_->children_.erase(it);
     parent_ = nullptr;
-    if (Engine* e = Engine::current())
-        e->Bury(std::move(self));
+    if (Engine* e = Engine::current()) e->Bury(std::move(self));
     // Without an engine the widget is freed here and now.
 }
 
@@ -208,7 +212,8 @@ Widget* Widget::Find(const std::string& name) {
 
 void Widget::ForEach(const std::function<void(Widget&)>& fn) {
     fn(*this);
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->ForEach(fn);
+    for (size_t i = 0; i < children_.size(); ++i)
+        children_[i]->ForEach(fn);
 }
 
 ScreenRoot::ScreenRoot(Int2 screenPixels) : Widget("screen"), screenPixels_(screenPixels) {

@@ -22,7 +22,9 @@ struct Rect {
     float width() const { return max.x - min.x; }
     float height() const { return max.y - min.y; }
     Float2 center() const { return {(min.x + max.x) * 0.5f, (min.y + max.y) * 0.5f}; }
-    bool Contains(Float2 p) const { return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y; }
+    bool Contains(Float2 p) const {
+        return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y;
+    }
 };
 
 // Where a widget's local space sits in the screen's layout space: screen = offset + scale · local.

@@ -17,14 +17,16 @@ size_t CodePointCount(const std::string& s) {
 size_t PrevCodePoint(const std::string& s, size_t pos) {
     if (pos == 0) return 0;
     --pos;
-    while (pos > 0 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) --pos;
+    while (pos > 0 && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80)
+        --pos;
     return pos;
 }
 
 size_t NextCodePoint(const std::string& s, size_t pos) {
     if (pos >= s.size()) return s.size();
     ++pos;
-    while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80) ++pos;
+    while (pos < s.size() && (static_cast<unsigned char>(s[pos]) & 0xC0) == 0x80)
+        ++pos;
     return pos;
 }
 

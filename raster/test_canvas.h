@@ -41,7 +41,7 @@ constexpr Rgba kRedMarker{1, 0, 0, 0.5f};
 constexpr Rgba kDimmed{0, 0, 0, 0.3f};
 
 class TestCanvas {
-  public:
+public:
     explicit TestCanvas(Int2 size = {16, 16}) : engine_(Engine::Config{{1080, 2400}, 60, false}) {
         Widget& root = engine_.root();
         Widget* holder = root.Add<Widget>("editor");
@@ -113,7 +113,7 @@ class TestCanvas {
     PixelEditor* editor = nullptr;
     TextureView* preview = nullptr;
 
-  private:
+private:
     Engine engine_;
     Widget* toolHolder_ = nullptr;
 };

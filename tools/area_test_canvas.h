@@ -32,7 +32,7 @@ using Legend = std::map<char, Rgba>;
 // The scene is never started: only what the area tools read is set up. One at a time, since the
 // engine is.
 class AreaTestCanvas {
-  public:
+public:
     explicit AreaTestCanvas(Int2 size) : engine({{1080, 2400}, 60, false}), frameSize(size) {
         Widget* host = engine.root().Add<Widget>("editor");
         editor = host->AddComponent<PixelEditor>();
@@ -154,7 +154,7 @@ class AreaTestCanvas {
     PixelEditor* editor = nullptr;
     Int2 frameSize;
 
-  private:
+private:
     ImagePtr MakeFrame() const {
         auto image = std::make_shared<StoredImage>();
         image->InitializeBlank(frameSize);

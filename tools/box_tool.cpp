@@ -6,7 +6,9 @@
 
 namespace bw {
 
-void BoxTool::OnFirstTouch(Int2 pos) { stroke.Begin(pos, true); }
+void BoxTool::OnFirstTouch(Int2 pos) {
+    stroke.Begin(pos, true);
+}
 
 void BoxTool::OnDrag() {
     if (!stroke.Restart()) return;
@@ -28,6 +30,8 @@ void BoxTool::OnDrag() {
     stroke.preview->Apply();
 }
 
-void BoxTool::OnRelease() { stroke.Finish(); }
+void BoxTool::OnRelease() {
+    stroke.Finish();
+}
 
 }  // namespace bw

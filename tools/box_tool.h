@@ -11,7 +11,7 @@ namespace bw {
 
 // Drags a rectangle outline with a live preview and commits it on release.
 class BoxTool : public PixelTool {
-  public:
+public:
     // Called when the stroke's first touch is confirmed: fixes the box's first corner.
     void OnFirstTouch(Int2 pos) override;
     // Called when the stroke reaches another pixel: redraws the outline up to it.
@@ -19,7 +19,7 @@ class BoxTool : public PixelTool {
     // Called when the stroke ends: commits the preview, or only hides it without a first touch.
     void OnRelease() override;
 
-  private:
+private:
     ShapeStroke stroke;
 };
 

@@ -11,11 +11,11 @@ namespace bw {
 
 // Fills one connected area of an exact colour.
 class BucketTool : public PixelTool {
-  public:
+public:
     // Called when the tap is confirmed: the whole fill happens here, on a copy of the layer.
     void OnFirstTouch(Int2 pos) override;
 
-  private:
+private:
     // Pixels each run may paint; it bounds the recursion to one more step than this.
     static constexpr int32_t kRunBudget = 128;
 

@@ -6,7 +6,9 @@
 
 namespace bw {
 
-void CircleTool::OnFirstTouch(Int2 pos) { stroke.Begin(pos, false); }
+void CircleTool::OnFirstTouch(Int2 pos) {
+    stroke.Begin(pos, false);
+}
 
 void CircleTool::OnDrag() {
     if (!stroke.Restart()) return;

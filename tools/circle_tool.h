@@ -11,7 +11,7 @@ namespace bw {
 
 // Drags an ellipse outline with a live preview and commits it on release.
 class CircleTool : public PixelTool {
-  public:
+public:
     // Called when the stroke's first touch is confirmed: fixes the box's first corner.
     void OnFirstTouch(Int2 pos) override;
     // Called when the stroke reaches another pixel: redraws the ellipse in the box up to it.
@@ -20,7 +20,7 @@ class CircleTool : public PixelTool {
     // the preview without a first touch.
     void OnRelease() override;
 
-  private:
+private:
     ShapeStroke stroke;
 };
 

@@ -7,7 +7,7 @@ namespace bw {
 
 // Picks the touched pixel's colour into the palette, then hands back to the previous tool.
 class DropperTool : public PixelTool {
-  public:
+public:
     // Called when the stroke's first touch is confirmed: picks the colour under it.
     void OnFirstTouch(Int2 pos) override;
 };

@@ -10,7 +10,7 @@ namespace bw {
 
 // Makes the pixels under the finger transparent.
 class EraserTool : public PixelTool {
-  public:
+public:
     // Called when the stroke's first touch is confirmed: clears that pixel.
     void OnFirstTouch(Int2 pos) override;
     // Called when the stroke reaches another pixel: clears the segment from the last one.

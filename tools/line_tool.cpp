@@ -5,7 +5,9 @@
 
 namespace bw {
 
-void LineTool::OnFirstTouch(Int2 pos) { stroke.Begin(pos, true); }
+void LineTool::OnFirstTouch(Int2 pos) {
+    stroke.Begin(pos, true);
+}
 
 void LineTool::OnDrag() {
     if (!stroke.Restart()) return;
@@ -13,7 +15,9 @@ void LineTool::OnDrag() {
     editor.GLine(stroke.pos1, editor.touchPosG, editor.CurrentColor());
 }
 
-void LineTool::OnRelease() { stroke.Finish(); }
+void LineTool::OnRelease() {
+    stroke.Finish();
+}
 
 void LineTool::UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& blank) {
     DrawBandPreview(tex, blank, currentValues[0]);

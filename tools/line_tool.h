@@ -11,7 +11,7 @@ namespace bw {
 
 // Drags a straight line with a live preview and commits it on release.
 class LineTool : public PixelTool {
-  public:
+public:
     // Called when the stroke's first touch is confirmed: fixes the line's first end.
     void OnFirstTouch(Int2 pos) override;
     // Called when the stroke reaches another pixel: redraws the preview up to it.
@@ -21,7 +21,7 @@ class LineTool : public PixelTool {
     // Called by the settings menu: the same band as the pencil's.
     void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;
 
-  private:
+private:
     ShapeStroke stroke;
 };
 

@@ -11,11 +11,11 @@ namespace bw {
 
 // Outlines the tapped shape from outside.
 class OutlineTool : public PixelTool {
-  public:
+public:
     // Called when the tap is confirmed: the whole outline happens here, on a copy of the layer.
     void OnFirstTouch(Int2 pos) override;
 
-  private:
+private:
     // Positions each run may handle, shape and outline alike; it bounds the recursion depth.
     static constexpr int32_t kRunBudget = 128;
 

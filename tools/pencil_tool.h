@@ -10,7 +10,7 @@ namespace bw {
 
 // Paints the pixels under the finger in the current colour.
 class PencilTool : public PixelTool {
-  public:
+public:
     // Called when the stroke's first touch is confirmed: paints that pixel.
     void OnFirstTouch(Int2 pos) override;
     // Called when the stroke reaches another pixel: paints the segment from the last one.

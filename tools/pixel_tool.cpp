@@ -4,7 +4,8 @@ namespace bw {
 
 void PixelTool::Awake() {
     currentValues.assign(settings.size(), 0.0f);
-    for (size_t i = 0; i < settings.size(); ++i) currentValues[i] = settings[i].defaultValue;
+    for (size_t i = 0; i < settings.size(); ++i)
+        currentValues[i] = settings[i].defaultValue;
 }
 
 void PixelTool::OnFirstTouch(Int2) {}

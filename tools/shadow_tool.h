@@ -10,11 +10,11 @@ namespace bw {
 
 // Darkens the lower and right edges of a one-coloured area.
 class ShadowTool : public PixelTool {
-  public:
+public:
     // Called when the tap is confirmed: the whole shading happens here, on a copy of the layer.
     void OnFirstTouch(Int2 pos) override;
 
-  private:
+private:
     // Handles one position and leaves its four neighbours on `pending`.
     void Spread(Int2 pos);
     size_t IndexOf(Int2 pos) const {

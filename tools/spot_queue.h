@@ -17,7 +17,7 @@ namespace bw {
 // waiting, so both the duplicate check and taking the first entry are O(1) and a full 256 × 256
 // frame does not turn the fill quadratic.
 class SpotQueue {
-  public:
+public:
     // Empties the queue for a frame of the given size; later positions must lie inside it.
     void Reset(Int2 size);
     bool empty() const { return head == order.size(); }
@@ -27,7 +27,7 @@ class SpotQueue {
     // Removes the first position and returns it; the queue must not be empty.
     Int2 TakeFirst();
 
-  private:
+private:
     size_t IndexOf(Int2 pos) const {
         return static_cast<size_t>(pos.y) * static_cast<size_t>(width) + static_cast<size_t>(pos.x);
     }

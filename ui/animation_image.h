@@ -15,7 +15,7 @@ class TextureView;
 
 // One thumbnail of the animation strip, made by cloning the strip's template.
 class AnimationImage : public Component {
-  public:
+public:
     // Called when a tap lands on the thumbnail.
     void Tap();
     // Marks the thumbnail as (not) selected; selecting it makes its frame the current frame.

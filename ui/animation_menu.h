@@ -17,7 +17,7 @@ class TextureView;
 
 // The frames as a strip of thumbnails: select, add, copy, delete, move and play them.
 class AnimationMenu : public Menu {
-  public:
+public:
     // Called at the first opening: playback starts at 100 ms per frame.
     void Initialize() override;
     // Called to show the menu: builds the strip and selects the current frame.
@@ -69,7 +69,7 @@ class AnimationMenu : public Menu {
     // Optional: the checkerboard behind the preview, sized like it.
     Widget* previewBackdrop = nullptr;
 
-  private:
+private:
     float currentTime = 0;
     int32_t lastSelected = 0;
 };

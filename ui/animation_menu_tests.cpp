@@ -41,14 +41,14 @@ bool IsInside(const Widget* w, const Widget* ancestor) {
 
 // Captures the diagnostic log for the life of the object.
 class LogCapture {
-  public:
+public:
     LogCapture() {
         old_ = Log::SetSink([this](std::string_view l) { lines.emplace_back(l); });
     }
     ~LogCapture() { Log::SetSink(std::move(old_)); }
     std::vector<std::string> lines;
 
-  private:
+private:
     Log::Sink old_;
 };
 

@@ -28,7 +28,8 @@ void HoldButton::Hold() {
     switch (type) {
         case ButtonType::Slider: {
             editor->UpdateTouchPos();
-            float x = editor->touchPos.x * 720.0f / static_cast<float>(engine().screenPixels().x) - 50.0f;
+            float x =
+                editor->touchPos.x * 720.0f / static_cast<float>(engine().screenPixels().x) - 50.0f;
             if (!bar) return;
             bar->anchoredPosition.x = x;
             if (x < 15.0f) bar->anchoredPosition.x = 0;

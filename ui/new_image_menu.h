@@ -10,7 +10,7 @@ class TextField;
 
 // Makes a new blank frame of a typed size and makes it the current frame.
 class NewImageMenu : public Menu {
-  public:
+public:
     // Called at the first opening.
     void Initialize() override;
     // Called to show the menu: blocks the canvas, and its input for ten frames after it closes.
@@ -32,7 +32,7 @@ class NewImageMenu : public Menu {
     TextField* xInput = nullptr;
     TextField* yInput = nullptr;
 
-  private:
+private:
     int32_t tick = 0;
 };
 

@@ -18,7 +18,9 @@ HeadlessBackend::~HeadlessBackend() {
     if (surface_) SDL_FreeSurface(surface_);
 }
 
-void HeadlessBackend::Queue(RawEvent event) { queued_.push_back(std::move(event)); }
+void HeadlessBackend::Queue(RawEvent event) {
+    queued_.push_back(std::move(event));
+}
 
 void HeadlessBackend::FingerDown(int id, Float2 pos) {
     Queue(RawEvent::Make(RawEvent::Kind::FingerDown, id, pos));
@@ -26,11 +28,15 @@ void HeadlessBackend::FingerDown(int id, Float2 pos) {
 void HeadlessBackend::FingerMove(int id, Float2 pos) {
     Queue(RawEvent::Make(RawEvent::Kind::FingerMove, id, pos));
 }
-void HeadlessBackend::FingerUp(int id, Float2 pos) { Queue(RawEvent::Make(RawEvent::Kind::FingerUp, id, pos)); }
+void HeadlessBackend::FingerUp(int id, Float2 pos) {
+    Queue(RawEvent::Make(RawEvent::Kind::FingerUp, id, pos));
+}
 void HeadlessBackend::MouseDown(Float2 pos, int button) {
     Queue(RawEvent::Make(RawEvent::Kind::MouseDown, button, pos));
 }
-void HeadlessBackend::MouseMove(Float2 pos) { Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, pos)); }
+void HeadlessBackend::MouseMove(Float2 pos) {
+    Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, pos));
+}
 void HeadlessBackend::MouseUp(Float2 pos, int button) {
     Queue(RawEvent::Make(RawEvent::Kind::MouseUp, button, pos));
 }
@@ -62,7 +68,8 @@ void HeadlessBackend::RunFrames(int count) {
 void HeadlessBackend::RunSeconds(double seconds) {
     double target = engine_.time() + seconds;
     // The same slack as the task waits, so 0.1 s at 60 fps is six frames.
-    while (engine_.time() + 1e-9 < target) RunFrames(1);
+    while (engine_.time() + 1e-9 < target)
+        RunFrames(1);
 }
 
 std::vector<uint8_t> HeadlessBackend::RenderRgba() {
@@ -80,7 +87,8 @@ std::vector<uint8_t> HeadlessBackend::RenderRgba() {
     SDL_LockSurface(surface_);
     for (int y = 0; y < size.y; ++y) {
         const uint8_t* row = static_cast<const uint8_t*>(surface_->pixels) + y * surface_->pitch;
-        std::copy_n(row, static_cast<size_t>(size.x) * 4, &rgba[static_cast<size_t>(y) * size.x * 4]);
+        std::copy_n(row, static_cast<size_t>(size.x) * 4,
+                    &rgba[static_cast<size_t>(y) * size.x * 4]);
     }
     SDL_UnlockSurface(surface_);
     return rgba;

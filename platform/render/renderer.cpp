@@ -15,9 +15,13 @@ namespace {
 
 constexpr uint64_t kEvictAfterFrames = 180;
 
-Uint8 ToU8(float v) { return PixelTexture::ToByte(v); }
+Uint8 ToU8(float v) {
+    return PixelTexture::ToByte(v);
+}
 
-SDL_FRect ToSdl(float x, float y, float w, float h) { return SDL_FRect{x, y, w, h}; }
+SDL_FRect ToSdl(float x, float y, float w, float h) {
+    return SDL_FRect{x, y, w, h};
+}
 
 }  // namespace
 
@@ -26,9 +30,12 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [id, c] : textures_) SDL_DestroyTexture(c.texture);
-    for (auto& [k, c] : tiles_) SDL_DestroyTexture(c.texture);
-    for (auto& [k, c] : texts_) SDL_DestroyTexture(c.texture);
+    for (auto& [id, c] : textures_)
+        SDL_DestroyTexture(c.texture);
+    for (auto& [k, c] : tiles_)
+        SDL_DestroyTexture(c.texture);
+    for (auto& [k, c] : texts_)
+        SDL_DestroyTexture(c.texture);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
 }
@@ -126,7 +133,8 @@ SDL_Texture* SceneRenderer::Tiled(const Widget& w, const PixelTexture& tex, floa
             std::copy_n(s, 4, &px[(static_cast<size_t>(j) * pw + i) * 4]);
         }
     }
-    c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pw, ph);
+    c.texture =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pw, ph);
     if (!c.texture) return nullptr;
     SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
@@ -195,9 +203,11 @@ void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds) {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b), 255);
+    SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b),
+                           255);
     SDL_RenderClear(renderer_);
-    for (const auto& child : root.children()) DrawWidget(*child, 1.0f);
+    for (const auto& child : root.children())
+        DrawWidget(*child, 1.0f);
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) Evict();
 }
@@ -258,13 +268,15 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
                         // The texture is stored bottom row first; flip rows into SDL space.
                         SDL_Rect src{us[ix], vs[2 - iy], us[ix + 1] - us[ix],
                                      vs[3 - iy] - vs[2 - iy]};
-                        SDL_FRect dst = ToSdl(xs[ix], ys[iy], xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]);
+                        SDL_FRect dst =
+                            ToSdl(xs[ix], ys[iy], xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]);
                         if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
                         SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
                     }
             } else {
                 SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-                SDL_RendererFlip flip = pv.mode == PictureView::Mode::Tiled ? SDL_FLIP_NONE : SDL_FLIP_VERTICAL;
+                SDL_RendererFlip flip =
+                    pv.mode == PictureView::Mode::Tiled ? SDL_FLIP_NONE : SDL_FLIP_VERTICAL;
                 SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, flip);
             }
             break;
@@ -282,7 +294,8 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
         }
         case WidgetKind::Label: {
             auto& l = static_cast<Label&>(w);
-            DrawText(l.text, r, l.fontSize, scale, l.bold, static_cast<int>(l.align), w.color, alpha, false);
+            DrawText(l.text, r, l.fontSize, scale, l.bold, static_cast<int>(l.align), w.color,
+                     alpha, false);
             break;
         }
         case WidgetKind::Panel:
@@ -302,20 +315,22 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
         PixelRect area = inner;
         if (textW > inner.w) area.x = inner.x + inner.w - textW, area.w = textW;
         PushClip(inner);
-        DrawText(shown, area, f->fontSize, scale, false, 0, empty ? f->placeholderColor : f->textColor,
-                 alpha, false);
+        DrawText(shown, area, f->fontSize, scale, false, 0,
+                 empty ? f->placeholderColor : f->textColor, alpha, false);
         if (f->focused() && std::fmod(time_, 1.0) < 0.6) {
             float caretX = (empty ? inner.x : area.x + textW) + 2;
             float h = static_cast<float>(px) * 1.15f;
-            FillRect({caretX, r.y + (r.h - h) * 0.5f, std::max(2.0f, 2.5f * pixelsPerUnit_ * scale), h},
-                     f->textColor, alpha);
+            FillRect(
+                {caretX, r.y + (r.h - h) * 0.5f, std::max(2.0f, 2.5f * pixelsPerUnit_ * scale), h},
+                f->textColor, alpha);
         }
         PopClip();
     }
 
     if (w.children().empty()) return;
     if (w.clipChildren) PushClip(r);
-    for (size_t i = 0; i < w.children().size(); ++i) DrawWidget(*w.children()[i], alpha);
+    for (size_t i = 0; i < w.children().size(); ++i)
+        DrawWidget(*w.children()[i], alpha);
     if (w.clipChildren) PopClip();
 }
 

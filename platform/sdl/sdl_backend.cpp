@@ -33,15 +33,17 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
-    w->renderer_ = SDL_CreateRenderer(w->window_, -1,
-                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
-                                          SDL_RENDERER_PRESENTVSYNC);
+    w->renderer_ = SDL_CreateRenderer(
+        w->window_, -1,
+        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer_)
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        w->renderer_ =
+            SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!w->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
     w->target_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                    screen.x, screen.y);
-    if (!w->target_) return Error{std::string("cannot create the screen texture: ") + SDL_GetError()};
+    if (!w->target_)
+        return Error{std::string("cannot create the screen texture: ") + SDL_GetError()};
     SDL_SetTextureScaleMode(w->target_, SDL_ScaleModeLinear);
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_);
     w->Layout();
@@ -100,22 +102,26 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
                                                                     : -1;
                 if (button < 0) break;
                 RawEvent r = RawEvent::Make(
-                    e.type == SDL_MOUSEBUTTONDOWN ? RawEvent::Kind::MouseDown : RawEvent::Kind::MouseUp,
-                    button, FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                    e.type == SDL_MOUSEBUTTONDOWN ? RawEvent::Kind::MouseDown
+                                                  : RawEvent::Kind::MouseUp,
+                    button,
+                    FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
                 out.push_back(r);
                 break;
             }
             case SDL_MOUSEMOTION:
                 if (touchMode || e.motion.which == SDL_TOUCH_MOUSEID) break;
-                out.push_back(RawEvent::Make(RawEvent::Kind::MouseMove, 0,
-                               FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+                out.push_back(RawEvent::Make(
+                    RawEvent::Kind::MouseMove, 0,
+                    FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
                 break;
             case SDL_MOUSEWHEEL: {
                 if (touchMode) break;
                 int mx = 0, my = 0;
                 SDL_GetMouseState(&mx, &my);
-                RawEvent r = RawEvent::Make(RawEvent::Kind::Wheel, 0,
-                                            FromWindow(static_cast<float>(mx), static_cast<float>(my)));
+                RawEvent r =
+                    RawEvent::Make(RawEvent::Kind::Wheel, 0,
+                                   FromWindow(static_cast<float>(mx), static_cast<float>(my)));
                 r.wheel = e.wheel.preciseY;
                 if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) r.wheel = -r.wheel;
                 out.push_back(r);
@@ -128,9 +134,9 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
                 int ww = 0, wh = 0;
                 SDL_GetWindowSize(window_, &ww, &wh);
                 Float2 p = FromWindow(e.tfinger.x * ww, e.tfinger.y * wh);
-                auto kind = e.type == SDL_FINGERDOWN   ? RawEvent::Kind::FingerDown
-                            : e.type == SDL_FINGERUP   ? RawEvent::Kind::FingerUp
-                                                       : RawEvent::Kind::FingerMove;
+                auto kind = e.type == SDL_FINGERDOWN ? RawEvent::Kind::FingerDown
+                            : e.type == SDL_FINGERUP ? RawEvent::Kind::FingerUp
+                                                     : RawEvent::Kind::FingerMove;
                 // Finger ids are 64-bit and device-wide; fold them into our 32-bit ids.
                 auto id = static_cast<int32_t>(e.tfinger.fingerId ^ (e.tfinger.touchId << 8));
                 out.push_back(RawEvent::Make(kind, id, p));
@@ -145,16 +151,33 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
             case SDL_KEYDOWN: {
                 RawEvent r = RawEvent::Make(RawEvent::Kind::KeyDown);
                 switch (e.key.keysym.sym) {
-                    case SDLK_BACKSPACE: r.key = Key::Backspace; break;
+                    case SDLK_BACKSPACE:
+                        r.key = Key::Backspace;
+                        break;
                     case SDLK_RETURN:
-                    case SDLK_KP_ENTER: r.key = Key::Return; break;
-                    case SDLK_ESCAPE: r.key = Key::Escape; break;
-                    case SDLK_LEFT: r.key = Key::Left; break;
-                    case SDLK_RIGHT: r.key = Key::Right; break;
-                    case SDLK_HOME: r.key = Key::Home; break;
-                    case SDLK_END: r.key = Key::End; break;
-                    case SDLK_DELETE: r.key = Key::Delete; break;
-                    default: continue;
+                    case SDLK_KP_ENTER:
+                        r.key = Key::Return;
+                        break;
+                    case SDLK_ESCAPE:
+                        r.key = Key::Escape;
+                        break;
+                    case SDLK_LEFT:
+                        r.key = Key::Left;
+                        break;
+                    case SDLK_RIGHT:
+                        r.key = Key::Right;
+                        break;
+                    case SDLK_HOME:
+                        r.key = Key::Home;
+                        break;
+                    case SDLK_END:
+                        r.key = Key::End;
+                        break;
+                    case SDLK_DELETE:
+                        r.key = Key::Delete;
+                        break;
+                    default:
+                        continue;
                 }
                 out.push_back(r);
                 break;
@@ -184,8 +207,10 @@ void SdlWindow::Run(Engine& engine, bool touchMode) {
         bool wantText = engine.events().wantsTextInput();
         if (wantText != textInput_) {
             textInput_ = wantText;
-            if (wantText) SDL_StartTextInput();
-            else SDL_StopTextInput();
+            if (wantText)
+                SDL_StartTextInput();
+            else
+                SDL_StopTextInput();
         }
 
         SDL_SetRenderTarget(renderer_, target_);
@@ -205,7 +230,8 @@ void SdlWindow::Run(Engine& engine, bool touchMode) {
         // Pace to the engine's target rate when the display does not (no vsync, or hidden).
         int fps = std::max(1, engine.targetFrameRate());
         double frameSeconds = 1.0 / fps;
-        double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
+        double spent =
+            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
         if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
     }
 }
