@@ -26,7 +26,7 @@
 #include "tools/pencil_tool.h"
 #include "tools/shadow_tool.h"
 #include "ui/animation_menu.h"
-#include "ui/aspect_test.h"
+#include "ui/ratio_label.h"
 #include "ui/button_listener.h"
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"

@@ -1,4 +1,4 @@
-#include "ui/aspect_test.h"
+#include "ui/ratio_label.h"
 
 #include <charconv>
 
