@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/plain_libpng.h"
 #include "platform/picture_codec.h"
 #include "platform/pixel_texture.h"
 
@@ -115,26 +116,8 @@ void BM_ExportPng(benchmark::State& state) {
     Label(state);
 }
 
-// libpng with nothing set but what a PNG needs, writing to memory like the export does.
-struct PlainWriter {
-    Bytes out;
-    static void Write(png_structp png, png_bytep data, size_t n) {
-        auto* self = static_cast<PlainWriter*>(png_get_io_ptr(png));
-        self->out.insert(self->out.end(), data, data + n);
-    }
-    static void Flush(png_structp) {}
-};
-
-bool PlainEncode(png_structp png, png_infop info, PlainWriter* writer, png_bytepp rows) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, writer, PlainWriter::Write, PlainWriter::Flush);
-    png_set_IHDR(png, info, kSide, kSide, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    return true;
-}
+using bench::PlainEncode;
+using bench::PlainWriter;
 
 void BM_PlainLibpngDefaults(benchmark::State& state) {
     const std::vector<TexturePtr>& frames = Frames(state.range(0));
@@ -150,7 +133,7 @@ void BM_PlainLibpngDefaults(benchmark::State& state) {
                 png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
             png_infop info = png_create_info_struct(png);
             PlainWriter writer;
-            bool ok = PlainEncode(png, info, &writer, rows.data());
+            bool ok = PlainEncode(png, info, &writer, rows.data(), kSide);
             png_destroy_write_struct(&png, &info);
             if (!ok) {
                 state.SkipWithError("plain libpng failed");
