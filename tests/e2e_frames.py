@@ -1,7 +1,7 @@
 """Frames as a user makes them: the new-image menu and the animation strip, through real input.
 
 Each stage replays the whole script up to that point and checks the widget dump and the screen.
-Set BRACKWEN_E2E_OUT to a folder to keep the screenshots of the open menus.
+Set BRACKWEN_SHOT_DIR to a folder to keep the screenshots of the open menus.
 """
 
 import os
@@ -37,7 +37,7 @@ def new_frame(width, height):
 class Frames(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
-        self.out = os.environ.get("BRACKWEN_E2E_OUT") or self.tmp.name
+        self.out = os.environ.get("BRACKWEN_SHOT_DIR") or self.tmp.name
         os.makedirs(self.out, exist_ok=True)
 
     def tearDown(self):
@@ -211,7 +211,7 @@ class Frames(unittest.TestCase):
         self.flow("1536x2048", True)
 
     def test_menus_on_both_screens(self):
-        """Screenshots of each open menu, kept when BRACKWEN_E2E_OUT is set."""
+        """Screenshots of each open menu, kept when BRACKWEN_SHOT_DIR is set."""
         for screen in ("1080x2400", "1536x2048"):
             ppu = int(screen.split("x")[0]) / 720
             _, image, _ = self.run_stage(screen, False, ["tap open.new", "frames 2"], "menu-new")
