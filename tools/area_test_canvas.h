@@ -272,4 +272,21 @@ inline void RunOnSmallStack(const std::function<void()>& fn, size_t stackBytes =
     pthread_attr_destroy(&attr);
 }
 
+// A whole-frame case for the tests that run a tool on a small stack.
+struct LargeCase {
+    const char* name;
+    std::vector<Rgba> (*layout)();
+    Int2 tap;
+};
+inline void PrintTo(const LargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+// Names parameterised tests after their case.
+struct LargeCaseName {
+    template <typename Info>
+    std::string operator()(const Info& info) const {
+        return info.param.name;
+    }
+};
+
 }  // namespace bw

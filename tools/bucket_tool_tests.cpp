@@ -253,15 +253,6 @@ TEST(BucketTool, MatchesAPlainFloodFillOnRandomLayouts) {
     }
 }
 
-struct LargeCase {
-    const char* name;
-    std::vector<Rgba> (*layout)();
-    Int2 tap;
-};
-void PrintTo(const LargeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BucketLarge : public testing::TestWithParam<LargeCase> {};
 
 // Whole-frame areas on a small stack: the runs' budget must keep the recursion shallow.
@@ -303,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       return SpiralLayout({256, 256}, kGreen, kBlue);
                   },
                   {1, 1}}),
-    [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+    LargeCaseName());
 
 }  // namespace
 }  // namespace bw

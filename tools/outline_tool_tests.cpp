@@ -235,15 +235,6 @@ TEST(OutlineTool, MatchesTheDefinitionOnRandomLayouts) {
     }
 }
 
-struct LargeCase {
-    const char* name;
-    std::vector<Rgba> (*layout)();
-    Int2 tap;
-};
-void PrintTo(const LargeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class OutlineLarge : public testing::TestWithParam<LargeCase> {};
 
 TEST_P(OutlineLarge, MatchesTheDefinitionOnASmallStack) {
@@ -279,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {0, 1}},
         LargeCase{"WholeFrame", [] { return std::vector<Rgba>(256 * 256, kGreen); }, {255, 255}}),
-    [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+    LargeCaseName());
 
 }  // namespace
 }  // namespace bw

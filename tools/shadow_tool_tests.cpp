@@ -251,15 +251,6 @@ TEST(ShadowTool, MatchesTheDefinitionOnRandomLayouts) {
     }
 }
 
-struct LargeCase {
-    const char* name;
-    std::vector<Rgba> (*layout)();
-    Int2 tap;
-};
-void PrintTo(const LargeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ShadowLarge : public testing::TestWithParam<LargeCase> {};
 
 // The spread has no budget: a call per pixel on the call stack would overflow this thread.
@@ -306,7 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   return DiscLayout({256, 256}, kGreen, kBlue);
                               },
                               {128, 128}}),
-    [](const testing::TestParamInfo<LargeCase>& info) { return std::string(info.param.name); });
+    LargeCaseName());
 
 }  // namespace
 }  // namespace bw
