@@ -151,7 +151,8 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
     auto* timing = kit::Field(c, "anim.timing", "100", 38);
     kit::PlaceAt(*timing, {505, 370}, {220, 80});
     timing->content = TextField::Content::Integer;
-    timing->characterLimit = 4;  // 9999 ms at most
+    // One digit more than 9999, so a longer number is typed and then corrected to 9999.
+    timing->characterLimit = 5;
     timing->SetTextWithoutNotify("100");
     timing->onValueChanged = [menu](const std::string& v) { menu->OnChange(v); };
     timing->onSubmit = [menu](const std::string& v) { menu->OnSubmit(v); };

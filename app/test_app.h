@@ -55,13 +55,15 @@ struct AppOptions {
     Int2 screen;
     bool touch;
     bool enableAds;
+    float refreshRate = 60;
     // Replaces device services (with test doubles) before the scene is made.
     std::function<void(Services&)> services;
 };
 
 class TestApp {
 public:
-    explicit TestApp(AppOptions o = {}) : engine_({o.screen, 60, o.touch}), touch_(o.touch) {
+    explicit TestApp(AppOptions o = {})
+        : engine_({o.screen, o.refreshRate, o.touch}), touch_(o.touch) {
         if (o.services) o.services(Services::Get());
         SceneConfig c;
         c.touchControls = o.touch;

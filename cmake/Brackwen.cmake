@@ -1,7 +1,12 @@
 # Helpers shared by every target of the project.
 
+# Warnings stop the build only where asked for (CI and developers): a user's newer or older
+# compiler with a new warning must still build.
 function(brackwen_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(BRACKWEN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # A static library from the .cpp files of the given folders, leaving out tests and main.cpp.

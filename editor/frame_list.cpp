@@ -45,10 +45,18 @@ int PixelEditor::MoveImage(int index, int amount) {
 
 void PixelEditor::SetImage(int index) {
     if (index < 0 || index >= static_cast<int>(images.size())) return;
+    // What was drawn belongs to the frame it was drawn on: a pending tap is finished and a
+    // stroke in progress ends before another frame is shown.
+    SettlePendingTap(true);
     currentImage = index;
-    if (animationMenu) animationMenu->selected = index;
     DisplayImage(*images[index]);
     if (onionSkin) UpdateOnionSkin();
+    if (animationMenu) {
+        animationMenu->selected = index;
+        // The strip shows the same selection, however the frame was changed (the arrows work
+        // while the menu is open).
+        animationMenu->ShowSelection();
+    }
 }
 
 void PixelEditor::ChangeImage(int amount) {
@@ -56,6 +64,8 @@ void PixelEditor::ChangeImage(int amount) {
 }
 
 void PixelEditor::Undo() {
+    // Undo right after a quick tap takes back that tap, not the stroke before it.
+    SettlePendingTap(false);
     if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
     if (ImageLayer* layer = images[currentImage]->layers[currentLayer].get()) layer->Undo();
 }

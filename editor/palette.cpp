@@ -16,7 +16,7 @@ bool PixelEditor::ColorEqual(Rgba color1, Rgba color2) {
 bool PixelEditor::AddColor(Rgba color) {
     for (int i = 0; i < 20; ++i) {
         if (ColorEqual(colors[i], color)) {
-            SetColor(i);
+            SelectColor(i);
             return false;
         }
     }
@@ -30,7 +30,12 @@ bool PixelEditor::AddColor(Rgba color) {
 }
 
 void PixelEditor::SetColor(int index) {
-    if (index < 0 || index > 19 || tapDelay > 0 || index == currentCol) return;
+    if (tapDelay > 0) return;
+    SelectColor(index);
+}
+
+void PixelEditor::SelectColor(int index) {
+    if (index < 0 || index > 19 || index == currentCol) return;
     if (colorMarker && colorButtons[index])
         colorMarker->anchoredPosition = colorButtons[index]->anchoredPosition + Float2{0, 56};
     currentCol = index;

@@ -92,20 +92,19 @@ void PixelEditor::Update() {
     if (TouchInCanvas() && touching) OnTouchUpdate();
     if (GetTouchRelease()) {
         touching = false;
+        for (PendingTouch& p : pendingTouches)
+            p.released = true;
+        KeepTouchInFrame();
         if (currentTool) currentTool->OnRelease();
     }
 }
 
 void PixelEditor::SetTool(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));
-    // A tap shorter than the confirmation wait leaves its shape in the preview until the next
-    // release. Switching tools before that would hand the preview to a tool that draws or picks
-    // from it; finish the tapped shape first. A stroke in progress is left alone.
-    if (!touching && previewLayer && previewLayer->active() && currentTool &&
-        currentTool != tools[index]) {
-        PixelTool* pending = currentTool;
-        pending->OnRelease();
-    }
+    // A tap shorter than the confirmation wait would otherwise be confirmed with the new tool,
+    // or leave its shape in the preview for a tool that draws or picks from it. A stroke in
+    // progress is left alone: the new tool takes it over.
+    SettlePendingTap(false);
     prevTool = currentToolIndex;
     currentTool = tools[index];
     currentToolIndex = index;
@@ -120,6 +119,7 @@ void PixelEditor::PrevTool() {
 void PixelEditor::OpenToolSettings(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));
     if (!toolSettingMenu) return;
+    SettlePendingTap(false);
     // One menu over the canvas at a time: the one left open would lose its cover when this one
     // closes, and touches meant for it would paint.
     if (lastMenu && lastMenu->isOpen()) lastMenu->Close();
@@ -129,6 +129,7 @@ void PixelEditor::OpenToolSettings(int index) {
 
 void PixelEditor::OpenMenu(Menu* menu) {
     if (!menu) return;
+    SettlePendingTap(false);
     if (menu->isOpen()) {
         menu->Close();
         return;

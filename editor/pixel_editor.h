@@ -66,6 +66,13 @@ public:
     void Zoom(float amount);
     void MoveCanvas(Float2 movement);
     void UpdateCanvasBounds();
+    // Finishes what a tap released before its confirmation left behind: the confirmation itself,
+    // then a shape the tool still holds in the preview. Actions outside the canvas (undo, a
+    // frame change, a tool switch, a menu) call it first, so they find the tap done on the frame
+    // and with the tool it was made with. With endStroke a stroke in progress ends as well.
+    void SettlePendingTap(bool endStroke);
+    // A pixel position moved into the frame on the canvas.
+    Int2 ClampToFrame(Int2 pos) const;
 
     // ---- Canvas display ------------------------------------------------------------------------
     void DisplayImage(const StoredImage& image);
@@ -80,6 +87,9 @@ public:
     Rgba CurrentColor() const;
     bool AddColor(Rgba color);
     void SetColor(int index);
+    // Selects a swatch whatever the tap delay, which guards against presses that fall through
+    // from a closing menu, not against a colour the user has just added.
+    void SelectColor(int index);
     void UpdateColorButtons();
     static bool ColorEqual(Rgba color1, Rgba color2);
 
@@ -176,6 +186,21 @@ public:
 private:
     // Screen pixels → layout units factor, 720 ÷ screen width.
     float UnitsPerPixel() const;
+
+    // The confirmation of the stroke's first touch, and what it does once it is due.
+    void ConfirmFirstTouch(Int2 pos);
+    // Keeps touchPosG and lastTouchPosG inside the frame before a tool reads them.
+    void KeepTouchInFrame();
+
+    // A first touch waiting for its confirmation; released once its stroke has ended.
+    struct PendingTouch {
+        uint64_t ticket;
+        Int2 pos;
+        bool released;
+    };
+    std::vector<PendingTouch> pendingTouches;
+    uint64_t nextTouchTicket = 0;
+    bool settling = false;
 
     Menu* lastMenu = nullptr;
     bool canDrag = false;

@@ -14,6 +14,12 @@ namespace {
 using testing::AppOptions;
 using testing::TestApp;
 
+bool IsInside(const Widget* w, const Widget* ancestor) {
+    for (; w; w = w->parent())
+        if (w == ancestor) return true;
+    return false;
+}
+
 struct LayoutCase {
     Int2 screen;
     bool tablet;
@@ -30,9 +36,18 @@ TEST_P(LayoutTest, ChoosesLayoutBannerAndScaleByAspect) {
     PixelEditor& e = app.editor();
     EXPECT_EQ(e.phoneControls->active(), !c.tablet);
     EXPECT_EQ(e.tabletControls->active(), c.tablet);
-    EXPECT_EQ(e.toolButtons, c.tablet ? e.toolButtonsT : e.toolButtons);
-    EXPECT_EQ(e.leftArrow, c.tablet ? e.leftArrowT : e.leftArrow);
-    EXPECT_EQ(e.toolMarker == e.toolMarkerT, c.tablet);
+    // The controls in use are those of the chosen layout, every one of them.
+    Widget* layout = c.tablet ? e.tabletControls : e.phoneControls;
+    ASSERT_EQ(e.toolButtons.size(), e.toolButtonsT.size());
+    for (size_t i = 0; i < e.toolButtons.size(); ++i) {
+        EXPECT_TRUE(IsInside(e.toolButtons[i], layout)) << "tool " << i;
+        EXPECT_TRUE(e.toolButtons[i]->activeInHierarchy()) << "tool " << i;
+    }
+    for (Widget* w :
+         {static_cast<Widget*>(e.leftArrow), static_cast<Widget*>(e.rightArrow), e.toolMarker}) {
+        EXPECT_TRUE(IsInside(w, layout)) << w->name();
+        EXPECT_TRUE(w->activeInHierarchy()) << w->name();
+    }
     EXPECT_EQ(e.hideAds, c.hideAds);
     EXPECT_EQ(e.tabletControls->localScale.x, c.small ? 0.7f : 1.0f);
 }
@@ -62,7 +77,16 @@ TEST(PixelEditorTest, SceneStartGivesBlankFrameToolZeroAndWhite) {
               e.colorButtons[17]->anchoredPosition + Float2(0, 56));
     EXPECT_EQ(e.tapDelay, 50);
     EXPECT_FALSE(e.onionSkin);
-    EXPECT_EQ(app.engine().targetFrameRate(), 60);
+}
+
+// The frame rate follows the screen's refresh rate, whatever the engine's default.
+TEST(PixelEditorTest, SceneStartSetsTheFrameRateToTheRefreshRate) {
+    for (float rate : {90.0f, 120.0f, 50.0f}) {
+        AppOptions o;
+        o.refreshRate = rate;
+        TestApp app(o);
+        EXPECT_EQ(app.engine().targetFrameRate(), static_cast<int>(rate));
+    }
 }
 
 TEST(PixelEditorTest, StartUpDelayIgnoresCanvasAndSwatchesForFiftyFrames) {

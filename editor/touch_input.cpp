@@ -47,23 +47,70 @@ void PixelEditor::OnTouchStart() {
 }
 
 Task PixelEditor::TouchStartCo(Int2 pos) {
+    const uint64_t ticket = ++nextTouchTicket;
+    pendingTouches.push_back({ticket, pos, false});
     co_await WaitSeconds{0.04f};
-    // A second finger within the wait turns the touch into a gesture: nothing is drawn.
-    if (touchControls && engine().input().touchCount() == 2) co_return;
-    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) co_return;
+    auto it = std::find_if(pendingTouches.begin(), pendingTouches.end(),
+                           [ticket](const PendingTouch& p) { return p.ticket == ticket; });
+    if (it == pendingTouches.end()) co_return;  // already settled
+    pendingTouches.erase(it);
+    // A second finger within the wait turns the touch into a gesture: nothing is drawn. A finger
+    // lifting in this very frame is no longer down, so a tap ending as the next one lands counts.
+    if (touchControls && engine().input().fingersDown() == 2) co_return;
+    ConfirmFirstTouch(pos);
+    canDrag = true;
+}
+
+void PixelEditor::ConfirmFirstTouch(Int2 pos) {
+    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
     StoredImage& image = *images[currentImage];
     if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
     image.blank = false;
-    // The frame may have changed during the wait (a quick tap, then an arrow); keep the pixel
-    // inside the frame the tool now draws on, as every touch position is.
-    pos = {std::clamp(pos.x, 0, std::max(image.size.x - 1, 0)),
-           std::clamp(pos.y, 0, std::max(image.size.y - 1, 0))};
-    if (currentTool) currentTool->OnFirstTouch(pos);
-    canDrag = true;
+    KeepTouchInFrame();
+    if (currentTool) currentTool->OnFirstTouch(ClampToFrame(pos));
+}
+
+void PixelEditor::SettlePendingTap(bool endStroke) {
+    if (settling) return;
+    settling = true;
+    std::vector<PendingTouch> due;
+    for (auto it = pendingTouches.begin(); it != pendingTouches.end();) {
+        if (it->released || endStroke) {
+            due.push_back(*it);
+            it = pendingTouches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const PendingTouch& p : due) {
+        if (touchControls && engine().input().fingersDown() == 2) continue;
+        ConfirmFirstTouch(p.pos);
+        if (!p.released) canDrag = true;
+    }
+    KeepTouchInFrame();
+    if (endStroke && touching) {
+        touching = false;
+        if (currentTool) currentTool->OnRelease();
+    } else if (!touching && previewLayer && previewLayer->active() && currentTool) {
+        // A shape tapped shorter than the wait sits in the preview until the next release.
+        currentTool->OnRelease();
+    }
+    settling = false;
+}
+
+Int2 PixelEditor::ClampToFrame(Int2 pos) const {
+    return {std::clamp(pos.x, 0, std::max(currentSize.x - 1, 0)),
+            std::clamp(pos.y, 0, std::max(currentSize.y - 1, 0))};
+}
+
+void PixelEditor::KeepTouchInFrame() {
+    touchPosG = ClampToFrame(touchPosG);
+    lastTouchPosG = ClampToFrame(lastTouchPosG);
 }
 
 void PixelEditor::OnTouchUpdate() {
     UpdateTouchPos();
+    KeepTouchInFrame();
     if (touchPosG != lastTouchPosG && canDrag && currentTool) currentTool->OnDrag();
     lastTouchPosG = touchPosG;
 }
@@ -99,6 +146,9 @@ void PixelEditor::UpdateTouchPos() {
 void PixelEditor::UpdateTwoFinger() {
     if (touching) {
         touching = false;
+        for (PendingTouch& p : pendingTouches)
+            p.released = true;
+        KeepTouchInFrame();
         if (currentTool) currentTool->OnRelease();
     }
     const Input& in = engine().input();

@@ -266,12 +266,6 @@ TEST(TouchInputTest, MouseWheelZoomsAboutThePointerAndMiddleDragPans) {
     EXPECT_TRUE(r.tool->events.empty()) << "navigation is not a stroke";
 }
 
-}  // namespace
-}  // namespace bw
-
-namespace bw {
-namespace {
-
 // A tap shorter than the wait leaves the line tool's one-pixel shape pending; choosing another
 // tool must not let that tool draw into, or pick from, the pending preview.
 TEST(ToolSwitchTest, QuickShapeTapIsCommittedBeforeAnotherToolTakesOver) {
@@ -293,12 +287,6 @@ TEST(ToolSwitchTest, QuickShapeTapIsCommittedBeforeAnotherToolTakesOver) {
     EXPECT_EQ(app.Layer().GetPixel(9, 8), Rgba(1, 1, 1, 1)) << "the pencil draws into the layer";
 }
 
-}  // namespace
-}  // namespace bw
-
-namespace bw {
-namespace {
-
 TEST(ToolSwitchTest, SecondFingerDuringALineDragCommitsTheLine) {
     TestApp app(AppOptions({1080, 2400}, true));
     app.Settle();
@@ -316,14 +304,9 @@ TEST(ToolSwitchTest, SecondFingerDuringALineDragCommitsTheLine) {
     EXPECT_FALSE(e.previewLayer->active());
 }
 
-}  // namespace
-}  // namespace bw
-
-namespace bw {
-namespace {
-
-// A tap confirmed after the frame changed to a smaller one draws inside the new frame.
-TEST(TouchInputTest, ConfirmationAfterAFrameChangeStaysInsideTheNewFrame) {
+// A tap released before its confirmation is finished on its own frame when the frame changes
+// before the confirmation is due.
+TEST(TouchInputTest, QuickTapThenFrameChangeDrawsOnTheTappedFrame) {
     TestApp app;
     app.Settle();
     PixelEditor& e = app.editor();
@@ -338,9 +321,12 @@ TEST(TouchInputTest, ConfirmationAfterAFrameChangeStaysInsideTheNewFrame) {
     app.Frames(1);
     e.ChangeImage(1);  // before the 0.04 s confirmation
     app.Frames(3);
-    EXPECT_EQ(app.Layer(1).GetPixel(3, 3), kWhite) << "clamped to the new frame's corner";
-    EXPECT_EQ(app.Layer(0).GetPixel(15, 15), kTransparent);
-    EXPECT_EQ(small->layers[0]->prevTex.size(), 1u) << "the undo step is the new frame's";
+    EXPECT_EQ(app.Layer(0).GetPixel(15, 15), kWhite) << "the dot belongs to the tapped frame";
+    EXPECT_EQ(e.images[0]->layers[0]->prevTex.size(), 1u);
+    EXPECT_EQ(small->layers[0]->prevTex.size(), 0u) << "no undo step on the new frame";
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(app.Layer(1).GetPixel(x, y), kTransparent);
 }
 
 }  // namespace

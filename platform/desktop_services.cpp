@@ -159,8 +159,15 @@ Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes)
     std::string temporary;
     int rawFd = -1;
     for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        temporary = JoinPath(folder, "." + name.substr(0, 100) + "." + std::to_string(::getpid()) +
-                                         "." + std::to_string(temporaryCounter++) + ".tmp");
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
+        std::string hidden(".");
+        hidden.append(name, 0, 100)
+            .append(".")
+            .append(std::to_string(::getpid()))
+            .append(".")
+            .append(std::to_string(temporaryCounter++))
+            .append(".tmp");
+        temporary = JoinPath(folder, hidden);
         rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (rawFd < 0 && errno != EEXIST)
             return Error{"cannot write " + path + ": " + Reason(errno)};

@@ -57,6 +57,13 @@ public:
     void BeginFrame(const std::vector<RawEvent>& events);
 
     int touchCount() const { return static_cast<int>(touches_.size()); }
+    // Touches still on the screen: the list without those that end this frame.
+    int fingersDown() const {
+        int n = 0;
+        for (const Touch& t : touches_)
+            n += t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        return n;
+    }
     const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
     const std::vector<Touch>& touches() const { return touches_; }
 

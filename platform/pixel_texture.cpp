@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cassert>
 #include <cstring>
 
 #include "platform/numeric.h"
@@ -47,13 +46,14 @@ uint8_t PixelTexture::ToByte(float channel) {
 }
 
 Rgba PixelTexture::GetPixel(int32_t x, int32_t y) const {
-    assert(x >= 0 && y >= 0 && x < width_ && y < height_);
+    if (!Contains(x, y)) return Rgba{0, 0, 0, 0};
     const uint8_t* p = &bytes_[(static_cast<size_t>(y) * width_ + x) * 4];
     return {ToFloat(p[0]), ToFloat(p[1]), ToFloat(p[2]), ToFloat(p[3])};
 }
 
 void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
-    assert(x >= 0 && y >= 0 && x < width_ && y < height_);
+    // A write outside the picture would land in another allocation; drop it in every build.
+    if (!Contains(x, y)) return;
     uint8_t* p = &bytes_[(static_cast<size_t>(y) * width_ + x) * 4];
     p[0] = ToByte(color.r);
     p[1] = ToByte(color.g);

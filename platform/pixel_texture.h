@@ -22,6 +22,12 @@ public:
     int32_t height() const { return height_; }
     Int2 size() const { return {width_, height_}; }
 
+    // One unsigned comparison per axis: cheap enough for every pixel loop.
+    bool Contains(int32_t x, int32_t y) const {
+        return static_cast<uint32_t>(x) < static_cast<uint32_t>(width_) &&
+               static_cast<uint32_t>(y) < static_cast<uint32_t>(height_);
+    }
+    // Outside the picture, reads give transparent and writes are ignored.
     Rgba GetPixel(int32_t x, int32_t y) const;
     void SetPixel(int32_t x, int32_t y, const Rgba& color);
     std::vector<Rgba> GetPixels() const;

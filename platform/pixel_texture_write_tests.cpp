@@ -134,5 +134,26 @@ TEST(PixelTextureApply, ShowsExactlyTheStoredBytesAfterEachApply) {
     }
 }
 
+// A position outside the picture must not reach memory, whatever the build type: each case
+// would land inside the byte array (or just past it) if the bounds were not checked.
+TEST(PixelTextureBounds, IgnoresWritesAndReadsOutsideThePicture) {
+    PixelTexture tex(8, 4);
+    tex.SetPixels(std::vector<Rgba>(32, Rgba{0.2f, 0.4f, 0.6f, 1}));
+    tex.Apply();
+    const std::vector<uint8_t> before = tex.bytes();
+    const Int2 outside[] = {{8, 0},  {0, 4},  {-1, 0},      {0, -1},      {8, 3},
+                            {15, 1}, {-8, 1}, {1 << 30, 0}, {0, 1 << 30}, {-2147483647 - 1, 0}};
+    for (Int2 p : outside) {
+        EXPECT_FALSE(tex.Contains(p.x, p.y)) << p.x << "," << p.y;
+        tex.SetPixel(p.x, p.y, Rgba{1, 0, 0, 1});
+        EXPECT_EQ(tex.GetPixel(p.x, p.y), Rgba(0, 0, 0, 0)) << p.x << "," << p.y;
+    }
+    tex.Apply();
+    EXPECT_EQ(tex.bytes(), before);
+    EXPECT_EQ(tex.appliedBytes(), before);
+    EXPECT_TRUE(tex.Contains(7, 3));
+    EXPECT_TRUE(tex.Contains(0, 0));
+}
+
 }  // namespace
 }  // namespace bw

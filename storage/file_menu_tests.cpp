@@ -15,6 +15,13 @@
 namespace bw {
 namespace {
 
+// "pN.png", appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
+std::string PictureName(int i) {
+    std::string name("p");
+    name.append(std::to_string(i)).append(".png");
+    return name;
+}
+
 using testing::PatternPixels;
 using testing::PngBytes;
 using testing::PutBytes;
@@ -381,7 +388,7 @@ TEST_F(FileMenuTest, AFileGoneSinceListingStopsTheImportThere) {
 
 TEST_F(FileMenuTest, ClosingWhileTheListFillsStopsTheListing) {
     for (int i = 0; i < 12; ++i)
-        PutPng(Real("p" + std::to_string(i) + ".png"), 4, 4);
+        PutPng(Real(PictureName(i)), 4, 4);
     app.Tap("open.files");
     size_t shown = menu().rows().size();
     EXPECT_GT(shown, 0u);
@@ -396,7 +403,7 @@ TEST_F(FileMenuTest, ClosingWhileTheListFillsStopsTheListing) {
 
 TEST_F(FileMenuTest, ReopeningWhileTheListFillsShowsEachRowOnce) {
     for (int i = 0; i < 8; ++i)
-        PutPng(Real("p" + std::to_string(i) + ".png"), 4, 4);
+        PutPng(Real(PictureName(i)), 4, 4);
     menu().Open();
     app.Frames(2);
     menu().Close();
@@ -415,7 +422,7 @@ TEST_F(FileMenuTest, ReopeningWhileTheListFillsShowsEachRowOnce) {
 TEST_F(FileMenuTest, AnotherFolderMidListingEndsTheFirstListing) {
     fs::create_directory(Real("sub"));
     for (int i = 0; i < 6; ++i)
-        PutPng(Real("p" + std::to_string(i) + ".png"), 4, 4);
+        PutPng(Real(PictureName(i)), 4, 4);
     PutPng(Real("sub/only.png"), 4, 4);
     menu().Open();
     app.Frames(2);

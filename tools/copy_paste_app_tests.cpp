@@ -261,12 +261,13 @@ TEST(CopyPasteApp, StrokeHandedOverByTheDropperPastesNothing) {
 }
 
 // A tap shorter than the confirmation wait is released first and confirmed afterwards, so its
-// selection is copied at the next release. If the frame on the canvas shrank in between, the
-// tapped pixel lies outside it: the copy keeps to the frame now shown.
-TEST(CopyPasteApp, QuickTappedCopyAfterTheFrameShrankStaysInsideIt) {
+// selection waits in the preview for the next release. A frame change before that release
+// finishes the copy on the frame it was tapped on.
+TEST(CopyPasteApp, QuickTappedCopyIsTakenFromTheTappedFrame) {
     TestApp app;
     app.Settle();
     PixelEditor& e = app.editor();
+    PaintCodes(app.Layer());
     app.Tap("tool.9");
     Float2 at = app.PixelCenter({15, 15});
     app.backend().MouseMove(at);
@@ -277,20 +278,18 @@ TEST(CopyPasteApp, QuickTappedCopyAfterTheFrameShrankStaysInsideIt) {
     ASSERT_TRUE(e.previewLayer->active()) << "confirmed after its release";
 
     ShowNewFrame(app, {4, 4}, kBlue);
-    app.Layer().SetPixel(3, 3, Code(3, 3));
-    app.Layer().Apply();
-    PressOutside(app);
-
     ASSERT_NE(e.pasteTex, nullptr);
     EXPECT_EQ(e.pasteTex->size(), Int2(1, 1));
-    EXPECT_TRUE(Stores(*e.pasteTex, {0, 0}, Code(3, 3))) << "the nearest pixel of the frame";
+    EXPECT_TRUE(Stores(*e.pasteTex, {0, 0}, Code(15, 15))) << "the tapped frame's pixel";
     EXPECT_EQ(e.currentToolIndex, kPaste);
     EXPECT_FALSE(e.previewLayer->active());
+    PressOutside(app);
+    EXPECT_EQ(e.pasteTex->size(), Int2(1, 1));
 }
 
-// The same for the paste tool: the buffer shown for a finger beyond the new frame is dropped,
-// not written past the preview.
-TEST(CopyPasteApp, QuickTappedPasteAfterTheFrameShrankWritesNothingOutside) {
+// The same for the paste tool, released before its confirmation: the frame change confirms it
+// on the frame it was tapped on and commits it there; the new frame is left alone.
+TEST(CopyPasteApp, QuickTappedPasteLandsOnTheTappedFrame) {
     TestApp app;
     app.Settle();
     PixelEditor& e = app.editor();
@@ -305,17 +304,24 @@ TEST(CopyPasteApp, QuickTappedPasteAfterTheFrameShrankWritesNothingOutside) {
     app.Frames(1);
     app.backend().MouseUp(at);
     app.Frames(1);  // released, not yet confirmed
+    const size_t steps = Snapshots(app);
     ShowNewFrame(app, {4, 4}, kBlue);
+    std::vector<uint8_t> fresh = app.Layer().bytes();
     app.Frames(3);
-    ASSERT_TRUE(e.previewLayer->active()) << "confirmed on the new frame";
-    EXPECT_EQ(e.previewLayer->texture->size(), Int2(4, 4));
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            EXPECT_TRUE(Stores(*e.previewLayer->texture, {x, y}, kTransparent));
-    std::vector<uint8_t> layer = app.Layer().bytes();
-    PressOutside(app);
-    EXPECT_EQ(app.Layer().bytes(), layer);
     EXPECT_FALSE(e.previewLayer->active());
+    EXPECT_EQ(app.Layer().bytes(), fresh) << "nothing reaches the new frame";
+    EXPECT_EQ(app.editor().images[1]->layers[0]->prevTex.size(), 0u);
+    // The 3 x 3 buffer with its corner under (15, 15) wraps to columns 15, 0, 1 and rows 15, 0, 1.
+    PixelTexture& tapped = app.Layer(0);
+    EXPECT_EQ(app.editor().images[0]->layers[0]->prevTex.size(), steps + 1);
+    const int cols[3] = {15, 0, 1};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            EXPECT_TRUE(Stores(tapped, {cols[i], cols[j]}, Code(i, j))) << i << "," << j;
+    EXPECT_TRUE(Stores(tapped, {2, 2}, Code(2, 2)));
+    EXPECT_TRUE(Stores(tapped, {14, 14}, Code(14, 14)));
+    PressOutside(app);
+    EXPECT_EQ(app.Layer().bytes(), fresh);
 }
 
 // The tablet layout has its own paste button; the copy enables that one.

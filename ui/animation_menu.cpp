@@ -133,6 +133,18 @@ void AnimationMenu::UpdateSelected() {
     }
 }
 
+void AnimationMenu::ShowSelection() {
+    if (!isOpen()) return;
+    for (AnimationImage* image : images) {
+        image->selected = image->index == selected;
+        if (image->marker) image->marker->SetActive(image->selected);
+        if (image->selected) {
+            selectedImage = image;
+            SetPreview(image);
+        }
+    }
+}
+
 void AnimationMenu::SetPreview(AnimationImage* image) {
     Float2 previewSize = Scaled(PixelEditor::GetCanvasSize(image->size), kPreviewSide);
     if (previewBackdrop) previewBackdrop->SetSize(previewSize);

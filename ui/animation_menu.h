@@ -32,6 +32,9 @@ public:
     void Select(AnimationImage* image);
     void SetPreview(AnimationImage* image);
     void UpdateSelected();
+    // Marks the thumbnail of `selected` and shows it in the preview, without selecting a frame:
+    // the editor calls it whenever its current frame changes.
+    void ShowSelection();
 
     // Frame editing, bound to the menu's buttons.
     void NewImage();

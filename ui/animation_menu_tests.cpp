@@ -343,6 +343,49 @@ TEST(AnimationMenuTest, MoveButtonsMoveTheSelectedFrame) {
     EXPECT_EQ(f.menu().selected, 0);
 }
 
+// The frame arrows stay usable while the menu is open: the strip and the preview follow them,
+// and the frame operations act on the frame the strip shows selected.
+TEST(AnimationMenuTest, FrameArrowsMoveTheStripSelectionAndDeleteActsOnIt) {
+    Fixture f;
+    PixelEditor& e = f.e();
+    AddFrames(e, {{16, 16}, {16, 16}});
+    const Rgba fills[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        PixelTexture& tex = *e.images[static_cast<size_t>(i)]->layers[0]->tex;
+        tex.SetPixels(std::vector<Rgba>(256, fills[i]));
+        tex.Apply();
+    }
+    StoredImage* red = e.images[0].get();
+    StoredImage* blue = e.images[2].get();
+    e.SetImage(2);
+    f.Open();
+    auto marked = [&] {
+        std::vector<int> out;
+        for (AnimationImage* image : f.menu().images)
+            if (image->marker->active()) out.push_back(image->index);
+        return out;
+    };
+    ASSERT_EQ(marked(), std::vector<int>{2});
+
+    f.app.Tap("frame.prev");
+    EXPECT_EQ(e.currentImage, 1);
+    EXPECT_EQ(f.menu().selected, 1);
+    EXPECT_EQ(marked(), std::vector<int>{1}) << "the strip highlights the frame on the canvas";
+    EXPECT_EQ(f.menu().previewLayers[0]->texture, e.images[1]->layers[0]->tex);
+
+    f.app.Tap("anim.delete");
+    EXPECT_EQ(Order(e), (std::vector<StoredImage*>{red, blue})) << "green, the one shown, goes";
+    EXPECT_EQ(marked(), std::vector<int>{1});
+    EXPECT_EQ(e.currentImage, 1);
+
+    f.app.Tap("frame.prev");
+    f.app.Tap("anim.copy");
+    ASSERT_EQ(e.images.size(), 3u);
+    EXPECT_EQ(e.images[0].get(), red);
+    EXPECT_EQ(e.images[1]->layers[0]->tex->GetPixel(0, 0), fills[0]) << "the copy is of red";
+    EXPECT_EQ(marked(), std::vector<int>{0});
+}
+
 // ---- Timing field ------------------------------------------------------------------------------
 
 struct TimingCase {
@@ -352,9 +395,48 @@ struct TimingCase {
     const char* shown;
 };
 
-class TimingTest : public ::testing::TestWithParam<TimingCase> {};
+// Types into the timing field through the keyboard, as a user does: the field's own limits on
+// length and characters apply to every key.
+void TypeTiming(Fixture& f, const std::string& text) {
+    TextField* field = f.menu().timingInput;
+    if (!field->focused()) f.app.Tap("anim.timing");
+    ASSERT_TRUE(field->focused());
+    f.app.backend().PressKey(Key::End);
+    for (size_t i = 0; i < 12; ++i)
+        f.app.backend().PressKey(Key::Backspace);
+    f.app.Frames(1);
+    for (char c : text) {
+        f.app.backend().Type(std::string(1, c));
+        f.app.Frames(1);
+    }
+}
 
-TEST_P(TimingTest, CorrectsTheFieldAndTheTiming) {
+class TypedTimingTest : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(TypedTimingTest, CorrectsTheFieldAndTheTiming) {
+    const TimingCase& c = GetParam();
+    Fixture f;
+    f.Open();
+    TypeTiming(f, c.start);
+    TypeTiming(f, c.text);
+    EXPECT_EQ(f.menu().timing, c.timing) << '"' << c.text << '"';
+    EXPECT_EQ(f.menu().timingInput->text(), c.shown) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TypedTimingTest,
+                         ::testing::Values(TimingCase{"100", "0", 1, "1"},
+                                           TimingCase{"100", "12000", 9999, "9999"},
+                                           TimingCase{"100", "10000", 9999, "9999"},
+                                           TimingCase{"100", "9999", 9999, "9999"},
+                                           TimingCase{"100", "", 1, ""},
+                                           TimingCase{"100", "40", 40, "40"},
+                                           TimingCase{"300", "99999999999", 9999, "9999"}));
+
+// Texts set whole rather than typed key by key (a key at a time never leaves a lone sign behind
+// an emptied field, and letters are refused): the same rules hold.
+class SetTimingTest : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(SetTimingTest, CorrectsTheFieldAndTheTiming) {
     const TimingCase& c = GetParam();
     Fixture f;
     f.Open();
@@ -365,15 +447,12 @@ TEST_P(TimingTest, CorrectsTheFieldAndTheTiming) {
     EXPECT_EQ(field->text(), c.shown) << '"' << c.text << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TimingTest,
-    ::testing::Values(TimingCase{"250", "abc", 250, "250"}, TimingCase{"100", "0", 1, "1"},
-                      TimingCase{"100", "-5", 1, "1"}, TimingCase{"100", "12000", 9999, "9999"},
-                      TimingCase{"100", "10000", 9999, "9999"},
-                      TimingCase{"100", "9999", 9999, "9999"}, TimingCase{"100", "", 1, ""},
-                      TimingCase{"100", "40", 40, "40"}, TimingCase{"100", " 40 ", 40, " 40 "},
-                      TimingCase{"300", "99999999999", 300, "300"},
-                      TimingCase{"300", "-", 300, "300"}));
+INSTANTIATE_TEST_SUITE_P(Texts, SetTimingTest,
+                         ::testing::Values(TimingCase{"250", "abc", 250, "250"},
+                                           TimingCase{"100", " 40 ", 40, " 40 "},
+                                           TimingCase{"300", "4a", 300, "300"},
+                                           TimingCase{"100", "-5", 1, "1"},
+                                           TimingCase{"300", "-", 300, "300"}));
 
 TEST(AnimationMenuTest, SubmittingAnEmptyTimingFieldWritesOne) {
     Fixture f;

@@ -85,7 +85,7 @@ void ColorMenu::AddColor() {
     PixelEditor* editor = PixelEditor::instance;
     if (!editor) return;
     // An equal colour already on the palette has been selected by the editor instead.
-    if (editor->AddColor(currentColor)) editor->SetColor(0);
+    if (editor->AddColor(currentColor)) editor->SelectColor(0);
 }
 
 void ColorMenu::CalculateSliders() {

@@ -292,6 +292,29 @@ TEST_P(ModeTest, AColourAlreadyOnThePaletteSelectsItsSwatch) {
     EXPECT_EQ(e.colors, before);
 }
 
+// The menus that delay canvas input hand the delay to whatever comes after them; going from one
+// of them straight to the picker must still select the added colour (and a found one).
+TEST_P(ModeTest, AddingAfterADelayingMenuSelectsTheColour) {
+    for (const char* before : {"open.new", "open.save", "open.files"}) {
+        SCOPED_TRACE(before);
+        Picker p({{1080, 2400}, GetParam()});
+        PixelEditor& e = p.editor();
+        p.app.Tap(before);
+        p.Open();
+        ASSERT_GT(e.tapDelay, 0) << "the delay waits for the canvas to be uncovered";
+        p.Touch(630, 170 + 300.5f);
+        p.Touch(50 + 450.5f, 170 + 450.5f);
+        Rgba composed = p.menu().currentColor;
+        p.app.Tap("color.add");
+        EXPECT_EQ(e.colors[0], composed);
+        EXPECT_EQ(e.currentCol, 0);
+        EXPECT_EQ(e.CurrentColor(), composed) << "the next stroke paints the added colour";
+        p.menu().currentColor = e.colors[9];
+        p.app.Tap("color.add");
+        EXPECT_EQ(e.currentCol, 9) << "a colour already there is selected";
+    }
+}
+
 TEST_P(ModeTest, ClosingWithoutAddingLeavesThePaletteAlone) {
     Picker p({{1080, 2400}, GetParam()});
     PixelEditor& e = p.editor();
