@@ -4,6 +4,7 @@
 #include "app/theme.h"
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
+#include "platform/layout_units.h"
 #include "ui/animation_image.h"
 #include "ui/animation_menu.h"
 
@@ -109,7 +110,7 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
 
     // ---- The strip of thumbnails: drag or wheel to scroll -------------------------------------
     auto* strip = c.Add<ScrollView>("anim.strip");
-    kit::PlaceAt(*strip, {360, 570}, {720, kStripHeight});
+    kit::PlaceAt(*strip, {360, 570}, {units::kReferenceWidth, kStripHeight});
     strip->color = theme::kCanvasBand;
     strip->horizontal = true;
     strip->vertical = false;

@@ -11,6 +11,7 @@
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
 #include "platform/event_system.h"
+#include "platform/layout_units.h"
 #include "platform/widgets.h"
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
@@ -26,11 +27,11 @@
 #include "tools/pencil_tool.h"
 #include "tools/shadow_tool.h"
 #include "ui/animation_menu.h"
-#include "ui/ratio_label.h"
 #include "ui/button_listener.h"
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
+#include "ui/ratio_label.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -72,7 +73,7 @@ template <typename T>
 T* CanvasView(Widget& parent, const std::string& name) {
     auto* v = parent.Add<T>(name);
     v->SetAnchor({0.5f, 0.5f});
-    v->sizeDelta = {720, 720};
+    v->sizeDelta = {units::kCanvasSide, units::kCanvasSide};
     return v;
 }
 
@@ -150,7 +151,7 @@ void BuildPalette(Widget& parent, PixelEditor* editor, Float2 topLeftCenter, Flo
 // The row of buttons under the canvas: `count` evenly spaced slots, centres in root units.
 std::vector<Float2> BarSlots(int count) {
     float margin = 6;
-    float pitch = (720 - 2 * margin) / static_cast<float>(count);
+    float pitch = (units::kReferenceWidth - 2 * margin) / static_cast<float>(count);
     std::vector<Float2> slots;
     for (int i = 0; i < count; ++i)
         slots.push_back({margin + pitch * (static_cast<float>(i) + 0.5f), 50});
@@ -158,7 +159,7 @@ std::vector<Float2> BarSlots(int count) {
 }
 
 Float2 BarButtonSize(int count) {
-    return {(720 - 12) / static_cast<float>(count) - 6, 82};
+    return {(units::kReferenceWidth - 12) / static_cast<float>(count) - 6, 82};
 }
 
 }  // namespace
@@ -169,14 +170,14 @@ MenuFrame BuildMenuFrame(Widget& root, const std::string& name, const std::strin
     auto* panel = kit::Panel(root, name, theme::kPanel, false);
     panel->SetAnchor({0, 0}, {0, 0});
     panel->anchoredPosition = {0, theme::kCanvasBottom};
-    panel->sizeDelta = {720, theme::kCanvasTop - theme::kCanvasBottom};
+    panel->sizeDelta = {units::kReferenceWidth, theme::kCanvasTop - theme::kCanvasBottom};
     panel->raycastTarget = true;
     panel->SetActive(false);
     f.panel = panel;
 
     auto* header = kit::Panel(*panel, name + ".header", theme::kPanelRaised, false);
     header->SetAnchor({0, 1}, {0, 1});
-    header->sizeDelta = {720, 50};
+    header->sizeDelta = {units::kReferenceWidth, 50};
     auto* t = kit::Text(*header, name + ".title", title, 26, theme::kText, TextAlign::Left);
     t->bold = true;
     t->StretchToParent(24, 0, 90, 0);
@@ -214,12 +215,12 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     auto* band = kit::Panel(root, "canvas.band", theme::kCanvasBand, false);
     band->SetAnchor({0, 0}, {0, 0});
     band->anchoredPosition = {0, theme::kCanvasBottom};
-    band->sizeDelta = {720, theme::kCanvasTop - theme::kCanvasBottom};
+    band->sizeDelta = {units::kReferenceWidth, theme::kCanvasTop - theme::kCanvasBottom};
 
     auto* area = root.Add<Widget>("canvas.area");
     area->SetAnchor({0, 0}, {0.5f, 0.5f});
-    area->anchoredPosition = {360, 460};
-    area->sizeDelta = {720, 720};
+    area->anchoredPosition = units::kCanvasCenter;
+    area->sizeDelta = {units::kCanvasSide, units::kCanvasSide};
     area->clipChildren = true;
 
     auto* back = CanvasView<PictureView>(*area, "canvas");
@@ -246,7 +247,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     // The zoom pivot's reference point is 360 units right of and above the bottom-left corner.
     auto* zoomFrame = root.Add<Widget>("canvas.zoomframe");
     zoomFrame->SetAnchor({0, 0}, {0, 0});
-    zoomFrame->anchoredPosition = {360, 360};
+    zoomFrame->anchoredPosition = {units::kCanvasHalf, units::kCanvasHalf};
     zoomFrame->sizeDelta = {0, 0};
     auto* zoomPivot = zoomFrame->Add<Widget>("canvas.zoompivot");
     zoomPivot->SetAnchor({0.5f, 0.5f});
@@ -256,7 +257,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     // ---- Shared bottom bar -------------------------------------------------------------------
     auto* bar = kit::Panel(root, "bottombar", theme::kPanel, false);
     bar->SetAnchor({0, 0}, {0, 0});
-    bar->sizeDelta = {720, theme::kCanvasBottom};
+    bar->sizeDelta = {units::kReferenceWidth, theme::kCanvasBottom};
     bar->raycastTarget = true;
     std::vector<Float2> shared = BarSlots(tablet ? 8 : 10);
     Float2 barButton = BarButtonSize(tablet ? 8 : 10);
@@ -329,7 +330,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
             for (int t : row)
                 width += size.x + (HasSettings(t) ? tab + 2 : 0);
             width += step * static_cast<float>(row.size() - 1);
-            float x = (720 - width) * 0.5f;
+            float x = (units::kReferenceWidth - width) * 0.5f;
             for (int t : row) {
                 buttons[t] = ToolButton(*tools, t, {x + size.x * 0.5f, y}, size, tab, editor);
                 x += size.x + (HasSettings(t) ? tab + 2 : 0) + step;
@@ -349,7 +350,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     auto* tabletRoot = root.Add<Widget>("tablet");
     tabletRoot->SetAnchor({0, 0}, {0.5f, 0});
     tabletRoot->anchoredPosition = {360, theme::kCanvasTop};
-    tabletRoot->sizeDelta = {720, 120};
+    tabletRoot->sizeDelta = {units::kReferenceWidth, 120};
     tabletRoot->SetActive(false);
     editor->tabletControls = tabletRoot;
     {
@@ -391,7 +392,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         auto* title = root.Add<Widget>("titlebar");
         title->SetAnchor({0, 0}, {0, 0});
         title->anchoredPosition = {0, controlsTop + 10};
-        title->sizeDelta = {720, 44};
+        title->sizeDelta = {units::kReferenceWidth, 44};
         auto* name =
             kit::Text(*title, "titlebar.name", "Brackwen", 28, theme::kText, TextAlign::Left);
         name->bold = true;

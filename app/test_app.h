@@ -16,6 +16,7 @@
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/layout_units.h"
 #include "platform/services.h"
 #include "platform/widgets.h"
 
@@ -96,7 +97,7 @@ public:
     // Screen pixel at the centre of a canvas pixel, with the canvas at rest.
     Float2 PixelCenter(Int2 p) {
         PixelEditor& e = editor();
-        float wp = 720 - 2 * e.xCutoff, hp = 720 - 2 * e.yCutoff;
+        float wp = units::kCanvasSide - 2 * e.xCutoff, hp = units::kCanvasSide - 2 * e.yCutoff;
         float ux =
             e.xCutoff + (static_cast<float>(p.x) + 0.5f) * wp / static_cast<float>(e.currentSize.x);
         float uy = 100 + e.yCutoff +

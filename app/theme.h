@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/layout_units.h"
 #include "platform/types.h"
 
 // The dark theme shared by every screen.
@@ -20,9 +21,9 @@ constexpr Rgba kDanger{0.95f, 0.36f, 0.36f, 1};
 constexpr Rgba kSwatchBorder{0.04f, 0.04f, 0.05f, 1};
 constexpr Rgba kField{0.09f, 0.094f, 0.114f, 1};
 
-// Layout units (the screen is 720 wide).
-constexpr float kCanvasBottom = 100;
-constexpr float kCanvasTop = 820;
+// Layout units.
+constexpr float kCanvasBottom = units::kCanvasBottom;
+constexpr float kCanvasTop = units::kCanvasTop;
 constexpr float kBannerHeight = 90;
 constexpr float kCorner = 12;
 

@@ -8,6 +8,7 @@
 #include "app/theme.h"
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
+#include "platform/layout_units.h"
 #include "platform/widgets.h"
 #include "tools/pixel_tool.h"
 #include "ui/hold_button.h"
@@ -90,7 +91,7 @@ ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor&) {
     constexpr float kPreview = 200;
     auto* card = content.Add<Widget>("settings.preview.card");
     card->SetAnchor({0, 0}, {0, 0});
-    card->anchoredPosition = {720 - kTrackLeft - kPreview - 4, 430};
+    card->anchoredPosition = {units::kReferenceWidth - kTrackLeft - kPreview - 4, 430};
     card->sizeDelta = {kPreview + 4, kPreview + 44};
     readout->previewCard = card;
     auto* frame = kit::Panel(*card, "settings.preview.frame", theme::kSwatchBorder, false);
@@ -111,7 +112,7 @@ ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor&) {
         auto* row = content.Add<Widget>("settings.row." + n);
         row->SetAnchor({0, 0}, {0, 0});
         row->anchoredPosition = {0, kFirstRowBottom - kRowPitch * static_cast<float>(i)};
-        row->sizeDelta = {720, kRowHeight};
+        row->sizeDelta = {units::kReferenceWidth, kRowHeight};
         row->SetActive(false);
         menu->settingChunks[i] = row;
 
@@ -125,7 +126,7 @@ ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor&) {
             kit::Text(*row, "settings.value." + n, "", 28, theme::kAccent, TextAlign::Right);
         value->bold = true;
         value->SetAnchor({0, 0}, {1, 0});
-        value->anchoredPosition = {720 - kTrackLeft, kStripHeight};
+        value->anchoredPosition = {units::kReferenceWidth - kTrackLeft, kStripHeight};
         value->sizeDelta = {200, 40};
         readout->values[i] = value;
 
@@ -133,7 +134,7 @@ ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor&) {
         // off the strip keeps dragging the handle.
         auto* strip = row->Add<PictureView>("settings.track." + n);
         strip->SetAnchor({0, 0}, {0, 0});
-        strip->sizeDelta = {720, kStripHeight};
+        strip->sizeDelta = {units::kReferenceWidth, kStripHeight};
         strip->color = kTransparent;
         strip->raycastTarget = true;
         strip->selectable = true;

@@ -1,15 +1,17 @@
 #include <cmath>
 
 #include "editor/pixel_editor.h"
+#include "platform/layout_units.h"
 #include "platform/numeric.h"
 
 namespace bw {
 
 Int2 PixelEditor::GetCanvasSize(Int2 imageSize) {
     float w = static_cast<float>(imageSize.x), h = static_cast<float>(imageSize.y);
-    if (imageSize.x == imageSize.y) return {720, 720};
-    if (imageSize.x < imageSize.y) return {TruncToInt(w / h * 720.0f), 720};
-    return {720, TruncToInt(h / w * 720.0f)};
+    constexpr int side = static_cast<int>(units::kCanvasSide);
+    if (imageSize.x == imageSize.y) return {side, side};
+    if (imageSize.x < imageSize.y) return {TruncToInt(w / h * units::kCanvasSide), side};
+    return {side, TruncToInt(h / w * units::kCanvasSide)};
 }
 
 void PixelEditor::DisplayImage(const StoredImage& image) {
@@ -17,16 +19,17 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
     xCutoff = 0;
     yCutoff = 0;
     squareSize = w;
-    Int2 display{720, 720};
+    constexpr int side = static_cast<int>(units::kCanvasSide);
+    Int2 display{side, side};
     if (w < h) {
         squareSize = h;
-        int d = TruncToInt(static_cast<float>(w) / static_cast<float>(h) * 720.0f);
-        xCutoff = static_cast<float>(720 - d) * 0.5f;
-        display = {d, 720};
+        int d = TruncToInt(static_cast<float>(w) / static_cast<float>(h) * units::kCanvasSide);
+        xCutoff = (units::kCanvasSide - static_cast<float>(d)) * 0.5f;
+        display = {d, side};
     } else if (w > h) {
-        int d = TruncToInt(static_cast<float>(h) / static_cast<float>(w) * 720.0f);
-        yCutoff = static_cast<float>(720 - d) * 0.5f;
-        display = {720, d};
+        int d = TruncToInt(static_cast<float>(h) / static_cast<float>(w) * units::kCanvasSide);
+        yCutoff = (units::kCanvasSide - static_cast<float>(d)) * 0.5f;
+        display = {side, d};
     }
     Float2 displaySize{static_cast<float>(display.x), static_cast<float>(display.y)};
 

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/layout_units.h"
 #include "storage/save_load.h"
 #include "tools/pixel_tool.h"
 #include "ui/menu.h"
@@ -35,7 +36,7 @@ float PixelEditor::ScreenAspect(Int2 screenPixels) {
 }
 
 float PixelEditor::UnitsPerPixel() const {
-    return 720.0f / static_cast<float>(engine().screenPixels().x);
+    return units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
 }
 
 void PixelEditor::Awake() {

@@ -184,7 +184,7 @@ public:
     void UpdateMouseNavigation();
 
 private:
-    // Screen pixels → layout units factor, 720 ÷ screen width.
+    // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
 
     // The confirmation of the stroke's first touch, and what it does once it is due.

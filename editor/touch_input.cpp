@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "editor/pixel_editor.h"
+#include "platform/layout_units.h"
 #include "tools/pixel_tool.h"
 
 namespace bw {
@@ -19,8 +20,8 @@ bool PixelEditor::TouchInCanvas() {
         if (!in.GetMouseButton(0)) return false;
         y = in.mousePosition().y;
     }
-    float units = y * 720.0f / static_cast<float>(engine().screenPixels().x);
-    return units >= 100.0f && units < 820.0f;
+    float units = units::ToUnits(y, static_cast<float>(engine().screenPixels().x));
+    return units >= units::kCanvasBottom && units < units::kCanvasTop;
 }
 
 bool PixelEditor::GetTouchStart() {
@@ -126,18 +127,18 @@ void PixelEditor::UpdateTouchPos() {
     float px = p.x, py = p.y;
     touchPos = {px, py};
 
-    float k = 720.0f / static_cast<float>(engine().screenPixels().x);
+    float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
     float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
     float ay = canvasBack ? canvasBack->anchoredPosition.y : 0.0f;
     float s = canvasBack ? canvasBack->localScale.x : 1.0f;
     int w = currentSize.x, h = currentSize.y;
     if (w <= 0 || h <= 0) return;
 
-    float wp = 720.0f - 2.0f * xCutoff;
-    float hp = 720.0f - 2.0f * yCutoff;
+    float wp = units::kCanvasSide - 2.0f * xCutoff;
+    float hp = units::kCanvasSide - 2.0f * yCutoff;
     float e = 1.0f / s;
     float u = wp * 0.5f + e * (((px * k - ax) - xCutoff) - wp * 0.5f);
-    float v = (hp * 0.5f + e * (((py * k - ay) - yCutoff) - hp * 0.5f)) + e * -100.0f;
+    float v = (hp * 0.5f + e * (((py * k - ay) - yCutoff) - hp * 0.5f)) + e * -units::kCanvasBottom;
     int gx = static_cast<int>(std::floor(u / (wp / static_cast<float>(w))));
     int gy = static_cast<int>(std::floor(v / (hp / static_cast<float>(h))));
     touchPosG = {gx < 0 ? 0 : (gx > w - 1 ? w - 1 : gx), gy < 0 ? 0 : (gy > h - 1 ? h - 1 : gy)};
@@ -165,7 +166,7 @@ void PixelEditor::UpdateTwoFinger() {
     if (mx * mx + my * my >= 9.9999994e-11f) {
         float w = static_cast<float>(engine().screenPixels().x);
         Float2 d = touchMid - lastTouchMid;
-        MoveCanvas({d.x * 720.0f / w, d.y * 720.0f / w});
+        MoveCanvas({units::ToUnits(d.x, w), units::ToUnits(d.y, w)});
     }
     lastTouchMid = touchMid;
     lastTouchDist = touchDist;
@@ -175,11 +176,12 @@ void PixelEditor::UpdateTwoFinger() {
 
 void PixelEditor::Zoom(float amount) {
     if (!canvasBack || !zoomPivot) return;
-    float f = 1.0f + amount / 720.0f;
+    float f = 1.0f + amount / units::kZoomPixels;
     Widget* parent = canvasBack->parent();
     zoomPivot->localScale = {1, 1};
-    float k = 720.0f / static_cast<float>(engine().screenPixels().x);
-    zoomPivot->anchoredPosition = {touchMid.x * k - 360.0f, touchMid.y * k - 360.0f};
+    float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
+    zoomPivot->anchoredPosition = {touchMid.x * k - units::kCanvasHalf,
+                                   touchMid.y * k - units::kCanvasHalf};
     canvasBack->SetParent(zoomPivot, true);
     zoomPivot->localScale = {f, f};
     canvasBack->SetParent(parent, true);
@@ -192,7 +194,7 @@ void PixelEditor::MoveCanvas(Float2 movement) {
 
 void PixelEditor::UpdateCanvasBounds() {
     if (!canvasBack) return;
-    float l = (canvasBack->localScale.x - 1.0f) * 360.0f;
+    float l = (canvasBack->localScale.x - 1.0f) * units::kCanvasHalf;
     Float2& p = canvasBack->anchoredPosition;
     p.x = p.x < -l ? -l : (p.x > l ? l : p.x);
     p.y = p.y < -l ? -l : (p.y > l ? l : p.y);
@@ -201,8 +203,8 @@ void PixelEditor::UpdateCanvasBounds() {
 void PixelEditor::UpdateMouseNavigation() {
     const Input& in = engine().input();
     Float2 m = in.mousePosition();
-    float units = m.y * 720.0f / static_cast<float>(engine().screenPixels().x);
-    bool inBand = units >= 100.0f && units < 820.0f;
+    float y = units::ToUnits(m.y, static_cast<float>(engine().screenPixels().x));
+    bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop;
     // Wheel: each notch scales by 1.1 about the pointer, through the same zoom as a pinch.
     if (in.mouseWheel() != 0 && inBand) {
         touchMid = m;
@@ -217,7 +219,7 @@ void PixelEditor::UpdateMouseNavigation() {
     if (middlePanning && in.GetMouseButton(2) && m != lastMiddlePos) {
         float w = static_cast<float>(engine().screenPixels().x);
         Float2 d = m - lastMiddlePos;
-        MoveCanvas({d.x * 720.0f / w, d.y * 720.0f / w});
+        MoveCanvas({units::ToUnits(d.x, w), units::ToUnits(d.y, w)});
         UpdateCanvasBounds();
         lastMiddlePos = m;
     }

@@ -5,6 +5,7 @@
 
 #include "platform/engine.h"
 #include "platform/event_system.h"
+#include "platform/layout_units.h"
 
 namespace bw {
 
@@ -220,11 +221,11 @@ ScreenRoot::ScreenRoot(Int2 screenPixels) : Widget("screen"), screenPixels_(scre
     pivot = {0, 0};
     anchoredPosition = {0, 0};
     float w = static_cast<float>(std::max(screenPixels.x, 1));
-    sizeDelta = {720.0f, static_cast<float>(screenPixels.y) * 720.0f / w};
+    sizeDelta = {units::kReferenceWidth, units::ToUnits(static_cast<float>(screenPixels.y), w)};
 }
 
 Float2 ScreenRoot::UnitsFromPixels(Float2 px) const {
-    float k = 720.0f / static_cast<float>(screenPixels_.x);
+    float k = units::UnitsPerPixel(static_cast<float>(screenPixels_.x));
     return {px.x * k, px.y * k};
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/layout_units.h"
 #include "platform/types.h"
 
 namespace bw {
@@ -41,7 +42,7 @@ enum class WidgetKind { Panel, PictureView, TextureView, Label, Button, TextFiel
 // Layout follows the usual anchored-rectangle model: the anchors are fractions of the parent's
 // rectangle, the anchored position is the offset of the pivot from the anchor point, and the size
 // is the anchor span plus the size delta. Local scale scales about the pivot. All lengths are
-// layout units; the screen is 720 units wide.
+// layout units (platform/layout_units.h).
 class Widget {
 public:
     explicit Widget(std::string name = {});
@@ -96,7 +97,7 @@ public:
     // The rectangle in its own local space, around its pivot.
     Rect localRect() const;
     WorldTransform worldTransform() const;
-    // The rectangle in screen layout units (720 wide).
+    // The rectangle in screen layout units.
     Rect screenRect() const;
 
     // Looks shared by the visual kinds.
@@ -155,14 +156,16 @@ private:
     bool destroyed_ = false;
 };
 
-// The root of the widget tree: the whole screen, 720 units wide, with its origin at the
-// bottom-left corner.
+// The root of the widget tree: the whole screen, units::kReferenceWidth wide, with its origin at
+// the bottom-left corner.
 class ScreenRoot : public Widget {
 public:
     ScreenRoot(Int2 screenPixels);
     Int2 screenPixels() const { return screenPixels_; }
     // Screen pixels per layout unit.
-    float pixelsPerUnit() const { return static_cast<float>(screenPixels_.x) / 720.0f; }
+    float pixelsPerUnit() const {
+        return static_cast<float>(screenPixels_.x) / units::kReferenceWidth;
+    }
     Float2 UnitsFromPixels(Float2 px) const;
     Float2 PixelsFromUnits(Float2 units) const;
 

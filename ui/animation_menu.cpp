@@ -5,6 +5,7 @@
 
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
+#include "platform/layout_units.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
 #include "platform/numeric.h"
@@ -14,10 +15,11 @@
 namespace bw {
 namespace {
 
-// A display size scaled from the 720-unit canvas square down to a side of `side` units.
+// A display size scaled from the canvas square down to a side of `side` units.
 Float2 Scaled(Int2 canvas, float side) {
-    return {static_cast<float>(TruncToInt(static_cast<float>(canvas.x) / 720.0f * side)),
-            static_cast<float>(TruncToInt(static_cast<float>(canvas.y) / 720.0f * side))};
+    return {
+        static_cast<float>(TruncToInt(static_cast<float>(canvas.x) / units::kCanvasSide * side)),
+        static_cast<float>(TruncToInt(static_cast<float>(canvas.y) / units::kCanvasSide * side))};
 }
 
 // Gives each clone of the template its own names: "base" becomes "base.N", and "base.part"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/pixel_editor.h"
+#include "platform/layout_units.h"
 #include "platform/log.h"
 #include "platform/numeric.h"
 #include "platform/widgets.h"
@@ -152,9 +153,9 @@ void ColorMenu::Update() {
     if (!editor || !initialized) return;
     if (!editor->TouchInCanvas()) return;
     editor->UpdateTouchPos();
-    float s = 720.0f / static_cast<float>(engine().screenPixels().x);
+    float s = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
     float x = editor->touchPos.x * s;
-    float y = editor->touchPos.y * s - 100.0f;
+    float y = editor->touchPos.y * s - units::kCanvasBottom;
 
     if (x >= kRegionLeft && x < kRegionLeft + kRegionLength) {
         if (y >= kSquareBottom && y < kSquareBottom + kRegionLength) {

@@ -1,6 +1,7 @@
 #include "ui/hold_button.h"
 
 #include "editor/pixel_editor.h"
+#include "platform/layout_units.h"
 
 namespace bw {
 
@@ -29,11 +30,13 @@ void HoldButton::Hold() {
         case ButtonType::Slider: {
             editor->UpdateTouchPos();
             float x =
-                editor->touchPos.x * 720.0f / static_cast<float>(engine().screenPixels().x) - 50.0f;
+                units::ToUnits(editor->touchPos.x, static_cast<float>(engine().screenPixels().x)) -
+                units::kSliderStart;
             if (!bar) return;
             bar->anchoredPosition.x = x;
-            if (x < 15.0f) bar->anchoredPosition.x = 0;
-            if (x >= 605.0f) bar->anchoredPosition.x = 620;
+            if (x < units::kSliderSnap) bar->anchoredPosition.x = 0;
+            if (x >= units::kSliderLength - units::kSliderSnap)
+                bar->anchoredPosition.x = units::kSliderLength;
             break;
         }
         case ButtonType::ToolSettings:

@@ -11,7 +11,9 @@ TEST(AspectTestLabel, ShowsTheScreensAspectInShortestForm) {
     struct Case {
         Int2 screen;
         const char* text;
-    } cases[] = {{{1080, 2400}, "2.2222223"}, {{1000, 1720}, "1.72"}, {{1536, 2048}, "1.3333334"},
+    } cases[] = {{{1080, 2400}, "2.2222223"},
+                 {{1000, 1720}, "1.72"},
+                 {{1536, 2048}, "1.3333334"},
                  {{800, 800}, "1"}};
     for (const Case& c : cases) {
         Engine engine({c.screen, 60, false});

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/layout_units.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 #include "ui/menu.h"
@@ -22,7 +23,7 @@ class ToolSettingMenu : public Menu {
 public:
     static constexpr int kRows = 3;
     // A handle's anchored x runs from 0 to this many layout units.
-    static constexpr float kTrackLength = 620;
+    static constexpr float kTrackLength = units::kSliderLength;
     static constexpr float kHandleY = 30;
 
     // Called at the first opening: makes the preview texture.
