@@ -96,7 +96,7 @@ void PixelEditor::Update() {
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
-        if (currentTool) currentTool->OnRelease();
+        if (currentTool) currentTool->OnRelease(*this, touchPosG);
     }
 }
 

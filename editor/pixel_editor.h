@@ -11,6 +11,8 @@
 #include "platform/task.h"
 #include "platform/types.h"
 #include "platform/widgets.h"
+#include "raster/canvas.h"
+#include "tools/tool_host.h"
 
 namespace bw {
 
@@ -26,7 +28,7 @@ class ToolSettingMenu;
 // Its operations are defined by topic: lifecycle, tools and menus (pixel_editor.cpp), touch input
 // (touch_input.cpp), canvas display (canvas_display.cpp), palette (palette.cpp), frame list and
 // undo (frame_list.cpp), and the raster primitives (raster/).
-class PixelEditor : public Component {
+class PixelEditor : public Component, public ToolHost {
 public:
     PixelEditor();
     ~PixelEditor() override;
@@ -50,7 +52,7 @@ public:
 
     void SwitchToTablet();
     void SetTool(int index);
-    void PrevTool();
+    void PrevTool() override;
     void OpenToolSettings(int index);
     void OpenMenu(Menu* menu);
 
@@ -84,12 +86,12 @@ public:
     void UpdateArrowButtons();
 
     // ---- Palette -------------------------------------------------------------------------------
-    Rgba CurrentColor() const;
-    bool AddColor(Rgba color);
+    Rgba CurrentColor() const override;
+    bool AddColor(Rgba color) override;
     void SetColor(int index);
     // Selects a swatch whatever the tap delay, which guards against presses that fall through
     // from a closing menu, not against a colour the user has just added.
-    void SelectColor(int index);
+    void SelectColor(int index) override;
     void UpdateColorButtons();
     static bool ColorEqual(Rgba color1, Rgba color2);
 
@@ -114,7 +116,7 @@ public:
     std::vector<Rgba> GetPixels();
     void SetPixels(const std::vector<Rgba>& newPixels);
     std::vector<Rgba> GetEmptyColors(Rgba color);
-    void GFinalize(bool clear);
+    void GFinalize(bool clear) override;
     void GCircle(Int2 pos1, Int2 pos2, Rgba color);
     static float CalculateCircleY(float x, float a, float b);
     void Symmetrize(Int2 minPos, Int2 maxPos, int a, Rgba color);
@@ -122,6 +124,17 @@ public:
     // The current frame's current layer.
     ImageLayer& CurrentLayer();
     PixelTexture& PreviewTex();
+
+    // ---- What tools draw through (tools/tool_host.h) -------------------------------------------
+    raster::Canvas CurrentCanvas() override;
+    raster::Canvas LayerCanvas() override;
+    TexturePtr PreviewTexture() override;
+    void ShowPreview(bool shown) override;
+    void SetPreviewTint(Rgba tint) override;
+    Int2 TouchPixel() const override { return touchPosG; }
+    // Keeps the buffer as pasteTex, enables the paste tool's button and selects that tool.
+    void EnablePaste(TexturePtr buffer) override;
+    TexturePtr PasteBuffer() const override { return pasteTex; }
 
     // ---- Fields --------------------------------------------------------------------------------
     bool touchControls = false;
@@ -175,6 +188,8 @@ public:
     Float2 lastTouchMid;
     TexturePtr pasteTex;
     bool hideAds = false;
+    // Scene input: the paste tool's index in `tools`, which the copy hands over to.
+    int32_t pasteToolIndex = 10;
 
     // Scene setting: layout units per sprite reference unit for the canvas pictures, so that one
     // checkerboard and one grid tile cover one frame pixel.

@@ -68,7 +68,7 @@ void PixelEditor::ConfirmFirstTouch(Int2 pos) {
     if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
     image.blank = false;
     KeepTouchInFrame();
-    if (currentTool) currentTool->OnFirstTouch(ClampToFrame(pos));
+    if (currentTool) currentTool->OnFirstTouch(*this, ClampToFrame(pos));
 }
 
 void PixelEditor::SettlePendingTap(bool endStroke) {
@@ -91,10 +91,10 @@ void PixelEditor::SettlePendingTap(bool endStroke) {
     KeepTouchInFrame();
     if (endStroke && touching) {
         touching = false;
-        if (currentTool) currentTool->OnRelease();
+        if (currentTool) currentTool->OnRelease(*this, touchPosG);
     } else if (!touching && previewLayer && previewLayer->active() && currentTool) {
         // A shape tapped shorter than the wait sits in the preview until the next release.
-        currentTool->OnRelease();
+        currentTool->OnRelease(*this, touchPosG);
     }
     settling = false;
 }
@@ -112,7 +112,8 @@ void PixelEditor::KeepTouchInFrame() {
 void PixelEditor::OnTouchUpdate() {
     UpdateTouchPos();
     KeepTouchInFrame();
-    if (touchPosG != lastTouchPosG && canDrag && currentTool) currentTool->OnDrag();
+    if (touchPosG != lastTouchPosG && canDrag && currentTool)
+        currentTool->OnDrag(*this, touchPosG, lastTouchPosG);
     lastTouchPosG = touchPosG;
 }
 
@@ -150,7 +151,7 @@ void PixelEditor::UpdateTwoFinger() {
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
-        if (currentTool) currentTool->OnRelease();
+        if (currentTool) currentTool->OnRelease(*this, touchPosG);
     }
     const Input& in = engine().input();
     Float2 a = in.GetTouch(0).position, b = in.GetTouch(1).position;

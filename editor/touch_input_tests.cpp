@@ -29,11 +29,9 @@ public:
             n.push_back(e.what);
         return n;
     }
-    void OnFirstTouch(Int2 pos) override { Add("first", pos, pos); }
-    void OnDrag() override {
-        Add("drag", PixelEditor::instance->touchPosG, PixelEditor::instance->lastTouchPosG);
-    }
-    void OnRelease() override { Add("release", PixelEditor::instance->touchPosG, {}); }
+    void OnFirstTouch(ToolHost&, Int2 pos) override { Add("first", pos, pos); }
+    void OnDrag(ToolHost&, Int2 pos, Int2 last) override { Add("drag", pos, last); }
+    void OnRelease(ToolHost&, Int2 pos) override { Add("release", pos, {}); }
 
 private:
     void Add(const char* what, Int2 pos, Int2 last) {

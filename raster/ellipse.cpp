@@ -3,29 +3,33 @@
 #include <cstdlib>
 #include <vector>
 
-#include "editor/pixel_editor.h"
-#include "platform/numeric.h"
-#include "raster/raster_detail.h"
+#include "raster/ellipse.h"
 
-namespace bw {
+#include "platform/numeric.h"
+#include "raster/lines.h"
+#include "raster/pixel_writes.h"
+
+namespace bw::raster {
 
 namespace {
 constexpr Rgba kCircleMarker{0, 1, 0, 0.5f};
 constexpr Rgba kEllipseMarker{1, 0, 0, 0.5f};
 }  // namespace
 
-void PixelEditor::GCircle(Int2 pos1, Int2 pos2, Rgba color) {
+void GCircle(Canvas canvas, Int2 pos1, Int2 pos2, Rgba color) {
+    PixelTexture& tex = canvas.texture();
     float rx = static_cast<float>(std::abs(pos2.x - pos1.x) + 1) * 0.5f;
     float ry = static_cast<float>(std::abs(pos2.y - pos1.y) + 1) * 0.5f;
     Int2 minPos{std::min(pos1.x, pos2.x), std::min(pos1.y, pos2.y)};
     Int2 maxPos{std::max(pos1.x, pos2.x), std::max(pos1.y, pos2.y)};
+    const Mirror mirror{minPos, maxPos};
 
     if (ry >= 2 && rx >= 2) {
         Rgba marker = rx == ry ? kCircleMarker : kEllipseMarker;
-        CurrentTex().SetPixel(pos1.x, pos1.y, marker);
-        CurrentTex().SetPixel(pos2.x, pos2.y, marker);
-        CurrentTex().SetPixel(pos1.x, pos2.y, marker);
-        CurrentTex().SetPixel(pos2.x, pos1.y, marker);
+        tex.SetPixel(pos1.x, pos1.y, marker);
+        tex.SetPixel(pos2.x, pos2.y, marker);
+        tex.SetPixel(pos1.x, pos2.y, marker);
+        tex.SetPixel(pos2.x, pos1.y, marker);
     }
 
     float cx = static_cast<float>(pos2.x + pos1.x) * 0.5f;
@@ -38,7 +42,7 @@ void PixelEditor::GCircle(Int2 pos1, Int2 pos2, Rgba color) {
         int d = FloorToInt(static_cast<float>(x) - cx);
         float h = CalculateCircleY(static_cast<float>(d), rx, ry);
         Int2 point{x, FloorToInt(cy + h)};
-        WalkRoundedLine(*this, prev, point, color, true, minPos, maxPos);
+        WalkRoundedLine(canvas, prev, point, color, mirror);
         prev = point;
     }
 
@@ -49,16 +53,16 @@ void PixelEditor::GCircle(Int2 pos1, Int2 pos2, Rgba color) {
             int t = CeilToInt(static_cast<float>(x) - cx);
             float h = CalculateCircleY(static_cast<float>(t), rx, ry);
             Int2 point{CeilToInt(cx - h), FloorToInt(cy - static_cast<float>(t))};
-            WalkRoundedLine(*this, prev, point, color, true, minPos, maxPos);
+            WalkRoundedLine(canvas, prev, point, color, mirror);
             prev = point;
         }
-        if (rx >= 2) Symmetrize(minPos, maxPos, CeilToInt(rx), color);
+        if (rx >= 2) Symmetrize(canvas, minPos, maxPos, CeilToInt(rx), color);
     }
 
-    CurrentTex().Apply();
+    tex.Apply();
 }
 
-float PixelEditor::CalculateCircleY(float x, float a, float b) {
+float CalculateCircleY(float x, float a, float b) {
     float xx = x * x;
     float aa = a * a;
     float q = xx / aa;
@@ -68,13 +72,14 @@ float PixelEditor::CalculateCircleY(float x, float a, float b) {
     return std::sqrt(prod);
 }
 
-void PixelEditor::Symmetrize(Int2 minPos, Int2 maxPos, int a, Rgba color) {
+void Symmetrize(Canvas canvas, Int2 minPos, Int2 maxPos, int a, Rgba color) {
     if (a < 0) return;
     // Drawn means "differs from the backdrop". Outside erase mode the backdrop has alpha 0, so
     // this is alpha >= 0.01; in erase mode the cut-out is thinned instead of the dimmed backdrop,
     // which would otherwise be cleared over the whole corner region and erased from the layer.
     Rgba backdrop = PreviewBackdrop(color);
-    const PixelTexture& tex = CurrentTex();
+    const PixelTexture& tex = canvas.texture();
+    const Mirror mirror{minPos, maxPos};
     const std::vector<uint8_t>& bytes = tex.bytes();
     auto drawn = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= tex.width() || y >= tex.height()) return false;
@@ -90,16 +95,16 @@ void PixelEditor::Symmetrize(Int2 minPos, Int2 maxPos, int a, Rgba color) {
     for (int i = minPos.x; i <= minPos.x + a; ++i) {
         for (int k = maxPos.y - a; k <= maxPos.y; ++k) {
             if (drawn(i, k) && drawn(i + 1, k) && drawn(i, k - 1) && !drawn(c - k, c - i))
-                SetCirclePixel(i, k, minPos, maxPos, backdrop);
+                SetCirclePixel(canvas, i, k, mirror, backdrop);
         }
     }
     // Inner corners of steps.
     for (int i = minPos.x; i <= minPos.x + a; ++i) {
         for (int k = maxPos.y - a; k <= maxPos.y; ++k) {
             if (i >= 1 && drawn(i, k) && k <= height - 2 && drawn(i - 1, k) && drawn(i, k + 1))
-                SetCirclePixel(i, k, minPos, maxPos, backdrop);
+                SetCirclePixel(canvas, i, k, mirror, backdrop);
         }
     }
 }
 
-}  // namespace bw
+}  // namespace bw::raster

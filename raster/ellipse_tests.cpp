@@ -5,15 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "raster/test_canvas.h"
+#include "raster/ellipse.h"
+#include "raster/lines.h"
+#include "raster/pixel_writes.h"
+#include "raster/raster_test_support.h"
 
 namespace bw {
 namespace {
 
 using test::kRed;
 using test::Picture;
+using test::RasterCanvas;
 using test::Rows;
-using test::TestCanvas;
 
 struct CircleCase {
     Int2 pos2;  // the box runs from (0, 0) to pos2
@@ -47,8 +50,8 @@ std::string BoxName(Int2 a, Int2 b) {
 TEST(GCircle, DrawsTheListedOutlines) {
     for (const CircleCase& c : kCircleCases) {
         SCOPED_TRACE(BoxName({0, 0}, c.pos2));
-        TestCanvas canvas({c.pos2.x + 1, c.pos2.y + 1});
-        canvas.editor->GCircle({0, 0}, c.pos2, kRed);
+        RasterCanvas canvas({c.pos2.x + 1, c.pos2.y + 1});
+        raster::GCircle(canvas.Target(), {0, 0}, c.pos2, kRed);
         EXPECT_EQ(Picture(canvas.Layer()), c.picture);
     }
 }
@@ -58,10 +61,10 @@ TEST(GCircle, DrawsTheListedOutlinesAnywhereInTheFrame) {
     const Int2 offset{3, 2};
     for (const CircleCase& c : kCircleCases) {
         SCOPED_TRACE(BoxName(offset, {offset.x + c.pos2.x, offset.y + c.pos2.y}));
-        TestCanvas canvas({16, 16});
-        canvas.preview->SetActive(true);
+        RasterCanvas canvas({16, 16});
+        canvas.ShowPreview(true);
         Int2 max{offset.x + c.pos2.x, offset.y + c.pos2.y};
-        canvas.editor->GCircle(offset, max, kRed);
+        raster::GCircle(canvas.Target(), offset, max, kRed);
         EXPECT_EQ(Picture(canvas.Preview(), kRed, offset, max), c.picture);
         int inside = 0;
         for (char ch : c.picture)
@@ -74,16 +77,16 @@ TEST(GCircle, DrawsTheListedOutlinesAnywhereInTheFrame) {
 }
 
 TEST(GCircle, AppliesOnceAtTheEnd) {
-    TestCanvas canvas({16, 16});
+    RasterCanvas canvas({16, 16});
     uint64_t before = canvas.Layer().appliedVersion();
-    canvas.editor->GCircle({1, 2}, {12, 13}, kRed);
+    raster::GCircle(canvas.Target(), {1, 2}, {12, 13}, kRed);
     EXPECT_EQ(canvas.Layer().appliedVersion(), before + 1);
     EXPECT_EQ(canvas.Layer().appliedBytes(), canvas.Layer().bytes());
 }
 
 // Every box up to 12 x 12: the four ways of naming it by two opposite corners draw the same.
 TEST(GCircle, CornerOrderDoesNotMatter) {
-    TestCanvas canvas({16, 16});
+    RasterCanvas canvas({16, 16});
     const Int2 origin{2, 1};
     for (int w = 1; w <= 12; ++w) {
         for (int h = 1; h <= 12; ++h) {
@@ -93,7 +96,7 @@ TEST(GCircle, CornerOrderDoesNotMatter) {
             std::vector<uint8_t> first;
             for (const auto& order : orders) {
                 test::Fill(canvas.Layer(), kTransparent);
-                canvas.editor->GCircle(order[0], order[1], kRed);
+                raster::GCircle(canvas.Target(), order[0], order[1], kRed);
                 if (first.empty()) {
                     first = canvas.Layer().bytes();
                 } else {
@@ -118,9 +121,9 @@ TEST(GCircle, MarkersTellACircleFromAnEllipse) {
     };
     for (const MarkerCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.size.x << " x " << c.size.y);
-        TestCanvas canvas({16, 16});
+        RasterCanvas canvas({16, 16});
         Int2 hi{c.size.x - 1, c.size.y - 1};
-        canvas.editor->GCircle({0, 0}, hi, kRed);
+        raster::GCircle(canvas.Target(), {0, 0}, hi, kRed);
         std::vector<Int2> green = test::PixelsOf(canvas.Layer(), test::kGreenMarker);
         std::vector<Int2> red = test::PixelsOf(canvas.Layer(), test::kRedMarker);
         std::vector<Int2> corners = test::Sorted({{0, 0}, {hi.x, 0}, {0, hi.y}, hi});
@@ -128,11 +131,11 @@ TEST(GCircle, MarkersTellACircleFromAnEllipse) {
         EXPECT_EQ(red, c.marker == 'r' ? corners : std::vector<Int2>{});
     }
     // The rule over all boxes up to 12 x 12.
-    TestCanvas canvas({16, 16});
+    RasterCanvas canvas({16, 16});
     for (int w = 1; w <= 12; ++w) {
         for (int h = 1; h <= 12; ++h) {
             test::Fill(canvas.Layer(), kTransparent);
-            canvas.editor->GCircle({0, 0}, {w - 1, h - 1}, kRed);
+            raster::GCircle(canvas.Target(), {0, 0}, {w - 1, h - 1}, kRed);
             size_t markers = test::PixelsOf(canvas.Layer(), test::kGreenMarker).size() +
                              test::PixelsOf(canvas.Layer(), test::kRedMarker).size();
             size_t expected = (w >= 4 && h >= 4) ? 4 : 0;
@@ -144,11 +147,11 @@ TEST(GCircle, MarkersTellACircleFromAnEllipse) {
 // The outline itself (markers left out) is one unbroken 8-connected ring for every box up to
 // 12 x 12, and symmetric across both centre lines.
 TEST(GCircle, OutlineIsUnbrokenAndSymmetric) {
-    TestCanvas canvas({16, 16});
+    RasterCanvas canvas({16, 16});
     for (int w = 1; w <= 12; ++w) {
         for (int h = 1; h <= 12; ++h) {
             test::Fill(canvas.Layer(), kTransparent);
-            canvas.editor->GCircle({0, 0}, {w - 1, h - 1}, kRed);
+            raster::GCircle(canvas.Target(), {0, 0}, {w - 1, h - 1}, kRed);
             std::vector<Int2> outline = test::PixelsOf(canvas.Layer(), kRed);
             std::string message = std::to_string(w) + " x " + std::to_string(h) + "\n" +
                                   Picture(canvas.Layer(), kRed, {0, 0}, {w - 1, h - 1});
@@ -171,8 +174,7 @@ TEST(CalculateCircleY, IsTheHalfHeightOfTheEllipse) {
         {-2, 2.5f, 2.5f, 1.5f},                                 // 6.25 · (1 − 4 / 6.25) = 2.25
     };
     for (const YCase& c : cases) {
-        EXPECT_EQ(PixelEditor::CalculateCircleY(c.x, c.a, c.b), c.y)
-            << c.x << " " << c.a << " " << c.b;
+        EXPECT_EQ(raster::CalculateCircleY(c.x, c.a, c.b), c.y) << c.x << " " << c.a << " " << c.b;
     }
 }
 
@@ -190,7 +192,7 @@ TEST(Symmetrize, RemovesTheInnerCornersOfDoubledSteps) {
         "..##..##..",
         "g..####..g",
     });
-    TestCanvas canvas({10, 10});
+    RasterCanvas canvas({10, 10});
     PixelTexture& layer = canvas.Layer();
     int row = 9;
     int col = 0;
@@ -206,20 +208,20 @@ TEST(Symmetrize, RemovesTheInnerCornersOfDoubledSteps) {
     }
     ASSERT_EQ(Picture(layer), unthinned);
     uint64_t before = layer.appliedVersion();
-    canvas.editor->Symmetrize({0, 0}, {9, 9}, 5, kRed);
+    raster::Symmetrize(canvas.Target(), {0, 0}, {9, 9}, 5, kRed);
     EXPECT_EQ(Picture(layer), kCircleCases[7].picture);
     EXPECT_EQ(layer.appliedVersion(), before) << "applied";
 }
 
 TEST(Symmetrize, DoesNothingForANegativeRegion) {
-    TestCanvas canvas({6, 6});
-    canvas.editor->GCircle({0, 0}, {5, 5}, kRed);
+    RasterCanvas canvas({6, 6});
+    raster::GCircle(canvas.Target(), {0, 0}, {5, 5}, kRed);
     // A doubled step that a region of size 0 or more would thin.
     canvas.Layer().SetPixel(1, 5, kRed);
     std::vector<uint8_t> drawn = canvas.Layer().bytes();
-    canvas.editor->Symmetrize({0, 0}, {5, 5}, -1, kRed);
+    raster::Symmetrize(canvas.Target(), {0, 0}, {5, 5}, -1, kRed);
     EXPECT_EQ(canvas.Layer().bytes(), drawn);
-    canvas.editor->Symmetrize({0, 0}, {5, 5}, 3, kRed);
+    raster::Symmetrize(canvas.Target(), {0, 0}, {5, 5}, 3, kRed);
     EXPECT_NE(canvas.Layer().bytes(), drawn);
 }
 
@@ -229,15 +231,15 @@ TEST(Symmetrize, DoesNothingForANegativeRegion) {
 TEST(GCircle, EraseModeCutsOutTheSameOutline) {
     for (int w = 1; w <= 12; ++w) {
         for (int h = 1; h <= 12; ++h) {
-            TestCanvas canvas({14, 14});
-            canvas.preview->SetActive(true);
+            RasterCanvas canvas({14, 14});
+            canvas.ShowPreview(true);
             Int2 lo{1, 1}, hi{w, h};
-            canvas.editor->GCircle(lo, hi, kRed);
+            raster::GCircle(canvas.Target(), lo, hi, kRed);
             std::vector<Int2> outline = test::PixelsOf(canvas.Preview(), kRed);
             std::vector<Int2> markers = test::NonTransparentPixels(canvas.Preview());
 
-            canvas.Preview().SetPixels(canvas.editor->GetEmptyColors(kTransparent));
-            canvas.editor->GCircle(lo, hi, kTransparent);
+            canvas.Preview().SetPixels(raster::GetEmptyColors(canvas.size(), kTransparent));
+            raster::GCircle(canvas.Target(), lo, hi, kTransparent);
             std::string message =
                 std::to_string(w) + " x " + std::to_string(h) + "\n" + Picture(canvas.Preview());
             ASSERT_EQ(test::PixelsOf(canvas.Preview(), kTransparent), outline) << message;

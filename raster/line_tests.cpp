@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "raster/test_canvas.h"
+#include "raster/ellipse.h"
+#include "raster/lines.h"
+#include "raster/pixel_writes.h"
+#include "raster/raster_test_support.h"
 
 namespace bw {
 namespace {
 
 using test::kRed;
+using test::RasterCanvas;
 using test::Sorted;
-using test::TestCanvas;
 
 enum class Walk { Rounding, Truncating };
 
@@ -28,11 +31,11 @@ std::string Name(const LineCase& c) {
            std::to_string(c.pos2.x) + "," + std::to_string(c.pos2.y) + ")";
 }
 
-void Draw(PixelEditor& editor, Walk walk, Int2 pos1, Int2 pos2, Rgba color) {
+void Draw(raster::Canvas canvas, Walk walk, Int2 pos1, Int2 pos2, Rgba color) {
     if (walk == Walk::Rounding) {
-        editor.GLine(pos1, pos2, color);
+        raster::GLine(canvas, pos1, pos2, color);
     } else {
-        editor.GLineOld(pos1, pos2, color);
+        raster::GLineOld(canvas, pos1, pos2, color);
     }
 }
 
@@ -80,8 +83,8 @@ TEST(LineWalks, WriteTheListedPixels) {
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(Name(c));
-        TestCanvas canvas({8, 8});
-        Draw(*canvas.editor, c.walk, c.pos1, c.pos2, kRed);
+        RasterCanvas canvas({8, 8});
+        Draw(canvas.Target(), c.walk, c.pos1, c.pos2, kRed);
         EXPECT_EQ(test::PixelsOf(canvas.Layer(), kRed), Sorted(c.pixels))
             << test::Picture(canvas.Layer());
         EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()), Sorted(c.pixels));
@@ -92,9 +95,9 @@ TEST(LineWalks, WriteTheListedPixels) {
 TEST(LineWalks, DrawIntoThePreviewWhileItIsActive) {
     for (Walk walk : {Walk::Rounding, Walk::Truncating}) {
         SCOPED_TRACE(walk == Walk::Rounding ? "GLine" : "GLineOld");
-        TestCanvas canvas({8, 8});
-        canvas.preview->SetActive(true);
-        Draw(*canvas.editor, walk, {0, 0}, {4, 1}, kRed);
+        RasterCanvas canvas({8, 8});
+        canvas.ShowPreview(true);
+        Draw(canvas.Target(), walk, {0, 0}, {4, 1}, kRed);
         EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()), std::vector<Int2>{});
         EXPECT_EQ(test::PixelsOf(canvas.Preview(), kRed).size(), 5u);
         EXPECT_EQ(canvas.Preview().appliedBytes(), canvas.Preview().bytes());
@@ -105,9 +108,9 @@ TEST(LineWalks, DrawIntoThePreviewWhileItIsActive) {
 TEST(LineWalks, ReplaceWithoutBlending) {
     const Rgba halfRed{1, 0, 0, 0.5f};
     for (Walk walk : {Walk::Rounding, Walk::Truncating}) {
-        TestCanvas canvas({8, 8});
+        RasterCanvas canvas({8, 8});
         test::Fill(canvas.Layer(), test::kBlue);
-        Draw(*canvas.editor, walk, {0, 0}, {4, 1}, halfRed);
+        Draw(canvas.Target(), walk, {0, 0}, {4, 1}, halfRed);
         EXPECT_EQ(test::PixelsOf(canvas.Layer(), halfRed).size(), 5u);
         EXPECT_EQ(test::PixelsOf(canvas.Layer(), test::kBlue).size(), 64u - 5u);
     }
@@ -122,13 +125,13 @@ bool InBox(Int2 p, Int2 a, Int2 b) {
 // its ends; the rounding walk is also unbroken. (The truncating walk can skip a pixel, see above.)
 TEST(LineWalks, EveryPairOfEndsGivesAPathBetweenThem) {
     constexpr int kSide = 9;
-    TestCanvas canvas({kSide, kSide});
+    RasterCanvas canvas({kSide, kSide});
     for (Walk walk : {Walk::Rounding, Walk::Truncating}) {
         for (int i = 0; i < kSide * kSide; ++i) {
             for (int j = 0; j < kSide * kSide; ++j) {
                 Int2 a{i % kSide, i / kSide}, b{j % kSide, j / kSide};
                 test::Fill(canvas.Layer(), kTransparent);
-                Draw(*canvas.editor, walk, a, b, kRed);
+                Draw(canvas.Target(), walk, a, b, kRed);
                 std::vector<Int2> pixels = test::PixelsOf(canvas.Layer(), kRed);
                 bool ok = test::Contains(pixels, a) && test::Contains(pixels, b);
                 if (walk == Walk::Rounding) ok = ok && test::EightConnected(pixels);
@@ -146,15 +149,15 @@ TEST(LineWalks, EveryPairOfEndsGivesAPathBetweenThem) {
 // between its ends, and its pixels do not depend on the order of the ends.
 TEST(LineWalks, RoundingWalkIsOnePixelWideAndOrderFree) {
     constexpr int kSide = 9;
-    TestCanvas canvas({kSide, kSide});
+    RasterCanvas canvas({kSide, kSide});
     for (int i = 0; i < kSide * kSide; ++i) {
         for (int j = 0; j < kSide * kSide; ++j) {
             Int2 a{i % kSide, i / kSide}, b{j % kSide, j / kSide};
             test::Fill(canvas.Layer(), kTransparent);
-            canvas.editor->GLine(a, b, kRed);
+            raster::GLine(canvas.Target(), a, b, kRed);
             std::vector<Int2> forward = test::PixelsOf(canvas.Layer(), kRed);
             test::Fill(canvas.Layer(), kTransparent);
-            canvas.editor->GLine(b, a, kRed);
+            raster::GLine(canvas.Target(), b, a, kRed);
             ASSERT_EQ(test::PixelsOf(canvas.Layer(), kRed), forward)
                 << a.x << "," << a.y << " <-> " << b.x << "," << b.y;
 
@@ -174,8 +177,8 @@ TEST(LineWalks, RoundingWalkIsOnePixelWideAndOrderFree) {
 }
 
 TEST(LineWalks, CircleModePlotsEveryPointWithItsMirrorImages) {
-    TestCanvas canvas({8, 8});
-    canvas.editor->GLine({0, 2}, {2, 4}, kRed, true, {0, 0}, {6, 4});
+    RasterCanvas canvas({8, 8});
+    raster::GLine(canvas.Target(), {0, 2}, {2, 4}, kRed, raster::Mirror{{0, 0}, {6, 4}});
     std::vector<Int2> expected = {{0, 2}, {1, 3}, {2, 4}, {6, 2}, {5, 3},
                                   {4, 4}, {1, 1}, {2, 0}, {5, 1}, {4, 0}};
     EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()), Sorted(expected))
@@ -198,8 +201,8 @@ TEST(SetCirclePixel, WritesThePointAndItsMirrorsWithoutApplying) {
     };
     for (const MirrorCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "point " << c.point.x << "," << c.point.y);
-        TestCanvas canvas({8, 8});
-        canvas.editor->SetCirclePixel(c.point.x, c.point.y, c.minPos, c.maxPos, kRed);
+        RasterCanvas canvas({8, 8});
+        raster::SetCirclePixel(canvas.Target(), c.point.x, c.point.y, {c.minPos, c.maxPos}, kRed);
         EXPECT_EQ(test::PixelsOf(canvas.Layer(), kRed), Sorted(c.pixels));
         EXPECT_NE(canvas.Layer().appliedBytes(), canvas.Layer().bytes()) << "applied";
     }

@@ -2,14 +2,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "editor/pixel_editor.h"
+#include "raster/lines.h"
+
 #include "platform/numeric.h"
-#include "raster/raster_detail.h"
 
-namespace bw {
+namespace bw::raster {
 
-void PixelEditor::GLineOld(Int2 pos1, Int2 pos2, Rgba color) {
-    CurrentTex().SetPixel(pos1.x, pos1.y, color);
+void GLineOld(Canvas canvas, Int2 pos1, Int2 pos2, Rgba color) {
+    PixelTexture& tex = canvas.texture();
+    tex.SetPixel(pos1.x, pos1.y, color);
     float x1 = static_cast<float>(pos1.x);
     float y1 = static_cast<float>(pos1.y);
     float x2 = static_cast<float>(pos2.x);
@@ -27,32 +28,26 @@ void PixelEditor::GLineOld(Int2 pos1, Int2 pos2, Rgba color) {
             float c = std::clamp(t, 0.0f, 1.0f);
             cy = dy * c + y1;
             cx = dx * c + x1;
-            CurrentTex().SetPixel(TruncToInt(cx), TruncToInt(cy), color);
+            tex.SetPixel(TruncToInt(cx), TruncToInt(cy), color);
             t = step + t;
         }
     }
-    PixelTexture& tex = CurrentTex();
     tex.SetPixel(pos2.x, pos2.y, color);
     tex.Apply();
 }
 
-void PixelEditor::GLine(Int2 pos1, Int2 pos2, Rgba color) {
-    GLine(pos1, pos2, color, false, {0, 0}, {0, 0});
+void GLine(Canvas canvas, Int2 pos1, Int2 pos2, Rgba color, std::optional<Mirror> mirror) {
+    WalkRoundedLine(canvas, pos1, pos2, color, mirror);
+    canvas.tex->Apply();
 }
 
-void PixelEditor::GLine(Int2 pos1, Int2 pos2, Rgba color, bool circleMode, Int2 minPos,
-                        Int2 maxPos) {
-    WalkRoundedLine(*this, pos1, pos2, color, circleMode, minPos, maxPos);
-    CurrentTex().Apply();
-}
-
-void WalkRoundedLine(PixelEditor& editor, Int2 pos1, Int2 pos2, Rgba color, bool circleMode,
-                     Int2 minPos, Int2 maxPos) {
+void WalkRoundedLine(Canvas canvas, Int2 pos1, Int2 pos2, Rgba color,
+                     std::optional<Mirror> mirror) {
     auto plot = [&](int x, int y) {
-        if (circleMode) {
-            editor.SetCirclePixel(x, y, minPos, maxPos, color);
+        if (mirror) {
+            SetCirclePixel(canvas, x, y, *mirror, color);
         } else {
-            editor.CurrentTex().SetPixel(x, y, color);
+            canvas.tex->SetPixel(x, y, color);
         }
     };
 
@@ -92,13 +87,14 @@ void WalkRoundedLine(PixelEditor& editor, Int2 pos1, Int2 pos2, Rgba color, bool
     plot(pos2.x, pos2.y);
 }
 
-void PixelEditor::SetCirclePixel(int x, int y, Int2 minPos, Int2 maxPos, Rgba color) {
-    int xm = minPos.x + maxPos.x - x;
-    int ym = minPos.y + maxPos.y - y;
-    CurrentTex().SetPixel(x, y, color);
-    CurrentTex().SetPixel(xm, y, color);
-    CurrentTex().SetPixel(x, ym, color);
-    CurrentTex().SetPixel(xm, ym, color);
+void SetCirclePixel(Canvas canvas, int x, int y, Mirror mirror, Rgba color) {
+    int xm = mirror.minPos.x + mirror.maxPos.x - x;
+    int ym = mirror.minPos.y + mirror.maxPos.y - y;
+    PixelTexture& tex = canvas.texture();
+    tex.SetPixel(x, y, color);
+    tex.SetPixel(xm, y, color);
+    tex.SetPixel(x, ym, color);
+    tex.SetPixel(xm, ym, color);
 }
 
-}  // namespace bw
+}  // namespace bw::raster

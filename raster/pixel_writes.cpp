@@ -1,60 +1,45 @@
-#include "editor/pixel_editor.h"
+#include "raster/pixel_writes.h"
+
 #include "platform/numeric.h"
-#include "raster/raster_detail.h"
 
-namespace bw {
+namespace bw::raster {
 
-ImageLayer& PixelEditor::CurrentLayer() {
-    return *images[currentImage]->layers[currentLayer];
+void GPixel(Canvas canvas, Int2 pos, Rgba color) {
+    canvas.tex->SetPixel(pos.x, pos.y, color);
+    canvas.tex->Apply();
 }
 
-PixelTexture& PixelEditor::PreviewTex() {
-    return *previewLayer->texture;
+void GPixelNoApply(Canvas canvas, Int2 pos, Rgba color) {
+    if (!canvas.Inside(pos)) return;
+    canvas.tex->SetPixel(pos.x, pos.y, color);
 }
 
-PixelTexture& PixelEditor::CurrentTex() {
-    if (previewLayer && previewLayer->active() && previewLayer->texture)
-        return *previewLayer->texture;
-    return *CurrentLayer().tex;
+std::vector<Rgba> GetPixels(Canvas canvas) {
+    return canvas.tex->GetPixels();
 }
 
-void PixelEditor::GPixel(Int2 pos, Rgba color) {
-    PixelTexture& tex = CurrentTex();
-    tex.SetPixel(pos.x, pos.y, color);
-    tex.Apply();
+void SetPixels(Canvas canvas, const std::vector<Rgba>& pixels) {
+    canvas.tex->SetPixels(pixels);
+    canvas.tex->Apply();
 }
 
-void PixelEditor::GPixelNoApply(Int2 pos, Rgba color) {
-    if (pos.x < 0 || pos.x >= currentSize.x || pos.y < 0 || pos.y >= currentSize.y) return;
-    CurrentTex().SetPixel(pos.x, pos.y, color);
+Rgba PreviewBackdrop(Rgba color) {
+    return Rgba{0, 0, 0, IsTransparent(color) ? 0.3f : 0.0f};
 }
 
-std::vector<Rgba> PixelEditor::GetPixels() {
-    return CurrentLayer().tex->GetPixels();
-}
-
-void PixelEditor::SetPixels(const std::vector<Rgba>& newPixels) {
-    PixelTexture& tex = *CurrentLayer().tex;
-    tex.SetPixels(newPixels);
-    tex.Apply();
-}
-
-std::vector<Rgba> PixelEditor::GetEmptyColors(Rgba color) {
-    size_t count = static_cast<size_t>(currentSize.x) * static_cast<size_t>(currentSize.y);
+std::vector<Rgba> GetEmptyColors(Int2 size, Rgba color) {
+    size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
     return std::vector<Rgba>(count, PreviewBackdrop(color));
 }
 
-void PixelEditor::GFinalize(bool clear) {
-    PixelTexture& preview = PreviewTex();
-    PixelTexture& layer = *CurrentLayer().tex;
-    for (int x = 0; x < currentSize.x; ++x) {
-        for (int y = 0; y < currentSize.y; ++y) {
+void GFinalize(const PixelTexture& preview, PixelTexture& layer, Int2 size, bool clear) {
+    for (int x = 0; x < size.x; ++x) {
+        for (int y = 0; y < size.y; ++y) {
             Rgba p = preview.GetPixel(x, y);
             if (IsTransparent(p) == clear) layer.SetPixel(x, y, p);
         }
     }
     layer.Apply();
-    previewLayer->SetActive(false);
 }
 
-}  // namespace bw
+}  // namespace bw::raster

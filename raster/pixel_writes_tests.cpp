@@ -3,66 +3,26 @@
 #include <memory>
 #include <vector>
 
-#include "raster/test_canvas.h"
+#include "raster/ellipse.h"
+#include "raster/lines.h"
+#include "raster/pixel_writes.h"
+#include "raster/raster_test_support.h"
 
 namespace bw {
 namespace {
 
 using test::kBlue;
 using test::kRed;
-using test::TestCanvas;
-
-TEST(CurrentTex, FollowsThePreviewFlagAndTheCurrentLayer) {
-    TestCanvas canvas({4, 3});
-    PixelEditor& editor = *canvas.editor;
-    auto second = std::make_shared<StoredImage>();
-    second->InitializeBlank({4, 3});
-    second->layers[2] = std::make_unique<ImageLayer>(Int2{4, 3});
-    editor.images.push_back(second);
-
-    struct Case {
-        bool previewActive;
-        int image, layer;
-        PixelTexture* expected;
-    };
-    const Case cases[] = {
-        {false, 0, 0, editor.images[0]->layers[0]->tex.get()},
-        {true, 0, 0, &canvas.Preview()},
-        {false, 1, 0, second->layers[0]->tex.get()},
-        {false, 1, 2, second->layers[2]->tex.get()},
-        {true, 1, 2, &canvas.Preview()},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "preview " << c.previewActive << " image " << c.image
-                                        << " layer " << c.layer);
-        canvas.preview->SetActive(c.previewActive);
-        editor.currentImage = c.image;
-        editor.currentLayer = c.layer;
-        EXPECT_EQ(&editor.CurrentTex(), c.expected);
-    }
-}
-
-// The preview's own flag counts, not whether its parents are active.
-TEST(CurrentTex, UsesThePreviewViewsOwnActiveFlag) {
-    TestCanvas canvas({4, 4});
-    Widget* parent = canvas.editor->widget();
-    TextureView* nested = parent->Add<TextureView>("nestedPreview");
-    nested->texture = MakeTexture(4, 4);
-    canvas.editor->previewLayer = nested;
-    parent->SetActive(false);
-    EXPECT_EQ(&canvas.editor->CurrentTex(), nested->texture.get());
-    nested->SetActive(false);
-    EXPECT_EQ(&canvas.editor->CurrentTex(), &canvas.Layer());
-}
+using test::RasterCanvas;
 
 TEST(GPixel, WritesOnePixelOfTheCurrentTextureAndApplies) {
     for (bool previewActive : {false, true}) {
         SCOPED_TRACE(previewActive ? "preview" : "layer");
-        TestCanvas canvas({5, 4});
-        canvas.preview->SetActive(previewActive);
+        RasterCanvas canvas({5, 4});
+        canvas.ShowPreview(previewActive);
         PixelTexture& target = previewActive ? canvas.Preview() : canvas.Layer();
         PixelTexture& other = previewActive ? canvas.Layer() : canvas.Preview();
-        canvas.editor->GPixel({4, 3}, kRed);
+        raster::GPixel(canvas.Target(), {4, 3}, kRed);
         EXPECT_EQ(test::NonTransparentPixels(target), (std::vector<Int2>{{4, 3}}));
         EXPECT_TRUE(test::StoresColor(target, {4, 3}, kRed));
         EXPECT_EQ(target.appliedBytes(), target.bytes());
@@ -83,9 +43,9 @@ TEST(GPixelNoApply, WritesOnlyInsideTheFrameAndNeverApplies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pos.x << "," << c.pos.y);
-        TestCanvas canvas(size);
+        RasterCanvas canvas(size);
         uint64_t applied = canvas.Layer().appliedVersion();
-        canvas.editor->GPixelNoApply(c.pos, kRed);
+        raster::GPixelNoApply(canvas.Target(), c.pos, kRed);
         EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()),
                   c.written ? std::vector<Int2>{c.pos} : std::vector<Int2>{});
         EXPECT_EQ(canvas.Layer().appliedVersion(), applied);
@@ -95,10 +55,10 @@ TEST(GPixelNoApply, WritesOnlyInsideTheFrameAndNeverApplies) {
 
 // The bounds come from the current frame's size, also when the preview receives the write.
 TEST(GPixelNoApply, WritesIntoTheActivePreview) {
-    TestCanvas canvas({3, 3});
-    canvas.preview->SetActive(true);
-    canvas.editor->GPixelNoApply({2, 2}, kRed);
-    canvas.editor->GPixelNoApply({3, 2}, kRed);
+    RasterCanvas canvas({3, 3});
+    canvas.ShowPreview(true);
+    raster::GPixelNoApply(canvas.Target(), {2, 2}, kRed);
+    raster::GPixelNoApply(canvas.Target(), {3, 2}, kRed);
     EXPECT_EQ(test::NonTransparentPixels(canvas.Preview()), (std::vector<Int2>{{2, 2}}));
     EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()), std::vector<Int2>{});
 }
@@ -115,8 +75,8 @@ TEST(GetEmptyColors, GivesTheBackdropForTheColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.color));
-        TestCanvas canvas({7, 3});
-        std::vector<Rgba> empty = canvas.editor->GetEmptyColors(c.color);
+        RasterCanvas canvas({7, 3});
+        std::vector<Rgba> empty = raster::GetEmptyColors(canvas.size(), c.color);
         ASSERT_EQ(empty.size(), 21u);
         for (const Rgba& e : empty)
             EXPECT_EQ(e, (Rgba{0, 0, 0, c.alpha}));
@@ -125,12 +85,12 @@ TEST(GetEmptyColors, GivesTheBackdropForTheColour) {
 
 // Whole-layer access goes to the current layer even while the preview is active.
 TEST(GetPixels, CopiesTheCurrentLayerBottomRowFirst) {
-    TestCanvas canvas({3, 2});
+    RasterCanvas canvas({3, 2});
     canvas.Layer().SetPixel(2, 0, kRed);
     canvas.Layer().SetPixel(0, 1, kBlue);
-    canvas.preview->SetActive(true);
+    canvas.ShowPreview(true);
     test::Fill(canvas.Preview(), kRed);
-    std::vector<Rgba> pixels = canvas.editor->GetPixels();
+    std::vector<Rgba> pixels = raster::GetPixels(canvas.LayerCanvas());
     ASSERT_EQ(pixels.size(), 6u);
     for (size_t i = 0; i < pixels.size(); ++i) {
         Rgba expected = i == 2 ? kRed : (i == 3 ? kBlue : kTransparent);
@@ -141,12 +101,12 @@ TEST(GetPixels, CopiesTheCurrentLayerBottomRowFirst) {
 }
 
 TEST(SetPixels, ReplacesTheCurrentLayerAndApplies) {
-    TestCanvas canvas({3, 2});
-    canvas.preview->SetActive(true);
+    RasterCanvas canvas({3, 2});
+    canvas.ShowPreview(true);
     std::vector<Rgba> pixels(6, kTransparent);
     pixels[1] = kRed;
     pixels[5] = kBlue;
-    canvas.editor->SetPixels(pixels);
+    raster::SetPixels(canvas.LayerCanvas(), pixels);
     EXPECT_EQ(test::PixelsOf(canvas.Layer(), kRed), (std::vector<Int2>{{1, 0}}));
     EXPECT_EQ(test::PixelsOf(canvas.Layer(), kBlue), (std::vector<Int2>{{2, 1}}));
     EXPECT_EQ(canvas.Layer().appliedBytes(), canvas.Layer().bytes());
@@ -186,15 +146,15 @@ TEST(GFinalize, CommitsThePreviewIntoTheLayer) {
     };
     for (const FinalizeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TestCanvas canvas({4, 3});
+        RasterCanvas canvas({4, 3});
         test::Fill(canvas.Layer(), kBlue);
-        canvas.preview->SetActive(true);
+        canvas.ShowPreview(true);
         canvas.Preview().SetPixels(std::vector<Rgba>(12, c.backdrop));
         for (const auto& [pos, color] : c.drawn)
             canvas.Preview().SetPixel(pos.x, pos.y, color);
         canvas.Preview().Apply();
 
-        canvas.editor->GFinalize(c.clear);
+        raster::GFinalize(canvas.Preview(), canvas.Layer(), canvas.size(), c.clear);
 
         for (int y = 0; y < 3; ++y) {
             for (int x = 0; x < 4; ++x) {
@@ -207,8 +167,6 @@ TEST(GFinalize, CommitsThePreviewIntoTheLayer) {
             }
         }
         EXPECT_EQ(canvas.Layer().appliedBytes(), canvas.Layer().bytes()) << "not applied";
-        EXPECT_FALSE(canvas.preview->active());
-        EXPECT_EQ(&canvas.editor->CurrentTex(), &canvas.Layer());
     }
 }
 

@@ -2,36 +2,35 @@
 
 #include <algorithm>
 
-#include "editor/pixel_editor.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
-void BoxTool::OnFirstTouch(Int2 pos) {
-    stroke.Begin(pos, true);
+void BoxTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    stroke.Begin(host, pos, true);
 }
 
-void BoxTool::OnDrag() {
+void BoxTool::OnDrag(ToolHost& host, Int2 to, Int2) {
     if (!stroke.Restart()) return;
-    PixelEditor& editor = *PixelEditor::instance;
-
-    Int2 to = editor.touchPosG;
+    const raster::Canvas canvas = host.CurrentCanvas();
+    const Rgba color = host.CurrentColor();
     int minX = std::min(stroke.pos1.x, to.x);
     int maxX = std::max(stroke.pos1.x, to.x);
     int minY = std::min(stroke.pos1.y, to.y);
     int maxY = std::max(stroke.pos1.y, to.y);
     for (int x = minX; x <= maxX; ++x) {
-        editor.GPixelNoApply({x, minY}, editor.CurrentColor());
-        editor.GPixelNoApply({x, maxY}, editor.CurrentColor());
+        raster::GPixelNoApply(canvas, {x, minY}, color);
+        raster::GPixelNoApply(canvas, {x, maxY}, color);
     }
     for (int y = minY; y <= maxY; ++y) {
-        editor.GPixelNoApply({minX, y}, editor.CurrentColor());
-        editor.GPixelNoApply({maxX, y}, editor.CurrentColor());
+        raster::GPixelNoApply(canvas, {minX, y}, color);
+        raster::GPixelNoApply(canvas, {maxX, y}, color);
     }
     stroke.preview->Apply();
 }
 
-void BoxTool::OnRelease() {
-    stroke.Finish();
+void BoxTool::OnRelease(ToolHost& host, Int2) {
+    stroke.Finish(host);
 }
 
 }  // namespace bw

@@ -13,11 +13,11 @@ namespace bw {
 class BoxTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: fixes the box's first corner.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
     // Called when the stroke reaches another pixel: redraws the outline up to it.
-    void OnDrag() override;
+    void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) override;
     // Called when the stroke ends: commits the preview, or only hides it without a first touch.
-    void OnRelease() override;
+    void OnRelease(ToolHost& host, Int2 pos) override;
 
 private:
     ShapeStroke stroke;

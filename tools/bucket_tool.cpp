@@ -1,20 +1,20 @@
 #include "tools/bucket_tool.h"
 
-#include "editor/pixel_editor.h"
 #include "platform/numeric.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
-void BucketTool::OnFirstTouch(Int2 pos) {
-    PixelEditor& editor = *PixelEditor::instance;
-    pixels = editor.GetPixels();
-    width = editor.currentSize.x;
-    height = editor.currentSize.y;
-    fillColor = editor.CurrentColor();
+void BucketTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    const raster::Canvas layer = host.LayerCanvas();
+    pixels = raster::GetPixels(layer);
+    width = layer.size.x;
+    height = layer.size.y;
+    fillColor = host.CurrentColor();
     // Painted pixels must never match the start colour again, or the fill would not end.
     if (ColorsMatchExactly(pixels[IndexOf(pos)], fillColor)) return;
 
-    contSpots.Reset(editor.currentSize);
+    contSpots.Reset(layer.size);
     remainingSpread = kRunBudget;
     Rgba startColor = pixels[IndexOf(pos)];
     PaintPixel(pos, startColor);
@@ -25,7 +25,7 @@ void BucketTool::OnFirstTouch(Int2 pos) {
         remainingSpread = kRunBudget;
         PaintPixel(spot, startColor);
     }
-    editor.SetPixels(pixels);
+    raster::SetPixels(layer, pixels);
 }
 
 void BucketTool::PaintPixel(Int2 pos, Rgba startColor) {

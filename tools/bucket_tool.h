@@ -13,7 +13,7 @@ namespace bw {
 class BucketTool : public PixelTool {
 public:
     // Called when the tap is confirmed: the whole fill happens here, on a copy of the layer.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
 
 private:
     // Pixels each run may paint; it bounds the recursion to one more step than this.

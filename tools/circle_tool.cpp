@@ -2,23 +2,22 @@
 
 #include <cstdlib>
 
-#include "editor/pixel_editor.h"
+#include "raster/ellipse.h"
 
 namespace bw {
 
-void CircleTool::OnFirstTouch(Int2 pos) {
-    stroke.Begin(pos, false);
+void CircleTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    stroke.Begin(host, pos, false);
 }
 
-void CircleTool::OnDrag() {
+void CircleTool::OnDrag(ToolHost& host, Int2 pos, Int2) {
     if (!stroke.Restart()) return;
-    PixelEditor& editor = *PixelEditor::instance;
-    editor.GCircle(stroke.pos1, editor.touchPosG, editor.CurrentColor());
+    raster::GCircle(host.CurrentCanvas(), stroke.pos1, pos, host.CurrentColor());
 }
 
-void CircleTool::OnRelease() {
-    stroke.Finish([this] {
-        Int2 from = stroke.pos1, to = PixelEditor::instance->touchPosG;
+void CircleTool::OnRelease(ToolHost& host, Int2 pos) {
+    stroke.Finish(host, [this, pos] {
+        Int2 from = stroke.pos1, to = pos;
         if (std::abs(to.x - from.x) < 1 || std::abs(to.y - from.y) < 1) return;
         // Neither the markers nor outline pixels in the box's corners are committed. The corners
         // go back to the backdrop, the dimmed one in erase mode, so the layer's corners stay.

@@ -13,12 +13,12 @@ namespace bw {
 class CircleTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: fixes the box's first corner.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
     // Called when the stroke reaches another pixel: redraws the ellipse in the box up to it.
-    void OnDrag() override;
+    void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) override;
     // Called when the stroke ends: commits the ellipse without the box's corners, or only hides
     // the preview without a first touch.
-    void OnRelease() override;
+    void OnRelease(ToolHost& host, Int2 pos) override;
 
 private:
     ShapeStroke stroke;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/pixel_editor.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 namespace {
@@ -26,29 +26,27 @@ Selected Selection(Int2 a, Int2 b, Int2 size) {
 
 }  // namespace
 
-void CopyTool::OnFirstTouch(Int2 pos) {
-    PixelEditor& editor = *PixelEditor::instance;
+void CopyTool::OnFirstTouch(ToolHost& host, Int2 pos) {
     pos1 = pos;
-    editor.previewLayer->SetActive(true);
+    host.ShowPreview(true);
+    preview = host.PreviewTexture();
     // Dimmed whatever the current colour: the selection is cut out of a darkened canvas.
-    empty = editor.GetEmptyColors(kTransparent);
-    preview = editor.previewLayer->texture;
+    empty = raster::GetEmptyColors(preview->size(), kTransparent);
     preview->SetPixels(empty);
     preview->Apply();
     drawing = true;
 }
 
-void CopyTool::OnDrag() {
+void CopyTool::OnDrag(ToolHost&, Int2 pos, Int2) {
     // A drag this tool did not start (the dropper hands a stroke over) has no preview to draw.
     if (!drawing) return;
-    PixelEditor& editor = *PixelEditor::instance;
     preview->SetPixels(empty);
     preview->Apply();
     if (preview->width() == 0 || preview->height() == 0) return;
 
     // The selection goes back to transparent row by row on the bytes, the same as a
     // transparent write of each pixel, and the corners are written over it.
-    Selected r = Selection(pos1, editor.touchPosG, preview->size());
+    Selected r = Selection(pos1, pos, preview->size());
     std::vector<uint8_t> bytes = preview->bytes();
     size_t stride = static_cast<size_t>(preview->width()) * 4;
     for (int y = r.minY; y <= r.maxY; ++y) {
@@ -63,15 +61,14 @@ void CopyTool::OnDrag() {
     preview->Apply();
 }
 
-void CopyTool::OnRelease() {
-    PixelEditor& editor = *PixelEditor::instance;
-    // Nothing of the preview is committed; from here CurrentTex is the layer itself.
-    editor.previewLayer->SetActive(false);
+void CopyTool::OnRelease(ToolHost& host, Int2 pos) {
+    // Nothing of the preview is committed; from here the current canvas is the layer itself.
+    host.ShowPreview(false);
     if (!drawing) return;
 
-    PixelTexture& layer = editor.CurrentTex();
+    PixelTexture& layer = host.CurrentCanvas().texture();
     if (layer.width() > 0 && layer.height() > 0) {
-        Selected r = Selection(pos1, editor.touchPosG, layer.size());
+        Selected r = Selection(pos1, pos, layer.size());
         // Stored bytes read back and written again are the same bytes, so the rows are copied
         // as they are.
         std::vector<uint8_t> bytes(static_cast<size_t>(r.width()) * r.height() * 4);
@@ -85,13 +82,7 @@ void CopyTool::OnRelease() {
         TexturePtr copy = MakeTexture(r.width(), r.height());
         copy->SetBytes(bytes);
         copy->Apply();
-        editor.pasteTex = copy;
-
-        if (kPasteToolIndex < static_cast<int>(editor.toolButtons.size()) &&
-            editor.toolButtons[kPasteToolIndex])
-            editor.toolButtons[kPasteToolIndex]->interactable = true;
-        if (kPasteToolIndex < static_cast<int>(editor.tools.size()))
-            editor.SetTool(kPasteToolIndex);
+        host.EnablePaste(copy);
     }
     drawing = false;
 }

@@ -9,7 +9,7 @@ namespace bw {
 class DropperTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: picks the colour under it.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
 };
 
 }  // namespace bw

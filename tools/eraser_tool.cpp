@@ -1,6 +1,7 @@
 #include "tools/eraser_tool.h"
 
-#include "editor/pixel_editor.h"
+#include "raster/lines.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
@@ -8,13 +9,12 @@ namespace {
 constexpr Rgba kPreviewRed{1, 0, 0, 1};
 }  // namespace
 
-void EraserTool::OnFirstTouch(Int2 pos) {
-    PixelEditor::instance->GPixel(pos, kTransparent);
+void EraserTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    raster::GPixel(host.CurrentCanvas(), pos, kTransparent);
 }
 
-void EraserTool::OnDrag() {
-    PixelEditor& editor = *PixelEditor::instance;
-    editor.GLineOld(editor.lastTouchPosG, editor.touchPosG, kTransparent);
+void EraserTool::OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) {
+    raster::GLineOld(host.CurrentCanvas(), lastPos, pos, kTransparent);
 }
 
 void EraserTool::UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) {

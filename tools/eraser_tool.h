@@ -12,9 +12,9 @@ namespace bw {
 class EraserTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: clears that pixel.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
     // Called when the stroke reaches another pixel: clears the segment from the last one.
-    void OnDrag() override;
+    void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) override;
     // Called by the settings menu: red rows around a clear band as wide as the eraser.
     void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;
 };

@@ -1,22 +1,21 @@
 #include "tools/line_tool.h"
 
-#include "editor/pixel_editor.h"
+#include "raster/lines.h"
 #include "tools/pencil_tool.h"
 
 namespace bw {
 
-void LineTool::OnFirstTouch(Int2 pos) {
-    stroke.Begin(pos, true);
+void LineTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    stroke.Begin(host, pos, true);
 }
 
-void LineTool::OnDrag() {
+void LineTool::OnDrag(ToolHost& host, Int2 pos, Int2) {
     if (!stroke.Restart()) return;
-    PixelEditor& editor = *PixelEditor::instance;
-    editor.GLine(stroke.pos1, editor.touchPosG, editor.CurrentColor());
+    raster::GLine(host.CurrentCanvas(), stroke.pos1, pos, host.CurrentColor());
 }
 
-void LineTool::OnRelease() {
-    stroke.Finish();
+void LineTool::OnRelease(ToolHost& host, Int2) {
+    stroke.Finish(host);
 }
 
 void LineTool::UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& blank) {

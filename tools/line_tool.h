@@ -13,11 +13,11 @@ namespace bw {
 class LineTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: fixes the line's first end.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
     // Called when the stroke reaches another pixel: redraws the preview up to it.
-    void OnDrag() override;
+    void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) override;
     // Called when the stroke ends: commits the preview, or only hides it without a first touch.
-    void OnRelease() override;
+    void OnRelease(ToolHost& host, Int2 pos) override;
     // Called by the settings menu: the same band as the pencil's.
     void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;
 

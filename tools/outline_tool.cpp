@@ -1,20 +1,20 @@
 #include "tools/outline_tool.h"
 
-#include "editor/pixel_editor.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
-void OutlineTool::OnFirstTouch(Int2 pos) {
-    PixelEditor& editor = *PixelEditor::instance;
-    pixels = editor.GetPixels();
-    width = editor.currentSize.x;
-    height = editor.currentSize.y;
+void OutlineTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    const raster::Canvas layer = host.LayerCanvas();
+    pixels = raster::GetPixels(layer);
+    width = layer.size.x;
+    height = layer.size.y;
     if (pixels[IndexOf(pos)].a == 0.0f) return;
 
     visited.assign(pixels.size(), 0);
-    contSpots.Reset(editor.currentSize);
+    contSpots.Reset(layer.size);
     remainingSpread = kRunBudget;
-    outlineColor = editor.CurrentColor();
+    outlineColor = host.CurrentColor();
     // An invisible outline would be no outline at all.
     if (outlineColor.a == 0.0f) outlineColor = kBlack;
 
@@ -25,7 +25,7 @@ void OutlineTool::OnFirstTouch(Int2 pos) {
         remainingSpread = kRunBudget;
         Spread(spot);
     }
-    editor.SetPixels(pixels);
+    raster::SetPixels(layer, pixels);
 }
 
 void OutlineTool::Spread(Int2 pos) {

@@ -13,7 +13,7 @@ namespace bw {
 class OutlineTool : public PixelTool {
 public:
     // Called when the tap is confirmed: the whole outline happens here, on a copy of the layer.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
 
 private:
     // Positions each run may handle, shape and outline alike; it bounds the recursion depth.

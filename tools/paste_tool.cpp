@@ -3,44 +3,42 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/pixel_editor.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
-void PasteTool::OnFirstTouch(Int2) {
-    PixelEditor& editor = *PixelEditor::instance;
+void PasteTool::OnFirstTouch(ToolHost& host, Int2) {
     // The paste button is enabled by the first copy, so a buffer is there; without one there is
     // nothing to show, and the release only hides the preview.
-    if (!editor.pasteTex) return;
-    editor.previewLayer->SetActive(true);
+    if (!host.PasteBuffer()) return;
+    host.ShowPreview(true);
+    preview = host.PreviewTexture();
     // Never erase mode: the backdrop is transparent.
-    empty = editor.GetEmptyColors(kWhite);
-    preview = editor.previewLayer->texture;
-    pasteTex = editor.pasteTex;
-    ShowBuffer();
+    empty = raster::GetEmptyColors(preview->size(), kWhite);
+    pasteTex = host.PasteBuffer();
+    // Under the finger as it is now, as every later drag shows it.
+    ShowBuffer(host.TouchPixel());
     drawing = true;
 }
 
-void PasteTool::OnDrag() {
+void PasteTool::OnDrag(ToolHost&, Int2 pos, Int2) {
     // A drag this tool did not start (the dropper hands a stroke over) has no preview to draw.
     if (!drawing) return;
-    ShowBuffer();
+    ShowBuffer(pos);
 }
 
-void PasteTool::OnRelease() {
-    PixelEditor& editor = *PixelEditor::instance;
-    editor.previewLayer->color = kWhite;
+void PasteTool::OnRelease(ToolHost& host, Int2) {
+    host.SetPreviewTint(kWhite);
     if (!drawing) {
-        editor.previewLayer->SetActive(false);
+        host.ShowPreview(false);
         return;
     }
     // The backdrop is transparent, so only the buffer's other pixels reach the layer.
-    editor.GFinalize(false);
+    host.GFinalize(false);
     drawing = false;
 }
 
-void PasteTool::ShowBuffer() {
-    PixelEditor& editor = *PixelEditor::instance;
+void PasteTool::ShowBuffer(Int2 at) {
     preview->SetPixels(empty);
     preview->Apply();
 
@@ -53,7 +51,7 @@ void PasteTool::ShowBuffer() {
     const int h = preview->height();
     const int bw = pasteTex->width();
     const int bh = pasteTex->height();
-    const Int2 t = editor.touchPosG;
+    const Int2 t = at;
     // Buffer columns that land without wrapping, and those that land after one wrap.
     const int plainFrom = std::max(0, -t.x);
     const int plainTo = std::clamp(w - t.x, 0, bw);

@@ -13,15 +13,15 @@ namespace bw {
 class PasteTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: shows the copy buffer at once.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
     // Called when the stroke reaches another pixel: moves the copy buffer under the finger.
-    void OnDrag() override;
+    void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) override;
     // Called when the stroke ends: commits the preview, or only hides it without a first touch.
-    void OnRelease() override;
+    void OnRelease(ToolHost& host, Int2 pos) override;
 
 private:
-    // Resets the preview and writes the copy buffer with its bottom-left pixel at touchPosG.
-    void ShowBuffer();
+    // Resets the preview and writes the copy buffer with its bottom-left pixel at `at`.
+    void ShowBuffer(Int2 at);
 
     std::vector<Rgba> empty;
     TexturePtr preview;

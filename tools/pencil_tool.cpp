@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "editor/pixel_editor.h"
 #include "platform/numeric.h"
+#include "raster/lines.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
@@ -11,14 +12,12 @@ namespace {
 constexpr Rgba kPreviewRed{1, 0, 0, 1};
 }  // namespace
 
-void PencilTool::OnFirstTouch(Int2 pos) {
-    PixelEditor& editor = *PixelEditor::instance;
-    editor.GPixel(pos, editor.CurrentColor());
+void PencilTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    raster::GPixel(host.CurrentCanvas(), pos, host.CurrentColor());
 }
 
-void PencilTool::OnDrag() {
-    PixelEditor& editor = *PixelEditor::instance;
-    editor.GLineOld(editor.lastTouchPosG, editor.touchPosG, editor.CurrentColor());
+void PencilTool::OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) {
+    raster::GLineOld(host.CurrentCanvas(), lastPos, pos, host.CurrentColor());
 }
 
 void PencilTool::UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) {

@@ -12,9 +12,9 @@ namespace bw {
 class PencilTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: paints that pixel.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
     // Called when the stroke reaches another pixel: paints the segment from the last one.
-    void OnDrag() override;
+    void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) override;
     // Called by the settings menu: a red band as thick as a stroke of the size setting.
     void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;
 };

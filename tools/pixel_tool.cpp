@@ -8,10 +8,10 @@ void PixelTool::Awake() {
         currentValues[i] = settings[i].defaultValue;
 }
 
-void PixelTool::OnFirstTouch(Int2) {}
+void PixelTool::OnFirstTouch(ToolHost&, Int2) {}
 void PixelTool::OnQuickTap() {}
-void PixelTool::OnDrag() {}
-void PixelTool::OnRelease() {}
+void PixelTool::OnDrag(ToolHost&, Int2, Int2) {}
+void PixelTool::OnRelease(ToolHost&, Int2) {}
 void PixelTool::UpdateSettingsPreview(PixelTexture&, const std::vector<Rgba>&) {}
 void PixelTool::UpdateOverlayCanvas() {}
 

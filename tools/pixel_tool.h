@@ -6,25 +6,27 @@
 #include "platform/engine.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
+#include "tools/tool_host.h"
 #include "tools/tool_setting.h"
 
 namespace bw {
 
-// A drawing tool. The editor feeds the current tool with the events of a one-finger stroke;
-// the tool reads the touch positions from the editor and writes pixels through its primitives.
+// A drawing tool. The editor feeds the current tool with the events of a one-finger stroke,
+// handing it the stroke's pixels and itself as the host the tool draws through.
 class PixelTool : public Component {
 public:
     // Copies each setting's default into the current values.
     void Awake() override;
 
     // Called when a stroke's first touch is confirmed at pixel pos.
-    virtual void OnFirstTouch(Int2 pos);
+    virtual void OnFirstTouch(ToolHost& host, Int2 pos);
     // Called by nothing; kept for tools that may want it.
     virtual void OnQuickTap();
-    // Called when the stroke reaches another pixel (touchPosG, from lastTouchPosG).
-    virtual void OnDrag();
-    // Called when the stroke ends, also when no first touch came before it.
-    virtual void OnRelease();
+    // Called when the stroke reaches another pixel: pos now, lastPos at the previous update.
+    virtual void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos);
+    // Called when the stroke ends, also when no first touch came before it; pos is the last
+    // pixel the stroke reached.
+    virtual void OnRelease(ToolHost& host, Int2 pos);
     // Called each frame by the settings menu: draw the preview of the settings into tex.
     virtual void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty);
     // Called by nothing; kept for tools that may want it.

@@ -1,16 +1,16 @@
 #include "tools/shadow_tool.h"
 
-#include "editor/pixel_editor.h"
 #include "platform/numeric.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
-void ShadowTool::OnFirstTouch(Int2 pos) {
-    PixelEditor& editor = *PixelEditor::instance;
-    pixels = editor.GetPixels();
-    startPixels = editor.GetPixels();
-    width = editor.currentSize.x;
-    height = editor.currentSize.y;
+void ShadowTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    const raster::Canvas layer = host.LayerCanvas();
+    pixels = raster::GetPixels(layer);
+    startPixels = raster::GetPixels(layer);
+    width = layer.size.x;
+    height = layer.size.y;
     if (pixels[IndexOf(pos)].a == 0.0f) return;
 
     visited.assign(pixels.size(), 0);
@@ -28,7 +28,7 @@ void ShadowTool::OnFirstTouch(Int2 pos) {
         pending.pop_back();
         Spread(next);
     }
-    editor.SetPixels(pixels);
+    raster::SetPixels(layer, pixels);
 }
 
 void ShadowTool::Spread(Int2 pos) {

@@ -12,7 +12,7 @@ namespace bw {
 class ShadowTool : public PixelTool {
 public:
     // Called when the tap is confirmed: the whole shading happens here, on a copy of the layer.
-    void OnFirstTouch(Int2 pos) override;
+    void OnFirstTouch(ToolHost& host, Int2 pos) override;
 
 private:
     // Handles one position and leaves its four neighbours on `pending`.

@@ -1,18 +1,17 @@
 #include "tools/shape_stroke.h"
 
-#include "editor/pixel_editor.h"
 #include "platform/numeric.h"
+#include "raster/pixel_writes.h"
 
 namespace bw {
 
-void ShapeStroke::Begin(Int2 pos, bool markStart) {
-    PixelEditor& editor = *PixelEditor::instance;
+void ShapeStroke::Begin(ToolHost& host, Int2 pos, bool markStart) {
     pos1 = pos;
-    editor.previewLayer->SetActive(true);
-    empty = editor.GetEmptyColors(editor.CurrentColor());
-    preview = editor.previewLayer->texture;
+    host.ShowPreview(true);
+    preview = host.PreviewTexture();
+    empty = raster::GetEmptyColors(preview->size(), host.CurrentColor());
     preview->SetPixels(empty);
-    if (markStart) preview->SetPixel(pos.x, pos.y, editor.CurrentColor());
+    if (markStart) preview->SetPixel(pos.x, pos.y, host.CurrentColor());
     preview->Apply();
     drawing = true;
 }
@@ -24,15 +23,14 @@ bool ShapeStroke::Restart() {
     return true;
 }
 
-void ShapeStroke::Finish(const std::function<void()>& beforeCommit) {
-    PixelEditor& editor = *PixelEditor::instance;
+void ShapeStroke::Finish(ToolHost& host, const std::function<void()>& beforeCommit) {
     if (!drawing) {
-        editor.previewLayer->SetActive(false);
+        host.ShowPreview(false);
         return;
     }
     if (beforeCommit) beforeCommit();
     // A transparent backdrop means an ordinary stroke; a dimmed one means erase mode.
-    editor.GFinalize(!IsTransparent(empty[0]));
+    host.GFinalize(!IsTransparent(empty[0]));
     drawing = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
+#include "tools/tool_host.h"
 
 namespace bw {
 
@@ -21,13 +22,13 @@ struct ShapeStroke {
 
     // First touch: shows the preview reset to the backdrop for the current colour, with the first
     // pixel already drawn when markStart.
-    void Begin(Int2 pos, bool markStart);
+    void Begin(ToolHost& host, Int2 pos, bool markStart);
     // Drag: resets the preview for a redraw; false when the stroke is not this tool's (the
     // dropper can hand one over), and then nothing may be drawn.
     bool Restart();
     // Release: commits the preview (erasing when the backdrop is dimmed) or, without a first
     // touch, only hides it. beforeCommit may adjust the preview first.
-    void Finish(const std::function<void()>& beforeCommit = {});
+    void Finish(ToolHost& host, const std::function<void()>& beforeCommit = {});
 };
 
 }  // namespace bw

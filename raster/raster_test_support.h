@@ -10,14 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "editor/pixel_editor.h"
-#include "model/stored_image.h"
-#include "platform/engine.h"
 #include "platform/numeric.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
-#include "platform/widgets.h"
-#include "tools/pixel_tool.h"
+#include "raster/canvas.h"
 
 namespace bw {
 // Readable positions and colours in test failure messages.
@@ -29,8 +25,7 @@ inline void PrintTo(const Rgba& c, std::ostream* os) {
 }
 }  // namespace bw
 
-// A headless editor with one blank frame and a preview view, for raster and tool tests and the
-// raster benchmarks. It owns the one engine that may exist, so only one canvas lives at a time.
+// Pictures, colours and comparisons for the raster and tool tests and the benchmarks.
 namespace bw::test {
 
 // Colours the tests draw with; each has its own letter in Picture().
@@ -40,82 +35,28 @@ constexpr Rgba kGreenMarker{0, 1, 0, 0.5f};
 constexpr Rgba kRedMarker{1, 0, 0, 0.5f};
 constexpr Rgba kDimmed{0, 0, 0, 0.3f};
 
-class TestCanvas {
+// A layer and a preview of one frame size, for the raster tests and benchmarks. Target() is
+// the preview while it is shown and the layer otherwise, as the editor hands them to the tools.
+class RasterCanvas {
 public:
-    explicit TestCanvas(Int2 size = {16, 16}) : engine_(Engine::Config{{1080, 2400}, 60, false}) {
-        Widget& root = engine_.root();
-        Widget* holder = root.Add<Widget>("editor");
-        editor = holder->AddComponent<PixelEditor>();
-        toolHolder_ = root.Add<Widget>("tools");
-        preview = root.Add<TextureView>("previewLayer");
-        preview->texture = MakeTexture(size.x, size.y);
-        preview->SetActive(false);
-        editor->previewLayer = preview;
+    explicit RasterCanvas(Int2 size = {16, 16})
+        : size_(size), layer_(size.x, size.y), preview_(size.x, size.y) {}
 
-        auto image = std::make_shared<StoredImage>();
-        image->InitializeBlank(size);
-        editor->images = {image};
-        editor->currentImage = 0;
-        editor->currentLayer = 0;
-        editor->currentSize = size;
-        PixelEditor::instance = editor;
-    }
+    PixelTexture& Layer() { return layer_; }
+    PixelTexture& Preview() { return preview_; }
+    Int2 size() const { return size_; }
 
-    TestCanvas(const TestCanvas&) = delete;
-    TestCanvas& operator=(const TestCanvas&) = delete;
+    void ShowPreview(bool shown = true) { previewShown_ = shown; }
+    bool previewShown() const { return previewShown_; }
 
-    PixelTexture& Layer() { return *editor->CurrentLayer().tex; }
-    PixelTexture& Preview() { return *preview->texture; }
-    Int2 size() const { return editor->currentSize; }
-
-    // Makes `color` the current colour through swatch 0, leaving the rest of the palette alone.
-    void UseColor(Rgba color) {
-        editor->colors[0] = color;
-        editor->currentCol = 0;
-    }
-
-    // The palette of a fresh start, swatch 17 (white) selected.
-    void UseStartPalette() {
-        editor->colors = {{
-            {1, 0.82f, 0.6f, 1},
-            {0.53f, 0.61f, 1, 1},
-            {0.64f, 1, 0.68f, 1},
-            {1, 0.4f, 0.44f, 1},
-            {1, 0.55f, 0.82f, 1},
-            {0.66f, 0.32f, 0, 1},
-            {0.49f, 0.49f, 0.49f, 1},
-            {1, 0, 0.85f, 1},
-            {0.69f, 0, 1, 1},
-            {0, 1, 1, 1},
-            {0.33f, 0.37f, 1, 1},
-            {0, 0.64f, 0.73f, 1},
-            {0.06f, 0.69f, 0.01f, 1},
-            {0.13f, 1, 0, 1},
-            {1, 0.97f, 0, 1},
-            {1, 0.54f, 0, 1},
-            {1, 0, 0, 1},
-            {1, 1, 1, 1},
-            {0, 0, 0, 1},
-            {0, 0, 0, 0},
-        }};
-        editor->currentCol = 17;
-    }
-
-    // Creates a tool as the scene would and appends it to the editor's tool list.
-    template <typename T>
-    T* AddTool() {
-        T* tool = toolHolder_->AddComponent<T>();
-        editor->tools.push_back(tool);
-        if (!editor->currentTool) editor->currentTool = tool;
-        return tool;
-    }
-
-    PixelEditor* editor = nullptr;
-    TextureView* preview = nullptr;
+    raster::Canvas Target() { return {previewShown_ ? &preview_ : &layer_, size_}; }
+    raster::Canvas LayerCanvas() { return {&layer_, size_}; }
 
 private:
-    Engine engine_;
-    Widget* toolHolder_ = nullptr;
+    Int2 size_;
+    PixelTexture layer_;
+    PixelTexture preview_;
+    bool previewShown_ = false;
 };
 
 inline void Fill(PixelTexture& tex, Rgba color) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
+#include "raster/canvas.h"
+
+namespace bw {
+
+// What a tool may use of the editor while it handles a stroke, besides the positions it is
+// handed: where drawing goes, the preview over the canvas, the palette, and the hand-over to
+// another tool. The editor implements it; tool tests use a small one of their own.
+class ToolHost {
+public:
+    virtual ~ToolHost() = default;
+
+    // The texture drawing goes to now: the preview while it is shown, else the current layer.
+    virtual raster::Canvas CurrentCanvas() = 0;
+    // The current layer, read and written whole by the area tools and read by the copy.
+    virtual raster::Canvas LayerCanvas() = 0;
+    // The preview's texture, the size of the frame; shared so that a stroke keeps what it drew.
+    virtual TexturePtr PreviewTexture() = 0;
+    virtual void ShowPreview(bool shown) = 0;
+    virtual void SetPreviewTint(Rgba tint) = 0;
+    // Commits the preview into the current layer and hides it; `clear` is erase mode.
+    virtual void GFinalize(bool clear) = 0;
+
+    // The pixel under the finger now. A first touch is confirmed a moment after the touch began,
+    // so the finger may have moved on from the pixel the first touch is handed.
+    virtual Int2 TouchPixel() const = 0;
+
+    virtual Rgba CurrentColor() const = 0;
+    // Inserts a colour at swatch 0, or selects an equal one; false when it was already there.
+    virtual bool AddColor(Rgba color) = 0;
+    virtual void SelectColor(int index) = 0;
+    // Makes the tool used before the current one current again.
+    virtual void PrevTool() = 0;
+
+    // Keeps a copied rectangle as the copy buffer and hands the stroke to the paste tool.
+    virtual void EnablePaste(TexturePtr buffer) = 0;
+    virtual TexturePtr PasteBuffer() const = 0;
+};
+
+}  // namespace bw
