@@ -96,6 +96,7 @@ Button* ToolButton(Widget& parent, int index, Float2 center, Float2 size, float 
                      {tabWidth, size.y});
         tab->raycastTarget = true;
         auto* hold = tab->AddComponent<HoldButton>();
+        hold->editor = editor;
         hold->type = ButtonType::ToolSettings;
         hold->number = index;
         kit::IconPicture(*tab, Icon::Settings, std::min(tabWidth - 4, 22.0f));
@@ -128,6 +129,7 @@ void BuildPalette(Widget& parent, PixelEditor* editor, Float2 topLeftCenter, Flo
         kit::PlaceAt(*view, c, swatch);
         view->raycastTarget = true;
         auto* hold = view->AddComponent<HoldButton>();
+        hold->editor = editor;
         hold->type = ButtonType::Color;
         hold->number = i;
         editor->colorButtons[i] = view;

@@ -64,7 +64,7 @@ public:
 
 }  // namespace
 
-ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor&) {
+ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor& editor) {
     MenuFrame f = BuildMenuFrame(root, "menu.settings", "Tool settings", "settings.close");
     auto* menu = f.panel->AddComponent<ToolSettingMenu>();
     f.close->onClick = [menu] { menu->Close(); };
@@ -163,6 +163,7 @@ ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor&) {
         menu->settingBars[i] = handle;
 
         auto* hold = strip->AddComponent<HoldButton>();
+        hold->editor = &editor;
         hold->type = ButtonType::Slider;
         hold->bar = handle;
     }

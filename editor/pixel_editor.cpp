@@ -120,24 +120,16 @@ void PixelEditor::PrevTool() {
 void PixelEditor::OpenToolSettings(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));
     if (!toolSettingMenu) return;
-    SettlePendingTap(false);
-    // One menu over the canvas at a time: the one left open would lose its cover when this one
-    // closes, and touches meant for it would paint.
-    if (lastMenu && lastMenu->isOpen()) lastMenu->Close();
     toolSettingMenu->currentTool = tools[index];
     toolSettingMenu->Open();
 }
 
 void PixelEditor::OpenMenu(Menu* menu) {
     if (!menu) return;
-    SettlePendingTap(false);
     if (menu->isOpen()) {
         menu->Close();
         return;
     }
-    if (lastMenu && lastMenu->isOpen()) lastMenu->Close();
-    if (toolSettingMenu && menu != toolSettingMenu && toolSettingMenu->isOpen())
-        toolSettingMenu->Close();
     menu->Open();
     lastMenu = menu;
 }

@@ -188,6 +188,8 @@ public:
     Float2 lastTouchMid;
     TexturePtr pasteTex;
     bool hideAds = false;
+    // The menu over the canvas now, kept by the menus themselves: one at a time.
+    Menu* openMenu = nullptr;
     // Scene input: the paste tool's index in `tools`, which the copy hands over to.
     int32_t pasteToolIndex = 10;
 

@@ -51,19 +51,13 @@ void FileMenu::Initialize() {
     initialized = true;
 }
 
-void FileMenu::Open() {
-    if (!initialized) Initialize();
-    PixelEditor::instance->tapDelay = 10;
-    PixelEditor::instance->covered = true;
-    widget()->SetActive(true);
+void FileMenu::OnOpen() {
     selectedPaths.clear();
     ShowSelectionCount();
     DisplayFiles();
 }
 
-void FileMenu::Close() {
-    widget()->SetActive(false);
-    PixelEditor::instance->covered = false;
+void FileMenu::OnClose() {
     ClearListItems();
     selectedPaths.clear();
     loading = false;
@@ -214,8 +208,7 @@ void FileMenu::GoToExternal() {
 
 void FileMenu::LoadImages() {
     loading = false;
-    PixelEditor& editor = *PixelEditor::instance;
-    const size_t startCount = editor.images.size();
+    const size_t startCount = editor->images.size();
     std::shared_ptr<FileSystem> files = Services::Get().files;
     int imported = 0;
     const std::vector<std::string> paths = selectedPaths;
@@ -235,13 +228,13 @@ void FileMenu::LoadImages() {
             Log::Write("Import skipped " + name + ": " + picture.error().message);
             continue;
         }
-        editor.AddImage(std::make_shared<StoredImage>(**picture));
+        editor->AddImage(std::make_shared<StoredImage>(**picture));
         ++imported;
     }
     if (imported > 0) {
-        if (startCount == 1 && !editor.images.empty() && editor.images[0]->blank)
-            editor.RemoveImage(0);
-        editor.SetImage(static_cast<int>(editor.images.size()) - 1);
+        if (startCount == 1 && !editor->images.empty() && editor->images[0]->blank)
+            editor->RemoveImage(0);
+        editor->SetImage(static_cast<int>(editor->images.size()) - 1);
     }
     Close();
 }

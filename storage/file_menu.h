@@ -24,10 +24,6 @@ public:
 
     // Called at the first opening.
     void Initialize() override;
-    // Called when the menu's button opens it.
-    void Open() override;
-    // Called by the close button, by the menu's button pressed again, and after an import.
-    void Close() override;
 
     void DisplayFiles();
     // The listing: folders first, then small pictures, one row per frame.
@@ -66,6 +62,14 @@ public:
     bool isLoading() const { return loading; }
     const std::vector<ListItem*>& rows() const { return listItems; }
     const std::vector<std::string>& selection() const { return selectedPaths; }
+
+protected:
+    // Called when the menu opens: no ticks, and the folder shown last is listed again.
+    void OnOpen() override;
+    // Called when the menu closes: the rows and ticks go, and a listing stops.
+    void OnClose() override;
+    // It delays canvas input when it closes.
+    Policy policy() const override { return {.delaysCanvas = true}; }
 
 private:
     ListItem* AddRow(ListItem* prefab, const std::string& path, int32_t index, float& currentY);

@@ -30,20 +30,9 @@ void SaveMenu::Initialize() {
     initialized = true;
 }
 
-void SaveMenu::Open() {
-    if (!initialized) Initialize();
-    PixelEditor::instance->tapDelay = 10;
-    PixelEditor::instance->covered = true;
+void SaveMenu::OnOpen() {
     UpdateSaveButtons();
     UpdatePreview();
-    widget()->SetActive(true);
-    if (PixelEditor::instance->hideAds && AdManager::instance) AdManager::instance->ShowAd();
-}
-
-void SaveMenu::Close() {
-    widget()->SetActive(false);
-    PixelEditor::instance->covered = false;
-    if (PixelEditor::instance->hideAds && AdManager::instance) AdManager::instance->HideAd();
 }
 
 std::string SaveMenu::SafeName(const std::string& text) {
@@ -78,10 +67,9 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
 }
 
 void SaveMenu::SaveImages() {
-    PixelEditor& editor = *PixelEditor::instance;
     // The frame list cannot change while the menu covers the canvas; a copy keeps it steady
     // even so.
-    const std::vector<ImagePtr> frames = editor.images;
+    const std::vector<ImagePtr> frames = editor->images;
     for (size_t i = 0; i < frames.size(); ++i) {
         std::string file = FileNameFor(saveName, i, frames.size()) + ".png";
         Status saved = SaveLoad::SaveImage(*frames[i], FileNameFor(saveName, i, frames.size()));
@@ -103,7 +91,6 @@ void SaveMenu::SaveProject() {}
 
 void SaveMenu::UpdatePreview() {
     if (!previewText) return;
-    PixelEditor* editor = PixelEditor::instance;
     size_t n = editor ? editor->images.size() : 0;
     if (!nameInput || nameInput->text().empty() || n == 0) {
         previewText->text = "Type a name to export";

@@ -18,10 +18,6 @@ class SaveMenu : public Menu {
 public:
     // Called at the first opening.
     void Initialize() override;
-    // Called when the menu's button opens it.
-    void Open() override;
-    // Called by the close button, by the menu's button pressed again, and after an export.
-    void Close() override;
 
     // Called when the name field's text changes; reads the field, not the argument.
     void OnChange(const std::string& newValue);
@@ -45,6 +41,12 @@ public:
     Label* statusText = nullptr;
     Rgba statusColor{0.54f, 0.565f, 0.627f, 1};
     Rgba failureColor{0.95f, 0.36f, 0.36f, 1};
+
+protected:
+    // Called when the menu opens: the buttons and the file names follow the kept name.
+    void OnOpen() override;
+    // It delays canvas input when it closes and shows the banner where that hides.
+    Policy policy() const override { return {.delaysCanvas = true, .showsBanner = true}; }
 
 private:
     void UpdatePreview();

@@ -28,7 +28,7 @@ void AnimationImage::SetSelected(bool newSelected) {
     if (marker) marker->SetActive(selected);
     if (!selected) return;
     if (animationMenu) animationMenu->Select(this);
-    PixelEditor::instance->SetImage(index);
+    if (animationMenu) animationMenu->editor->SetImage(index);
 }
 
 std::unique_ptr<Component> AnimationImage::CloneFor(const CloneMap& map) const {

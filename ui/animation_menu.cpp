@@ -43,29 +43,22 @@ void AnimationMenu::Initialize() {
     initialized = true;
 }
 
-void AnimationMenu::Open() {
-    if (!initialized) Initialize();
-    PixelEditor::instance->covered = true;
-    widget()->SetActive(true);
+void AnimationMenu::OnOpen() {
     animating = false;
     DisplayImages();
     UpdateSelected();
-    if (PixelEditor::instance->hideAds && AdManager::instance) AdManager::instance->ShowAd();
 }
 
-void AnimationMenu::Close() {
+void AnimationMenu::OnClose() {
     if (animating) StopAnimation();
-    widget()->SetActive(false);
-    PixelEditor::instance->covered = false;
     ClearImages();
-    if (PixelEditor::instance->hideAds && AdManager::instance) AdManager::instance->HideAd();
 }
 
 void AnimationMenu::DisplayImages() {
     ClearImages();
     if (!imagePrefab) return;
     Widget* prefab = imagePrefab->widget();
-    const std::vector<ImagePtr>& frames = PixelEditor::instance->images;
+    const std::vector<ImagePtr>& frames = editor->images;
     const int n = static_cast<int>(frames.size());
     for (int i = 0; i < n; ++i) {
         const StoredImage& frame = *frames[static_cast<size_t>(i)];
@@ -165,28 +158,25 @@ void AnimationMenu::SetPreview(AnimationImage* image) {
 }
 
 void AnimationMenu::NewImage() {
-    PixelEditor& editor = *PixelEditor::instance;
-    if (editor.images.empty()) return;
+    if (editor->images.empty()) return;
     auto image = std::make_shared<StoredImage>();
-    image->InitializeBlank(editor.images.back()->size);
-    editor.AddImage(image);
+    image->InitializeBlank(editor->images.back()->size);
+    editor->AddImage(image);
     DisplayImages();
     UpdateSelected();
 }
 
 void AnimationMenu::CopyImage() {
-    PixelEditor& editor = *PixelEditor::instance;
-    if (selected < 0 || selected >= static_cast<int32_t>(editor.images.size())) return;
-    auto copy = std::make_shared<StoredImage>(*editor.images[static_cast<size_t>(selected)]);
-    editor.AddImage(copy, selected + 1);
+    if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
+    auto copy = std::make_shared<StoredImage>(*editor->images[static_cast<size_t>(selected)]);
+    editor->AddImage(copy, selected + 1);
     DisplayImages();
     UpdateSelected();
 }
 
 void AnimationMenu::DeleteImage() {
-    PixelEditor& editor = *PixelEditor::instance;
-    if (editor.images.size() <= 1) return;
-    editor.RemoveImage(selected);
+    if (editor->images.size() <= 1) return;
+    editor->RemoveImage(selected);
     DisplayImages();
     if (selected >= static_cast<int32_t>(images.size()))
         selected = static_cast<int32_t>(images.size()) - 1;
@@ -194,9 +184,8 @@ void AnimationMenu::DeleteImage() {
 }
 
 void AnimationMenu::MoveImage(int amount) {
-    PixelEditor& editor = *PixelEditor::instance;
-    if (selected < 0 || selected >= static_cast<int32_t>(editor.images.size())) return;
-    selected = editor.SwapImages(selected, selected + amount);
+    if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
+    selected = editor->SwapImages(selected, selected + amount);
     DisplayImages();
     UpdateSelected();
 }

@@ -20,10 +20,6 @@ class AnimationMenu : public Menu {
 public:
     // Called at the first opening: playback starts at 100 ms per frame.
     void Initialize() override;
-    // Called to show the menu: builds the strip and selects the current frame.
-    void Open() override;
-    // Called to hide the menu: stops playback and destroys the thumbnails.
-    void Close() override;
     // Called once per frame while open: advances playback.
     void Update() override;
 
@@ -71,6 +67,14 @@ public:
 
     // Optional: the checkerboard behind the preview, sized like it.
     Widget* previewBackdrop = nullptr;
+
+protected:
+    // Called when the menu opens: builds the strip and selects the current frame.
+    void OnOpen() override;
+    // Called when the menu closes: stops playback and destroys the thumbnails.
+    void OnClose() override;
+    // It shows the banner where that hides while drawing.
+    Policy policy() const override { return {.showsBanner = true}; }
 
 private:
     float currentTime = 0;

@@ -57,34 +57,17 @@ void ColorMenu::Initialize() {
     if (hSlider) hSlider->texture = hueTex_;
     if (tSlider) tSlider->texture = transTex_;
 
-    if (PixelEditor::instance) currentColor = PixelEditor::instance->CurrentColor();
-    CalculateSliders();
-    DrawSVGraph();
-    UpdateAddButton();
     initialized = true;
 }
 
-void ColorMenu::Open() {
-    if (initialized) {
-        if (PixelEditor::instance) currentColor = PixelEditor::instance->CurrentColor();
-        CalculateSliders();
-        DrawSVGraph();
-        UpdateAddButton();
-    } else {
-        Initialize();
-    }
-    if (PixelEditor::instance) PixelEditor::instance->covered = true;
-    widget()->SetActive(true);
-}
-
-void ColorMenu::Close() {
-    widget()->SetActive(false);
-    if (PixelEditor::instance) PixelEditor::instance->covered = false;
+void ColorMenu::OnOpen() {
+    currentColor = editor->CurrentColor();
+    CalculateSliders();
+    DrawSVGraph();
+    UpdateAddButton();
 }
 
 void ColorMenu::AddColor() {
-    PixelEditor* editor = PixelEditor::instance;
-    if (!editor) return;
     // An equal colour already on the palette has been selected by the editor instead.
     if (editor->AddColor(currentColor)) editor->SelectColor(0);
 }
@@ -149,8 +132,7 @@ void ColorMenu::UpdateAddButton() {
 }
 
 void ColorMenu::Update() {
-    PixelEditor* editor = PixelEditor::instance;
-    if (!editor || !initialized) return;
+    if (!initialized) return;
     if (!editor->TouchInCanvas()) return;
     editor->UpdateTouchPos();
     float s = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));

@@ -21,10 +21,6 @@ class ColorMenu : public Menu {
 public:
     // Called at the first opening: builds the three textures once.
     void Initialize() override;
-    // Called to show the menu: re-derives everything from the selected palette colour.
-    void Open() override;
-    // Called to hide the menu; the palette is left as it is.
-    void Close() override;
     // Follows the pointer on the square and the sliders.
     void Update() override;
 
@@ -36,6 +32,11 @@ public:
     void DrawSVGraph();
     void UpdateAddButton();
 
+protected:
+    // Called when the menu opens: re-derives everything from the selected palette colour.
+    void OnOpen() override;
+
+public:
     // The reference layout's regions, each 500 units long.
     static constexpr float kRegionLeft = 50;     // square and transparency slider
     static constexpr float kSquareBottom = 170;  // square and hue slider

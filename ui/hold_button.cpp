@@ -24,7 +24,6 @@ std::unique_ptr<Component> HoldButton::CloneFor(const CloneMap& map) const {
 
 void HoldButton::Hold() {
     holding_ = true;
-    PixelEditor* editor = PixelEditor::instance;
     if (!editor) return;
     switch (type) {
         case ButtonType::Slider: {

@@ -6,6 +6,8 @@
 
 namespace bw {
 
+class PixelEditor;
+
 enum class ButtonType : int32_t { Color = 1, HiddenSwipe = 2, ToolSettings = 3, Slider = 4 };
 
 // A control that acts in every frame a pointer is on it rather than once per click: palette
@@ -26,6 +28,8 @@ public:
     int32_t number = 0;
     Widget* hiddenSwipe = nullptr;
     Widget* bar = nullptr;
+    // Scene input: the editor whose swatches, settings and touch position the button uses.
+    PixelEditor* editor = nullptr;
 
 private:
     bool holding_ = false;

@@ -29,6 +29,7 @@ Slider AddSlider(TestApp& app) {
     handle->SetAnchor({0, 0}, {0, 0});
     handle->anchoredPosition = {300, 30};
     auto* hold = track->AddComponent<HoldButton>();
+    hold->editor = &app.editor();
     hold->type = ButtonType::Slider;
     hold->bar = handle;
     return {track, handle};

@@ -1,18 +1,41 @@
 #include "ui/menu.h"
 
+#include "ads/ad_manager.h"
+#include "editor/pixel_editor.h"
+
 namespace bw {
+namespace {
+// Frames of canvas input ignored after a delaying menu.
+constexpr int32_t kMenuTapDelay = 10;
+}  // namespace
 
 void Menu::Initialize() {
     initialized = true;
 }
 
 void Menu::Open() {
+    // A tap that is still waiting for its confirmation belongs to the canvas it was made on.
+    editor->SettlePendingTap(false);
+    if (Menu* other = editor->openMenu; other && other != this && other->isOpen()) other->Close();
     if (!initialized) Initialize();
+    initialized = true;
+    const Policy p = policy();
+    if (p.delaysCanvas) editor->tapDelay = kMenuTapDelay;
+    editor->covered = true;
+    editor->openMenu = this;
     widget()->SetActive(true);
+    OnOpen();
+    if (p.showsBanner && editor->hideAds && AdManager::instance) AdManager::instance->ShowAd();
 }
 
 void Menu::Close() {
+    if (!isOpen()) return;
+    OnClose();
     widget()->SetActive(false);
+    editor->covered = false;
+    if (editor->openMenu == this) editor->openMenu = nullptr;
+    if (policy().showsBanner && editor->hideAds && AdManager::instance)
+        AdManager::instance->HideAd();
 }
 
 bool Menu::isOpen() const {

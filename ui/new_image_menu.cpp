@@ -35,20 +35,6 @@ void NewImageMenu::Initialize() {
     initialized = true;
 }
 
-void NewImageMenu::Open() {
-    if (!initialized) Initialize();
-    PixelEditor::instance->tapDelay = 10;
-    PixelEditor::instance->covered = true;
-    widget()->SetActive(true);
-    if (PixelEditor::instance->hideAds && AdManager::instance) AdManager::instance->ShowAd();
-}
-
-void NewImageMenu::Close() {
-    widget()->SetActive(false);
-    PixelEditor::instance->covered = false;
-    if (PixelEditor::instance->hideAds && AdManager::instance) AdManager::instance->HideAd();
-}
-
 void NewImageMenu::Update() {
     ++tick;
     if (tick < kCheckEvery) return;
@@ -69,11 +55,10 @@ void NewImageMenu::CreateNew() {
     auto image = std::make_shared<StoredImage>();
     image->InitializeBlank({w, h});
 
-    PixelEditor& editor = *PixelEditor::instance;
     // An untouched lone frame is the start-up canvas: the new one takes its place.
-    if (editor.images.size() == 1 && editor.images[0]->blank) editor.RemoveImage(0);
-    editor.AddImage(image);
-    editor.SetImage(static_cast<int>(editor.images.size()) - 1);
+    if (editor->images.size() == 1 && editor->images[0]->blank) editor->RemoveImage(0);
+    editor->AddImage(image);
+    editor->SetImage(static_cast<int>(editor->images.size()) - 1);
     Close();
 }
 

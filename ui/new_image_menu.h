@@ -13,10 +13,6 @@ class NewImageMenu : public Menu {
 public:
     // Called at the first opening.
     void Initialize() override;
-    // Called to show the menu: blocks the canvas, and its input for ten frames after it closes.
-    void Open() override;
-    // Called to hide the menu.
-    void Close() override;
     // Called once per frame while open: keeps both fields within 1 to 256.
     void Update() override;
 
@@ -31,6 +27,10 @@ public:
 
     TextField* xInput = nullptr;
     TextField* yInput = nullptr;
+
+protected:
+    // It delays canvas input when it closes and shows the banner where that hides.
+    Policy policy() const override { return {.delaysCanvas = true, .showsBanner = true}; }
 
 private:
     int32_t tick = 0;

@@ -19,18 +19,6 @@ void ToolSettingMenu::Initialize() {
     initialized = true;
 }
 
-void ToolSettingMenu::Open() {
-    if (!initialized) Initialize();
-    LoadSettings();
-    if (PixelEditor::instance) PixelEditor::instance->covered = true;
-    widget()->SetActive(true);
-}
-
-void ToolSettingMenu::Close() {
-    widget()->SetActive(false);
-    if (PixelEditor::instance) PixelEditor::instance->covered = false;
-}
-
 void ToolSettingMenu::LoadSettings() {
     if (!currentTool) return;
     if (toolText) toolText->text = currentTool->toolName;

@@ -28,15 +28,17 @@ public:
 
     // Called at the first opening: makes the preview texture.
     void Initialize() override;
-    // Called to show the menu for currentTool.
-    void Open() override;
-    // Called to hide the menu; the values stay in the tool.
-    void Close() override;
     // Reads the handles into the tool's values and redraws the preview.
     void Update() override;
 
     void LoadSettings();
 
+protected:
+    // Called when the menu opens (again with every frame its hold button is held): loads the
+    // settings of currentTool. The values stay in the tool when the menu closes.
+    void OnOpen() override { LoadSettings(); }
+
+public:
     Label* toolText = nullptr;
     TextureView* preview = nullptr;
     std::array<Widget*, kRows> settingChunks{};
