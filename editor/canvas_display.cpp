@@ -129,8 +129,9 @@ void PixelEditor::ToggleGrid() {
 }
 
 void PixelEditor::UpdateArrowButtons() {
-    if (leftArrow) leftArrow->interactable = currentImage > 0;
-    if (rightArrow) rightArrow->interactable = currentImage < static_cast<int>(images.size()) - 1;
+    if (controls.leftArrow) controls.leftArrow->interactable = currentImage > 0;
+    if (controls.rightArrow)
+        controls.rightArrow->interactable = currentImage < static_cast<int>(images.size()) - 1;
 }
 
 }  // namespace bw

@@ -152,8 +152,8 @@ TEST(CanvasDisplayTest, OnionSkinShowsThePreviousFrameOnly) {
 TEST(CanvasDisplayTest, GridToggleSurvivesFrameChangesAndArrowsFollowTheFrame) {
     TestApp app;
     PixelEditor& e = app.editor();
-    EXPECT_FALSE(e.leftArrow->interactable);
-    EXPECT_FALSE(e.rightArrow->interactable);
+    EXPECT_FALSE(e.controls.leftArrow->interactable);
+    EXPECT_FALSE(e.controls.rightArrow->interactable);
     auto second = std::make_shared<StoredImage>();
     second->InitializeBlank({16, 16});
     e.AddImage(second);
@@ -161,8 +161,8 @@ TEST(CanvasDisplayTest, GridToggleSurvivesFrameChangesAndArrowsFollowTheFrame) {
     EXPECT_FALSE(e.canvasGrid->active());
     e.SetImage(1);
     EXPECT_FALSE(e.canvasGrid->active());
-    EXPECT_TRUE(e.leftArrow->interactable);
-    EXPECT_FALSE(e.rightArrow->interactable);
+    EXPECT_TRUE(e.controls.leftArrow->interactable);
+    EXPECT_FALSE(e.controls.rightArrow->interactable);
     e.ToggleGrid();
     EXPECT_TRUE(e.canvasGrid->active());
 }

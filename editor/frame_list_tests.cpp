@@ -71,8 +71,8 @@ TEST(FrameListTest, ChangeImageStopsAtTheEnds) {
     e.ChangeImage(1);
     e.ChangeImage(1);
     EXPECT_EQ(e.currentImage, 2);
-    EXPECT_TRUE(e.leftArrow->interactable);
-    EXPECT_FALSE(e.rightArrow->interactable);
+    EXPECT_TRUE(e.controls.leftArrow->interactable);
+    EXPECT_FALSE(e.controls.rightArrow->interactable);
     e.SetImage(7);
     EXPECT_EQ(e.currentImage, 2);
 }

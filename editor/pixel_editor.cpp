@@ -45,16 +45,14 @@ void PixelEditor::Awake() {
     float aspect = ScreenAspect(engine().screenPixels());
     if (aspect < kTabletAspect) SwitchToTablet();
     hideAds = aspect < kHideAdsAspect;
-    if (aspect < kSmallTabletAspect && tabletControls) tabletControls->localScale = {0.7f, 0.7f};
+    if (aspect < kSmallTabletAspect && tabletControls.root)
+        tabletControls.root->localScale = {0.7f, 0.7f};
 }
 
 void PixelEditor::SwitchToTablet() {
-    toolButtons = toolButtonsT;
-    leftArrow = leftArrowT;
-    rightArrow = rightArrowT;
-    toolMarker = toolMarkerT;
-    if (phoneControls) phoneControls->SetActive(false);
-    if (tabletControls) tabletControls->SetActive(true);
+    controls = tabletControls;
+    if (phoneControls.root) phoneControls.root->SetActive(false);
+    if (tabletControls.root) tabletControls.root->SetActive(true);
 }
 
 void PixelEditor::Start() {
@@ -109,8 +107,9 @@ void PixelEditor::SetTool(int index) {
     prevTool = currentToolIndex;
     currentTool = tools[index];
     currentToolIndex = index;
-    if (toolMarker && index < static_cast<int>(toolButtons.size()) && toolButtons[index])
-        toolMarker->anchoredPosition = toolButtons[index]->anchoredPosition;
+    const std::vector<Button*>& buttons = controls.toolButtons;
+    if (controls.toolMarker && index < static_cast<int>(buttons.size()) && buttons[index])
+        controls.toolMarker->anchoredPosition = buttons[index]->anchoredPosition;
 }
 
 void PixelEditor::PrevTool() {

@@ -21,6 +21,18 @@ class Menu;
 class PixelTool;
 class ToolSettingMenu;
 
+// One control layout: its root and the controls of it that the editor moves or enables.
+struct ControlLayout {
+    Widget* root = nullptr;
+    // The tool buttons by tool index; the marker sits on the current tool's button, both
+    // anchored in the same frame of reference.
+    std::vector<Button*> toolButtons;
+    Widget* toolMarker = nullptr;
+    // The previous and next frame buttons.
+    Button* leftArrow = nullptr;
+    Button* rightArrow = nullptr;
+};
+
 // The editor's controller: the work (frame list), the palette, the canvas views, the current
 // tool, and the turning of touches on the canvas into tool calls. One instance, reached by every
 // tool and menu through PixelEditor::instance.
@@ -160,17 +172,12 @@ public:
     int32_t squareSize = 0;
     float xCutoff = 0;
     float yCutoff = 0;
-    Widget* phoneControls = nullptr;
-    Widget* tabletControls = nullptr;
+    // Scene input: the two control layouts; the phone layout starts active.
+    ControlLayout phoneControls;
+    ControlLayout tabletControls;
+    // The layout in use: the phone's, or the tablet's from SwitchToTablet on.
+    ControlLayout controls;
     Widget* zoomPivot = nullptr;
-    Widget* toolMarker = nullptr;
-    Widget* toolMarkerT = nullptr;
-    std::vector<Button*> toolButtons;
-    std::vector<Button*> toolButtonsT;
-    Button* leftArrow = nullptr;
-    Button* rightArrow = nullptr;
-    Button* leftArrowT = nullptr;
-    Button* rightArrowT = nullptr;
     Widget* colorMarker = nullptr;
     std::array<PictureView*, 20> colorButtons{};
     std::array<Rgba, 20> colors{};

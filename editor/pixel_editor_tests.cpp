@@ -34,22 +34,24 @@ TEST_P(LayoutTest, ChoosesLayoutBannerAndScaleByAspect) {
     const LayoutCase& c = GetParam();
     TestApp app(AppOptions(c.screen));
     PixelEditor& e = app.editor();
-    EXPECT_EQ(e.phoneControls->active(), !c.tablet);
-    EXPECT_EQ(e.tabletControls->active(), c.tablet);
+    EXPECT_EQ(e.phoneControls.root->active(), !c.tablet);
+    EXPECT_EQ(e.tabletControls.root->active(), c.tablet);
     // The controls in use are those of the chosen layout, every one of them.
-    Widget* layout = c.tablet ? e.tabletControls : e.phoneControls;
-    ASSERT_EQ(e.toolButtons.size(), e.toolButtonsT.size());
-    for (size_t i = 0; i < e.toolButtons.size(); ++i) {
-        EXPECT_TRUE(IsInside(e.toolButtons[i], layout)) << "tool " << i;
-        EXPECT_TRUE(e.toolButtons[i]->activeInHierarchy()) << "tool " << i;
+    Widget* layout = c.tablet ? e.tabletControls.root : e.phoneControls.root;
+    const std::vector<Button*>& buttons = e.controls.toolButtons;
+    ASSERT_EQ(buttons.size(), e.tools.size());
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_TRUE(IsInside(buttons[i], layout)) << "tool " << i;
+        EXPECT_TRUE(buttons[i]->activeInHierarchy()) << "tool " << i;
     }
     for (Widget* w :
-         {static_cast<Widget*>(e.leftArrow), static_cast<Widget*>(e.rightArrow), e.toolMarker}) {
+         {static_cast<Widget*>(e.controls.leftArrow), static_cast<Widget*>(e.controls.rightArrow),
+          e.controls.toolMarker}) {
         EXPECT_TRUE(IsInside(w, layout)) << w->name();
         EXPECT_TRUE(w->activeInHierarchy()) << w->name();
     }
     EXPECT_EQ(e.hideAds, c.hideAds);
-    EXPECT_EQ(e.tabletControls->localScale.x, c.small ? 0.7f : 1.0f);
+    EXPECT_EQ(e.tabletControls.root->localScale.x, c.small ? 0.7f : 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,7 +168,7 @@ TEST(PixelEditorTest, SetToolRemembersPreviousAndMovesMarker) {
     e.SetTool(3);
     EXPECT_EQ(e.prevTool, 0);
     EXPECT_EQ(e.currentTool, e.tools[3]);
-    EXPECT_EQ(e.toolMarker->anchoredPosition, e.toolButtons[3]->anchoredPosition);
+    EXPECT_EQ(e.controls.toolMarker->anchoredPosition, e.controls.toolButtons[3]->anchoredPosition);
     e.SetTool(2);
     e.SetTool(2);
     EXPECT_EQ(e.prevTool, 2) << "choosing the current tool again makes it its own previous tool";
@@ -208,7 +210,7 @@ TEST(PixelEditorTest, ToolsStartWithTheirDefaultsAndNames) {
             EXPECT_EQ(e.tools[i]->currentValues[0], e.tools[i]->settings[0].defaultValue);
         }
     }
-    EXPECT_FALSE(e.toolButtons[10]->interactable) << "paste waits for a copy";
+    EXPECT_FALSE(e.controls.toolButtons[10]->interactable) << "paste waits for a copy";
 }
 
 }  // namespace

@@ -45,8 +45,9 @@ void PixelEditor::SetPreviewTint(Rgba tint) {
 void PixelEditor::EnablePaste(TexturePtr buffer) {
     pasteTex = std::move(buffer);
     if (pasteToolIndex < 0 || pasteToolIndex >= static_cast<int>(tools.size())) return;
-    if (pasteToolIndex < static_cast<int>(toolButtons.size()) && toolButtons[pasteToolIndex])
-        toolButtons[pasteToolIndex]->interactable = true;
+    const std::vector<Button*>& buttons = controls.toolButtons;
+    if (pasteToolIndex < static_cast<int>(buttons.size()) && buttons[pasteToolIndex])
+        buttons[pasteToolIndex]->interactable = true;
     SetTool(pasteToolIndex);
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "app/icons.h"
+#include "tools/box_tool.h"
+#include "tools/bucket_tool.h"
+#include "tools/circle_tool.h"
+#include "tools/copy_tool.h"
+#include "tools/dropper_tool.h"
+#include "tools/eraser_tool.h"
+#include "tools/line_tool.h"
+#include "tools/outline_tool.h"
+#include "tools/paste_tool.h"
+#include "tools/pencil_tool.h"
+#include "tools/shadow_tool.h"
+
+namespace bw {
+
+class Widget;
+
+// One tool of the editor: its name as the settings menu shows it, its button's icon, whether
+// it has the "Size" setting, and how the scene makes it.
+struct ToolEntry {
+    std::string_view name;
+    Icon icon;
+    bool hasSize;
+    PixelTool* (*add)(Widget& holder);
+};
+
+template <typename T>
+PixelTool* AddTool(Widget& holder) {
+    return holder.AddComponent<T>();
+}
+
+// Every tool by tool index. The rows of tool buttons, the tablet's row width, the settings tabs
+// and the paste tool's index all follow from this table; a new tool needs a line here and its
+// own files.
+inline constexpr std::array kToolTable{
+    ToolEntry{"Pencil", Icon::Pencil, true, &AddTool<PencilTool>},
+    ToolEntry{"Eraser", Icon::Eraser, true, &AddTool<EraserTool>},
+    ToolEntry{"Dropper", Icon::Dropper, false, &AddTool<DropperTool>},
+    ToolEntry{"Line", Icon::Line, true, &AddTool<LineTool>},
+    ToolEntry{"Box", Icon::Box, false, &AddTool<BoxTool>},
+    ToolEntry{"Circle", Icon::Circle, false, &AddTool<CircleTool>},
+    ToolEntry{"Bucket", Icon::Bucket, false, &AddTool<BucketTool>},
+    ToolEntry{"Outline", Icon::Outline, false, &AddTool<OutlineTool>},
+    ToolEntry{"Shadow", Icon::Shadow, false, &AddTool<ShadowTool>},
+    ToolEntry{"Copy", Icon::Copy, false, &AddTool<CopyTool>},
+    ToolEntry{"Paste", Icon::Paste, false, &AddTool<PasteTool>},
+};
+
+inline constexpr int kToolCount = static_cast<int>(kToolTable.size());
+
+constexpr int ToolIndex(std::string_view name) {
+    for (int i = 0; i < kToolCount; ++i)
+        if (kToolTable[static_cast<size_t>(i)].name == name) return i;
+    return -1;
+}
+
+// The copy hands its stroke to this tool; its button waits for the first copy.
+inline constexpr int kPasteTool = ToolIndex("Paste");
+static_assert(kPasteTool == 10, "the paste tool keeps index 10");
+
+constexpr int ToolsWithSize() {
+    int n = 0;
+    for (const ToolEntry& t : kToolTable)
+        n += t.hasSize ? 1 : 0;
+    return n;
+}
+
+// Makes every tool on `holder`, named, with the "Size" setting (0 to 7, whole numbers) where it
+// has one.
+std::vector<PixelTool*> MakeTools(Widget& holder);
+
+}  // namespace bw
