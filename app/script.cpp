@@ -31,6 +31,116 @@ bool ToFloat(const std::string& s, float& out) {
 
 }  // namespace
 
+namespace {
+
+// One line of a script being read into a command, with the messages for what is wrong with it.
+struct LineReader {
+    const std::string& raw;
+    std::vector<std::string> words;
+    std::string prefix;  // "FILE:LINE: "
+
+    Error Fail(const std::string& why) const { return Error{prefix + why}; }
+    const std::string& cmd() const { return words[0]; }
+    std::optional<Error> Need(size_t n, const char* form) const {
+        if (words.size() != n + 1) return Fail("'" + cmd() + "' takes " + form);
+        return std::nullopt;
+    }
+    std::optional<Error> Number(size_t i, float& v) const {
+        if (!ToFloat(words[i], v)) return Fail("bad number '" + words[i] + "'");
+        return std::nullopt;
+    }
+    std::optional<Error> Whole(size_t i, int& v) const {
+        if (!ToInt(words[i], v) || v < 0) return Fail("bad number '" + words[i] + "'");
+        return std::nullopt;
+    }
+    std::optional<Error> Position(size_t i, ScriptCommand& c) const {
+        if (auto e = Number(i, c.position.x)) return e;
+        return Number(i + 1, c.position.y);
+    }
+
+    // Frames, seconds, touches, the mouse and the wheel; false when the command is another.
+    bool ReadInput(ScriptCommand& c, std::optional<Error>& err) const {
+        using K = ScriptCommand::Kind;
+        const std::string& w = cmd();
+        if (w == "frames") {
+            c.kind = K::Frames;
+            if (!(err = Need(1, "a number of frames"))) err = Whole(1, c.id);
+        } else if (w == "seconds") {
+            c.kind = K::Seconds;
+            if (!(err = Need(1, "a number of seconds"))) err = Number(1, c.number);
+            if (!err && c.number < 0) err = Fail("bad number '" + words[1] + "'");
+        } else if (w == "touch-down" || w == "touch-move") {
+            c.kind = w == "touch-down" ? K::TouchDown : K::TouchMove;
+            if (!(err = Need(3, "ID X Y")) && !(err = Whole(1, c.id))) err = Position(2, c);
+        } else if (w == "touch-up") {
+            c.kind = K::TouchUp;
+            if (!(err = Need(1, "ID"))) err = Whole(1, c.id);
+        } else if (w == "mouse-down" || w == "mouse-move" || w == "mouse-up") {
+            c.kind = w == "mouse-down" ? K::MouseDown : w == "mouse-move" ? K::MouseMove : K::MouseUp;
+            bool button = w != "mouse-move" && words.size() == 4;
+            if (!button) err = Need(2, w == "mouse-move" ? "X Y" : "X Y [BUTTON]");
+            if (!err) err = Position(1, c);
+            if (!err && button) {
+                err = Whole(3, c.id);
+                if (!err && c.id > 2) err = Fail("bad mouse button '" + words[3] + "': 0, 1 or 2");
+            }
+        } else if (w == "wheel") {
+            c.kind = K::Wheel;
+            if (!(err = Need(3, "X Y NOTCHES")) && !(err = Position(1, c))) err = Number(3, c.number);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Widgets, typing, keys and screenshots.
+    void ReadOther(ScriptCommand& c, std::optional<Error>& err) const {
+        using K = ScriptCommand::Kind;
+        const std::string& w = cmd();
+        if (w == "tap") {
+            c.kind = K::Tap;
+            if (!(err = Need(1, "a widget name"))) c.text = words[1];
+        } else if (w == "hold") {
+            c.kind = K::Hold;
+            if (!(err = Need(2, "a widget name and a number of frames"))) {
+                c.text = words[1];
+                err = Whole(2, c.id);
+            }
+        } else if (w == "type") {
+            c.kind = K::Type;
+            c.text = TypedText();
+        } else if (w == "key") {
+            c.kind = K::Key;
+            if (!(err = Need(1, "a key name"))) {
+                c.text = words[1];
+                static const char* names[] = {"backspace", "return", "escape", "left",
+                                              "right",     "home",   "end",    "delete"};
+                bool known = false;
+                for (const char* n : names)
+                    known |= c.text == n;
+                if (!known) err = Fail("unknown key '" + c.text + "'");
+            }
+        } else if (w == "screenshot") {
+            c.kind = K::Screenshot;
+            if (!(err = Need(1, "a file"))) c.text = words[1];
+        } else {
+            err = Fail("unknown command '" + w + "'");
+        }
+    }
+
+    // What follows "type " on the raw line, as written.
+    std::string TypedText() const {
+        auto at = raw.find("type");
+        std::string rest = raw.substr(at + 4);
+        if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest = rest.substr(1);
+        while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
+            rest.pop_back();
+        return rest;
+    }
+};
+
+}  // namespace
+
 Result<std::vector<ScriptCommand>> ParseScript(const std::string& source,
                                                const std::string& fileName) {
     std::vector<ScriptCommand> out;
@@ -44,93 +154,12 @@ Result<std::vector<ScriptCommand>> ParseScript(const std::string& source,
         // `type` keeps its text as written, '#' included.
         if (word0 != "type")
             if (auto hash = line.find('#'); hash != std::string::npos) line = line.substr(0, hash);
-        auto words = Split(line);
-        if (words.empty()) continue;
-        auto fail = [&](const std::string& why) {
-            return Error{fileName + ":" + std::to_string(lineNo) + ": " + why};
-        };
+        LineReader reader{raw, Split(line), fileName + ":" + std::to_string(lineNo) + ": "};
+        if (reader.words.empty()) continue;
         ScriptCommand c;
         c.line = lineNo;
-        const std::string& cmd = words[0];
-        auto need = [&](size_t n, const char* form) -> std::optional<Error> {
-            if (words.size() != n + 1) return fail("'" + cmd + "' takes " + form);
-            return std::nullopt;
-        };
-        auto number = [&](size_t i, float& v) -> std::optional<Error> {
-            if (!ToFloat(words[i], v)) return fail("bad number '" + words[i] + "'");
-            return std::nullopt;
-        };
-        auto whole = [&](size_t i, int& v) -> std::optional<Error> {
-            if (!ToInt(words[i], v) || v < 0) return fail("bad number '" + words[i] + "'");
-            return std::nullopt;
-        };
-        auto position = [&](size_t i) -> std::optional<Error> {
-            if (auto e = number(i, c.position.x)) return e;
-            return number(i + 1, c.position.y);
-        };
         std::optional<Error> err;
-        if (cmd == "frames") {
-            c.kind = ScriptCommand::Kind::Frames;
-            if (!(err = need(1, "a number of frames"))) err = whole(1, c.id);
-        } else if (cmd == "seconds") {
-            c.kind = ScriptCommand::Kind::Seconds;
-            if (!(err = need(1, "a number of seconds"))) err = number(1, c.number);
-            if (!err && c.number < 0) err = fail("bad number '" + words[1] + "'");
-        } else if (cmd == "touch-down" || cmd == "touch-move") {
-            c.kind = cmd == "touch-down" ? ScriptCommand::Kind::TouchDown
-                                         : ScriptCommand::Kind::TouchMove;
-            if (!(err = need(3, "ID X Y")) && !(err = whole(1, c.id))) err = position(2);
-        } else if (cmd == "touch-up") {
-            c.kind = ScriptCommand::Kind::TouchUp;
-            if (!(err = need(1, "ID"))) err = whole(1, c.id);
-        } else if (cmd == "mouse-down" || cmd == "mouse-move" || cmd == "mouse-up") {
-            c.kind = cmd == "mouse-down"   ? ScriptCommand::Kind::MouseDown
-                     : cmd == "mouse-move" ? ScriptCommand::Kind::MouseMove
-                                           : ScriptCommand::Kind::MouseUp;
-            bool button = cmd != "mouse-move" && words.size() == 4;
-            if (!button) err = need(2, cmd == "mouse-move" ? "X Y" : "X Y [BUTTON]");
-            if (!err) err = position(1);
-            if (!err && button) {
-                err = whole(3, c.id);
-                if (!err && c.id > 2) err = fail("bad mouse button '" + words[3] + "': 0, 1 or 2");
-            }
-        } else if (cmd == "wheel") {
-            c.kind = ScriptCommand::Kind::Wheel;
-            if (!(err = need(3, "X Y NOTCHES")) && !(err = position(1))) err = number(3, c.number);
-        } else if (cmd == "tap") {
-            c.kind = ScriptCommand::Kind::Tap;
-            if (!(err = need(1, "a widget name"))) c.text = words[1];
-        } else if (cmd == "hold") {
-            c.kind = ScriptCommand::Kind::Hold;
-            if (!(err = need(2, "a widget name and a number of frames"))) {
-                c.text = words[1];
-                err = whole(2, c.id);
-            }
-        } else if (cmd == "type") {
-            c.kind = ScriptCommand::Kind::Type;
-            auto at = raw.find("type");
-            std::string rest = raw.substr(at + 4);
-            if (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) rest = rest.substr(1);
-            while (!rest.empty() && (rest.back() == '\r' || rest.back() == '\n'))
-                rest.pop_back();
-            c.text = rest;
-        } else if (cmd == "key") {
-            c.kind = ScriptCommand::Kind::Key;
-            if (!(err = need(1, "a key name"))) {
-                c.text = words[1];
-                static const char* names[] = {"backspace", "return", "escape", "left",
-                                              "right",     "home",   "end",    "delete"};
-                bool known = false;
-                for (const char* n : names)
-                    known |= c.text == n;
-                if (!known) err = fail("unknown key '" + c.text + "'");
-            }
-        } else if (cmd == "screenshot") {
-            c.kind = ScriptCommand::Kind::Screenshot;
-            if (!(err = need(1, "a file"))) c.text = words[1];
-        } else {
-            err = fail("unknown command '" + cmd + "'");
-        }
+        if (!reader.ReadInput(c, err)) reader.ReadOther(c, err);
         if (err) return *err;
         out.push_back(c);
     }
