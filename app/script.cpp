@@ -76,7 +76,9 @@ struct LineReader {
             c.kind = K::TouchUp;
             if (!(err = Need(1, "ID"))) err = Whole(1, c.id);
         } else if (w == "mouse-down" || w == "mouse-move" || w == "mouse-up") {
-            c.kind = w == "mouse-down" ? K::MouseDown : w == "mouse-move" ? K::MouseMove : K::MouseUp;
+            c.kind = w == "mouse-down"   ? K::MouseDown
+                     : w == "mouse-move" ? K::MouseMove
+                                         : K::MouseUp;
             bool button = w != "mouse-move" && words.size() == 4;
             if (!button) err = Need(2, w == "mouse-move" ? "X Y" : "X Y [BUTTON]");
             if (!err) err = Position(1, c);
@@ -86,7 +88,8 @@ struct LineReader {
             }
         } else if (w == "wheel") {
             c.kind = K::Wheel;
-            if (!(err = Need(3, "X Y NOTCHES")) && !(err = Position(1, c))) err = Number(3, c.number);
+            if (!(err = Need(3, "X Y NOTCHES")) && !(err = Position(1, c)))
+                err = Number(3, c.number);
         } else {
             return false;
         }
@@ -185,6 +188,39 @@ Result<Float2> ScriptRunner::WidgetCenter(const ScriptCommand& c) {
     return engine_.root().PixelsFromUnits(r.center());
 }
 
+Status ScriptRunner::PressWidget(const ScriptCommand& c) {
+    auto at = WidgetCenter(c);
+    if (!at) return at.error();
+    int frames = c.kind == ScriptCommand::Kind::Tap ? 2 : c.id;
+    constexpr int kTapFinger = 99;
+    if (touchMode_)
+        backend_.FingerDown(kTapFinger, *at);
+    else {
+        backend_.MouseMove(*at);
+        backend_.MouseDown(*at);
+    }
+    backend_.RunFrames(frames);
+    if (touchMode_)
+        backend_.FingerUp(kTapFinger, *at);
+    else
+        backend_.MouseUp(*at);
+    backend_.RunFrames(1);
+    return {};
+}
+
+void ScriptRunner::PressNamedKey(const std::string& name) {
+    static const std::pair<const char*, Key> keys[] = {{"backspace", Key::Backspace},
+                                                       {"return", Key::Return},
+                                                       {"escape", Key::Escape},
+                                                       {"left", Key::Left},
+                                                       {"right", Key::Right},
+                                                       {"home", Key::Home},
+                                                       {"end", Key::End},
+                                                       {"delete", Key::Delete}};
+    for (auto& [n, key] : keys)
+        if (name == n) backend_.PressKey(key);
+}
+
 Status ScriptRunner::Step(const ScriptCommand& c) {
     using K = ScriptCommand::Kind;
     auto lastFinger = [this](int id) {
@@ -232,41 +268,15 @@ Status ScriptRunner::Step(const ScriptCommand& c) {
             backend_.Wheel(c.position, c.number);
             break;
         case K::Tap:
-        case K::Hold: {
-            auto at = WidgetCenter(c);
-            if (!at) return at.error();
-            int frames = c.kind == K::Tap ? 2 : c.id;
-            constexpr int kTapFinger = 99;
-            if (touchMode_)
-                backend_.FingerDown(kTapFinger, *at);
-            else {
-                backend_.MouseMove(*at);
-                backend_.MouseDown(*at);
-            }
-            backend_.RunFrames(frames);
-            if (touchMode_)
-                backend_.FingerUp(kTapFinger, *at);
-            else
-                backend_.MouseUp(*at);
-            backend_.RunFrames(1);
+        case K::Hold:
+            if (Status s = PressWidget(c); !s) return s;
             break;
-        }
         case K::Type:
             backend_.Type(c.text);
             break;
-        case K::Key: {
-            static const std::pair<const char*, Key> keys[] = {{"backspace", Key::Backspace},
-                                                               {"return", Key::Return},
-                                                               {"escape", Key::Escape},
-                                                               {"left", Key::Left},
-                                                               {"right", Key::Right},
-                                                               {"home", Key::Home},
-                                                               {"end", Key::End},
-                                                               {"delete", Key::Delete}};
-            for (auto& [name, key] : keys)
-                if (c.text == name) backend_.PressKey(key);
+        case K::Key:
+            PressNamedKey(c.text);
             break;
-        }
         case K::Screenshot:
             if (Status s = backend_.Screenshot(c.text); !s)
                 return Error{fileName_ + ":" + std::to_string(c.line) + ": " + s.error().message};

@@ -50,6 +50,9 @@ public:
 private:
     Status Step(const ScriptCommand& c);
     Result<Float2> WidgetCenter(const ScriptCommand& c);
+    // A tap or hold of a named widget at its centre, then one frame.
+    Status PressWidget(const ScriptCommand& c);
+    void PressNamedKey(const std::string& name);
 
     Engine& engine_;
     HeadlessBackend& backend_;

@@ -18,8 +18,8 @@ namespace bw {
 namespace {
 
 constexpr int kRows = ToolSettingMenu::kRows;
-// The track starts 50 units from the left screen edge, where the slider hold button measures from.
-constexpr float kTrackLeft = 50;
+// The track starts where the slider hold button measures from.
+constexpr float kTrackLeft = units::kSliderStart;
 constexpr float kRowHeight = 124;
 constexpr float kRowPitch = 128;
 constexpr float kFirstRowBottom = 268;
@@ -62,38 +62,31 @@ public:
     Widget* previewCard = nullptr;
 };
 
-}  // namespace
-
-ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor& editor) {
-    MenuFrame f = BuildMenuFrame(root, "menu.settings", "Tool settings", "settings.close");
-    auto* menu = f.panel->AddComponent<ToolSettingMenu>();
-    f.close->onClick = [menu] { menu->Close(); };
-    Widget& content = *f.content;
-    auto* readout = f.panel->AddComponent<SettingsReadout>();
-    readout->menu = menu;
-
-    // The tool's name, top left.
+// The tool's name, top left, and the notice shown when it has nothing to set.
+void BuildToolName(Widget& content, ToolSettingMenu& menu, SettingsReadout& readout) {
     auto* name = kit::Text(content, "settings.tool", "", 44, theme::kText, TextAlign::Left);
     name->bold = true;
     name->SetAnchor({0, 0}, {0, 0});
     name->anchoredPosition = {kTrackLeft, 580};
     name->sizeDelta = {380, 60};
-    menu->toolText = name;
+    menu.toolText = name;
     auto* notice = kit::Text(content, "settings.none", "This tool has no settings.", 26,
                              theme::kTextDim, TextAlign::Left);
     notice->SetAnchor({0, 0}, {0, 0});
     notice->anchoredPosition = {kTrackLeft, 520};
     notice->sizeDelta = {600, 40};
     notice->SetActive(false);
-    readout->notice = notice;
+    readout.notice = notice;
+}
 
-    // The live preview, top right: 16 × 16 texels at 12.5 units each, over a checkerboard.
+// The live preview, top right: 16 × 16 texels at 12.5 units each, over a checkerboard.
+void BuildPreviewCard(Widget& content, ToolSettingMenu& menu, SettingsReadout& readout) {
     constexpr float kPreview = 200;
     auto* card = content.Add<Widget>("settings.preview.card");
     card->SetAnchor({0, 0}, {0, 0});
     card->anchoredPosition = {units::kReferenceWidth - kTrackLeft - kPreview - 4, 430};
     card->sizeDelta = {kPreview + 4, kPreview + 44};
-    readout->previewCard = card;
+    readout.previewCard = card;
     auto* frame = kit::Panel(*card, "settings.preview.frame", theme::kSwatchBorder, false);
     frame->SetAnchor({0, 1}, {0, 1});
     frame->sizeDelta = {kPreview + 4, kPreview + 4};
@@ -101,72 +94,92 @@ ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor& editor) {
     checker->StretchToParent(2, 2, 2, 2);
     auto* preview = frame->Add<TextureView>("settings.preview");
     preview->StretchToParent(2, 2, 2, 2);
-    menu->preview = preview;
+    menu.preview = preview;
     auto* previewCaption =
         kit::Text(*card, "settings.preview.caption", "Preview", 20, theme::kTextDim);
     previewCaption->SetAnchor({0.5f, 0}, {0.5f, 0});
     previewCaption->sizeDelta = {kPreview, 32};
+}
 
-    for (int i = 0; i < kRows; ++i) {
-        std::string n = std::to_string(i);
-        auto* row = content.Add<Widget>("settings.row." + n);
-        row->SetAnchor({0, 0}, {0, 0});
-        row->anchoredPosition = {0, kFirstRowBottom - kRowPitch * static_cast<float>(i)};
-        row->sizeDelta = {units::kReferenceWidth, kRowHeight};
-        row->SetActive(false);
-        menu->settingChunks[i] = row;
+// The rail with its groove, its fill up to the handle, and the handle itself.
+Widget* BuildRail(Widget& strip, const std::string& n, SettingsReadout& readout, int i) {
+    auto* rail = strip.Add<Widget>("settings.rail." + n);
+    rail->SetAnchor({0, 0}, {0, 0});
+    rail->anchoredPosition = {kTrackLeft, kRailBottom};
+    rail->sizeDelta = {ToolSettingMenu::kTrackLength, 2 * ToolSettingMenu::kHandleY};
+    auto* groove = kit::Panel(*rail, "", theme::kButton, true);
+    groove->sliceUnits = 5;
+    groove->SetAnchor({0, 0}, {0, 0.5f});
+    groove->anchoredPosition = {0, ToolSettingMenu::kHandleY};
+    groove->sizeDelta = {ToolSettingMenu::kTrackLength, 10};
+    auto* fill = kit::Panel(*rail, "", theme::kAccent, true);
+    fill->sliceUnits = 5;
+    fill->SetAnchor({0, 0}, {0, 0.5f});
+    fill->anchoredPosition = {0, ToolSettingMenu::kHandleY};
+    fill->sizeDelta = {0, 10};
+    readout.fills[static_cast<size_t>(i)] = fill;
 
-        auto* label = kit::Text(*row, "settings.label." + n, "", 28, theme::kText, TextAlign::Left);
-        label->bold = true;
-        label->SetAnchor({0, 0}, {0, 0});
-        label->anchoredPosition = {kTrackLeft, kStripHeight};
-        label->sizeDelta = {400, 40};
-        menu->settingTexts[i] = label;
-        auto* value =
-            kit::Text(*row, "settings.value." + n, "", 28, theme::kAccent, TextAlign::Right);
-        value->bold = true;
-        value->SetAnchor({0, 0}, {1, 0});
-        value->anchoredPosition = {units::kReferenceWidth - kTrackLeft, kStripHeight};
-        value->sizeDelta = {200, 40};
-        readout->values[i] = value;
+    auto* handle = rail->Add<PictureView>("settings.handle." + n);
+    handle->SetAnchor({0, 0}, {0.5f, 0.5f});
+    handle->anchoredPosition = {0, ToolSettingMenu::kHandleY};
+    handle->sizeDelta = {48, 48};
+    handle->sprite = art::DiscSprite();
+    return handle;
+}
 
-        // The whole row's width takes the touch and keeps input focus, so a finger that slides
-        // off the strip keeps dragging the handle.
-        auto* strip = row->Add<PictureView>("settings.track." + n);
-        strip->SetAnchor({0, 0}, {0, 0});
-        strip->sizeDelta = {units::kReferenceWidth, kStripHeight};
-        strip->color = kTransparent;
-        strip->raycastTarget = true;
-        strip->selectable = true;
+// Row i: the setting's name and value, and a slider the whole row wide.
+void BuildSliderRow(Widget& content, ToolSettingMenu& menu, SettingsReadout& readout,
+                    PixelEditor& editor, int i) {
+    std::string n = std::to_string(i);
+    auto* row = content.Add<Widget>("settings.row." + n);
+    row->SetAnchor({0, 0}, {0, 0});
+    row->anchoredPosition = {0, kFirstRowBottom - kRowPitch * static_cast<float>(i)};
+    row->sizeDelta = {units::kReferenceWidth, kRowHeight};
+    row->SetActive(false);
+    menu.settingChunks[i] = row;
 
-        auto* rail = strip->Add<Widget>("settings.rail." + n);
-        rail->SetAnchor({0, 0}, {0, 0});
-        rail->anchoredPosition = {kTrackLeft, kRailBottom};
-        rail->sizeDelta = {ToolSettingMenu::kTrackLength, 2 * ToolSettingMenu::kHandleY};
-        auto* groove = kit::Panel(*rail, "", theme::kButton, true);
-        groove->sliceUnits = 5;
-        groove->SetAnchor({0, 0}, {0, 0.5f});
-        groove->anchoredPosition = {0, ToolSettingMenu::kHandleY};
-        groove->sizeDelta = {ToolSettingMenu::kTrackLength, 10};
-        auto* fill = kit::Panel(*rail, "", theme::kAccent, true);
-        fill->sliceUnits = 5;
-        fill->SetAnchor({0, 0}, {0, 0.5f});
-        fill->anchoredPosition = {0, ToolSettingMenu::kHandleY};
-        fill->sizeDelta = {0, 10};
-        readout->fills[i] = fill;
+    auto* label = kit::Text(*row, "settings.label." + n, "", 28, theme::kText, TextAlign::Left);
+    label->bold = true;
+    label->SetAnchor({0, 0}, {0, 0});
+    label->anchoredPosition = {kTrackLeft, kStripHeight};
+    label->sizeDelta = {400, 40};
+    menu.settingTexts[i] = label;
+    auto* value = kit::Text(*row, "settings.value." + n, "", 28, theme::kAccent, TextAlign::Right);
+    value->bold = true;
+    value->SetAnchor({0, 0}, {1, 0});
+    value->anchoredPosition = {units::kReferenceWidth - kTrackLeft, kStripHeight};
+    value->sizeDelta = {200, 40};
+    readout.values[static_cast<size_t>(i)] = value;
 
-        auto* handle = rail->Add<PictureView>("settings.handle." + n);
-        handle->SetAnchor({0, 0}, {0.5f, 0.5f});
-        handle->anchoredPosition = {0, ToolSettingMenu::kHandleY};
-        handle->sizeDelta = {48, 48};
-        handle->sprite = art::DiscSprite();
-        menu->settingBars[i] = handle;
+    // The whole row's width takes the touch and keeps input focus, so a finger that slides off
+    // the strip keeps dragging the handle.
+    auto* strip = row->Add<PictureView>("settings.track." + n);
+    strip->SetAnchor({0, 0}, {0, 0});
+    strip->sizeDelta = {units::kReferenceWidth, kStripHeight};
+    strip->color = kTransparent;
+    strip->raycastTarget = true;
+    strip->selectable = true;
+    Widget* handle = BuildRail(*strip, n, readout, i);
+    menu.settingBars[i] = handle;
 
-        auto* hold = strip->AddComponent<HoldButton>();
-        hold->editor = &editor;
-        hold->type = ButtonType::Slider;
-        hold->bar = handle;
-    }
+    auto* hold = strip->AddComponent<HoldButton>();
+    hold->editor = &editor;
+    hold->type = ButtonType::Slider;
+    hold->bar = handle;
+}
+
+}  // namespace
+
+ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor& editor) {
+    MenuFrame f = BuildMenuFrame(root, "menu.settings", "Tool settings", "settings.close");
+    auto* menu = f.panel->AddComponent<ToolSettingMenu>();
+    f.close->onClick = [menu] { menu->Close(); };
+    auto* readout = f.panel->AddComponent<SettingsReadout>();
+    readout->menu = menu;
+    BuildToolName(*f.content, *menu, *readout);
+    BuildPreviewCard(*f.content, *menu, *readout);
+    for (int i = 0; i < kRows; ++i)
+        BuildSliderRow(*f.content, *menu, *readout, editor, i);
     return menu;
 }
 
