@@ -44,9 +44,8 @@ TEST_P(LayoutTest, ChoosesLayoutBannerAndScaleByAspect) {
         EXPECT_TRUE(IsInside(buttons[i], layout)) << "tool " << i;
         EXPECT_TRUE(buttons[i]->activeInHierarchy()) << "tool " << i;
     }
-    for (Widget* w :
-         {static_cast<Widget*>(e.controls.leftArrow), static_cast<Widget*>(e.controls.rightArrow),
-          e.controls.toolMarker}) {
+    for (Widget* w : {static_cast<Widget*>(e.controls.leftArrow),
+                      static_cast<Widget*>(e.controls.rightArrow), e.controls.toolMarker}) {
         EXPECT_TRUE(IsInside(w, layout)) << w->name();
         EXPECT_TRUE(w->activeInHierarchy()) << w->name();
     }
