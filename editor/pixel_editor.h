@@ -34,8 +34,8 @@ struct ControlLayout {
 };
 
 // The editor's controller: the work (frame list), the palette, the canvas views, the current
-// tool, and the turning of touches on the canvas into tool calls. One instance, reached by every
-// tool and menu through PixelEditor::instance.
+// tool, and the turning of touches on the canvas into tool calls. One instance (also kept in
+// PixelEditor::instance); tools reach it as their ToolHost, menus and buttons through the scene.
 //
 // Its operations are defined by topic: lifecycle, tools and menus (pixel_editor.cpp), touch input
 // (touch_input.cpp), canvas display (canvas_display.cpp), palette (palette.cpp), frame list and
