@@ -32,11 +32,6 @@ public:
     void DrawSVGraph();
     void UpdateAddButton();
 
-protected:
-    // Called when the menu opens: re-derives everything from the selected palette colour.
-    void OnOpen() override;
-
-public:
     // The reference layout's regions, each 500 units long.
     static constexpr float kRegionLeft = 50;     // square and transparency slider
     static constexpr float kSquareBottom = 170;  // square and hue slider
@@ -70,6 +65,10 @@ public:
     const TexturePtr& squareTexture() const { return squareTex_; }
     const TexturePtr& hueTexture() const { return hueTex_; }
     const TexturePtr& transTexture() const { return transTex_; }
+
+protected:
+    // Called when the menu opens: re-derives everything from the selected palette colour.
+    void OnOpen() override;
 
 private:
     void MoveMarkers();

@@ -33,12 +33,6 @@ public:
 
     void LoadSettings();
 
-protected:
-    // Called when the menu opens (again with every frame its hold button is held): loads the
-    // settings of currentTool. The values stay in the tool when the menu closes.
-    void OnOpen() override { LoadSettings(); }
-
-public:
     Label* toolText = nullptr;
     TextureView* preview = nullptr;
     std::array<Widget*, kRows> settingChunks{};
@@ -48,6 +42,11 @@ public:
 
     const TexturePtr& previewTex() const { return previewTex_; }
     const std::vector<Rgba>& empty() const { return empty_; }
+
+protected:
+    // Called when the menu opens (again with every frame its hold button is held): loads the
+    // settings of currentTool. The values stay in the tool when the menu closes.
+    void OnOpen() override { LoadSettings(); }
 
 private:
     TexturePtr previewTex_;
