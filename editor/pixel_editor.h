@@ -211,8 +211,12 @@ private:
     // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
 
-    // The confirmation of the stroke's first touch, and what it does once it is due.
-    void ConfirmFirstTouch(Int2 pos);
+    // The confirmation of a stroke's first touch, and what it does once it is due; inProgress
+    // when the finger is still down.
+    void ConfirmFirstTouch(Int2 pos, bool inProgress);
+    // Takes back the stroke just ended by a second finger when it had hardly begun: a pinch
+    // that starts a moment after the first finger leaves no mark and no undo step.
+    void TakeBackYoungStroke();
     // Keeps touchPosG and lastTouchPosG inside the frame before a tool reads them.
     void KeepTouchInFrame();
 
@@ -223,6 +227,18 @@ private:
         bool released;
     };
     std::vector<PendingTouch> pendingTouches;
+
+    // The stroke in progress, as far as taking it back needs.
+    struct StrokeRecord {
+        double startTime = 0;
+        int drags = 0;
+        Int2 firstPos;
+        // How far, in pixels along either axis, the stroke has gone from its first pixel.
+        int reach = 0;
+        StoredImage* frame = nullptr;  // set once confirmed
+        bool frameWasBlank = false;
+    };
+    StrokeRecord stroke;
     uint64_t nextTouchTicket = 0;
     bool settling = false;
 

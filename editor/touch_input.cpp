@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "editor/pixel_editor.h"
 #include "platform/layout_units.h"
@@ -39,8 +40,15 @@ bool PixelEditor::GetTouchRelease() {
     return in.GetTouch(0).phase == TouchPhase::Ended;
 }
 
+// A stroke this young, with at most this many drags that stayed this near its first pixel, is
+// taken back when a second finger lands: it was the first finger of a pinch.
+constexpr double kYoungStrokeSeconds = 0.25;
+constexpr int kYoungStrokeDrags = 3;
+constexpr int kYoungStrokeReach = 1;
+
 void PixelEditor::OnTouchStart() {
     touching = true;
+    stroke = {engine().time(), 0, {}, 0, nullptr, false};
     UpdateTouchPos();
     canDrag = false;
     lastTouchPosG = touchPosG;
@@ -54,21 +62,37 @@ Task PixelEditor::TouchStartCo(Int2 pos) {
     auto it = std::find_if(pendingTouches.begin(), pendingTouches.end(),
                            [ticket](const PendingTouch& p) { return p.ticket == ticket; });
     if (it == pendingTouches.end()) co_return;  // already settled
+    const bool inProgress = !it->released;
     pendingTouches.erase(it);
     // A second finger within the wait turns the touch into a gesture: nothing is drawn. A finger
     // lifting in this very frame is no longer down, so a tap ending as the next one lands counts.
     if (touchControls && engine().input().fingersDown() == 2) co_return;
-    ConfirmFirstTouch(pos);
+    ConfirmFirstTouch(pos, inProgress);
     canDrag = true;
 }
 
-void PixelEditor::ConfirmFirstTouch(Int2 pos) {
+void PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
     StoredImage& image = *images[currentImage];
     if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
+    if (inProgress) stroke = {stroke.startTime, 0, ClampToFrame(pos), 0, &image, image.blank};
     image.blank = false;
     KeepTouchInFrame();
-    if (currentTool) currentTool->OnFirstTouch(*this, ClampToFrame(pos));
+    pos = ClampToFrame(pos);
+    // A finger that moved on during the wait draws from the first pixel, so a fast stroke has
+    // no gap after its first dot.
+    if (inProgress) lastTouchPosG = pos;
+    if (currentTool) currentTool->OnFirstTouch(*this, pos);
+}
+
+void PixelEditor::TakeBackYoungStroke() {
+    StoredImage* frame = stroke.frame;
+    stroke.frame = nullptr;
+    if (!frame || currentImage < 0 || currentImage >= static_cast<int>(images.size()) ||
+        images[currentImage].get() != frame)
+        return;
+    if (ImageLayer* layer = frame->layers[currentLayer].get()) layer->Undo();
+    frame->blank = stroke.frameWasBlank;
 }
 
 void PixelEditor::SettlePendingTap(bool endStroke) {
@@ -85,7 +109,7 @@ void PixelEditor::SettlePendingTap(bool endStroke) {
     }
     for (const PendingTouch& p : due) {
         if (touchControls && engine().input().fingersDown() == 2) continue;
-        ConfirmFirstTouch(p.pos);
+        ConfirmFirstTouch(p.pos, !p.released);
         if (!p.released) canDrag = true;
     }
     KeepTouchInFrame();
@@ -112,8 +136,12 @@ void PixelEditor::KeepTouchInFrame() {
 void PixelEditor::OnTouchUpdate() {
     UpdateTouchPos();
     KeepTouchInFrame();
-    if (touchPosG != lastTouchPosG && canDrag && currentTool)
+    if (touchPosG != lastTouchPosG && canDrag && currentTool) {
+        ++stroke.drags;
+        stroke.reach = std::max({stroke.reach, std::abs(touchPosG.x - stroke.firstPos.x),
+                                 std::abs(touchPosG.y - stroke.firstPos.y)});
         currentTool->OnDrag(*this, touchPosG, lastTouchPosG);
+    }
     lastTouchPosG = touchPosG;
 }
 
@@ -147,11 +175,16 @@ void PixelEditor::UpdateTouchPos() {
 
 void PixelEditor::UpdateTwoFinger() {
     if (touching) {
+        // Both fingers down: a pinch, not a lift that happens to meet the next touch.
+        const bool young = stroke.frame && engine().input().fingersDown() == 2 &&
+                           engine().time() - stroke.startTime <= kYoungStrokeSeconds &&
+                           stroke.drags <= kYoungStrokeDrags && stroke.reach <= kYoungStrokeReach;
         touching = false;
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
         if (currentTool) currentTool->OnRelease(*this, touchPosG);
+        if (young) TakeBackYoungStroke();
     }
     const Input& in = engine().input();
     Float2 a = in.GetTouch(0).position, b = in.GetTouch(1).position;

@@ -143,23 +143,30 @@ TEST(TouchInputTest, TapOnAButtonOutsideTheCanvasReleasesTheTool) {
     }
 }
 
-TEST(TouchInputTest, DragsComeOnlyForNewPixelsAndStartFromTheLastUpdate) {
+// A finger that moves on during the confirmation wait is caught up from the first pixel, so the
+// stroke has no gap; after that, drags come only for new pixels.
+TEST(TouchInputTest, DragsComeOnlyForNewPixelsAndTheFirstStartsAtTheFirstPixel) {
     Rig r(true);
     Float2 start = r.app.PixelCenter({2, 2});
     r.app.backend().FingerDown(0, start);
     r.app.Frames(1);
-    r.app.backend().FingerMove(0, r.app.PixelCenter({3, 2}));  // during the wait: no drag
+    r.app.backend().FingerMove(0, r.app.PixelCenter({4, 2}));  // during the wait: no drag
     r.app.Frames(3);
     ASSERT_EQ(r.tool->Names(), std::vector<std::string>{"first"});
     EXPECT_EQ(r.tool->events[0].pos, Int2(2, 2)) << "the first touch is where the stroke began";
-    r.app.backend().FingerMove(0, {r.app.PixelCenter({3, 2}).x + 10, r.app.PixelCenter({3, 2}).y});
-    r.app.Frames(1);  // within the same pixel
-    EXPECT_EQ(r.tool->Names().size(), 1u);
-    r.app.backend().FingerMove(0, r.app.PixelCenter({9, 5}));  // several pixels in one frame
+    r.app.backend().FingerMove(0, {r.app.PixelCenter({4, 2}).x + 10, r.app.PixelCenter({4, 2}).y});
     r.app.Frames(1);
     ASSERT_EQ(r.tool->Names(), (std::vector<std::string>{"first", "drag"}));
-    EXPECT_EQ(r.tool->events[1].last, Int2(3, 2));
-    EXPECT_EQ(r.tool->events[1].pos, Int2(9, 5));
+    EXPECT_EQ(r.tool->events[1].last, Int2(2, 2)) << "from the first pixel";
+    EXPECT_EQ(r.tool->events[1].pos, Int2(4, 2));
+    r.app.backend().FingerMove(0, {r.app.PixelCenter({4, 2}).x - 10, r.app.PixelCenter({4, 2}).y});
+    r.app.Frames(1);  // within the same pixel
+    EXPECT_EQ(r.tool->Names().size(), 2u);
+    r.app.backend().FingerMove(0, r.app.PixelCenter({9, 5}));  // several pixels in one frame
+    r.app.Frames(1);
+    ASSERT_EQ(r.tool->Names(), (std::vector<std::string>{"first", "drag", "drag"}));
+    EXPECT_EQ(r.tool->events[2].last, Int2(4, 2));
+    EXPECT_EQ(r.tool->events[2].pos, Int2(9, 5));
 }
 
 TEST(TouchInputTest, MarginsAndOutsidePositionsClampToEdgePixels) {
@@ -325,6 +332,79 @@ TEST(TouchInputTest, QuickTapThenFrameChangeDrawsOnTheTappedFrame) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(app.Layer(1).GetPixel(x, y), kTransparent);
+}
+
+// A pinch whose second finger lands 67 ms after the first (a usual pinch): the first finger's
+// stroke was confirmed and painted, and is taken back with its undo step.
+TEST(PinchTest, SecondFingerAfterAMomentLeavesNoMark) {
+    TestApp app(AppOptions({1080, 2400}, true));
+    app.Settle();
+    PixelEditor& e = app.editor();
+    e.SetTool(3);  // the line: its preview is committed at the release, and taken back too
+    for (int tool : {0, 3}) {
+        SCOPED_TRACE(tool);
+        e.SetTool(tool);
+        Float2 a = app.PixelCenter({5, 8}), b = app.PixelCenter({11, 8});
+        app.backend().FingerDown(1, a);
+        app.Frames(4);  // 67 ms: confirmed, one dot painted
+        ASSERT_EQ(e.images[0]->layers[0]->prevTex.size(), 1u);
+        app.backend().FingerDown(2, b);
+        app.Frames(1);
+        app.backend().FingerMove(2, {b.x + 120, b.y + 40});
+        app.backend().FingerMove(1, {a.x - 120, a.y - 40});
+        app.Frames(3);
+        app.backend().FingerUp(1, {a.x - 120, a.y - 40});
+        app.backend().FingerUp(2, {b.x + 120, b.y + 40});
+        app.Frames(3);
+        EXPECT_GT(e.canvasBack->localScale.x, 1.0f) << "the pinch zoomed";
+        EXPECT_EQ(e.images[0]->layers[0]->prevTex.size(), 0u) << "no undo step";
+        EXPECT_TRUE(e.images[0]->blank);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(app.Layer().GetPixel(x, y), kTransparent) << x << "," << y;
+        EXPECT_FALSE(e.previewLayer->active());
+        e.canvasBack->localScale = {1, 1};
+        e.canvasBack->anchoredPosition = {0, 0};
+    }
+}
+
+// A finger that moves about one canvas pixel per display frame from the start: the stroke is
+// unbroken from its first pixel, as it would be drawn slowly.
+TEST(FastStrokeTest, NoGapBetweenTheFirstDotAndTheLine) {
+    for (bool touch : {true, false}) {
+        SCOPED_TRACE(touch);
+        TestApp app(AppOptions({1080, 2400}, touch));
+        app.Settle();
+        auto press = [&](Float2 p) {
+            if (touch)
+                app.backend().FingerDown(1, p);
+            else {
+                app.backend().MouseMove(p);
+                app.backend().MouseDown(p);
+            }
+        };
+        auto move = [&](Float2 p) {
+            if (touch)
+                app.backend().FingerMove(1, p);
+            else
+                app.backend().MouseMove(p);
+        };
+        press(app.PixelCenter({1, 4}));
+        app.Frames(1);
+        for (int x = 2; x <= 12; ++x) {
+            move(app.PixelCenter({x, 4}));
+            app.Frames(1);
+        }
+        if (touch)
+            app.backend().FingerUp(1, app.PixelCenter({12, 4}));
+        else
+            app.backend().MouseUp(app.PixelCenter({12, 4}));
+        app.Frames(1);
+        for (int x = 1; x <= 12; ++x)
+            EXPECT_EQ(app.Layer().GetPixel(x, 4), kWhite) << x;
+        EXPECT_EQ(app.Layer().GetPixel(13, 4), kTransparent);
+        EXPECT_EQ(app.editor().images[0]->layers[0]->prevTex.size(), 1u) << "one stroke";
+    }
 }
 
 }  // namespace
