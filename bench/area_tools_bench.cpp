@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "platform/numeric.h"
-#include "tools/area_test_canvas.h"
 #include "tools/bucket_tool.h"
 #include "tools/outline_tool.h"
 #include "tools/shadow_tool.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
+
+using test::ToolTestHost;
 
 constexpr Int2 kFrame{256, 256};
 constexpr Rgba kRed{1, 0, 0, 1};
@@ -25,7 +27,7 @@ std::vector<Rgba> Uniform() {
     return std::vector<Rgba>(256 * 256, kGreen);
 }
 std::vector<Rgba> Serpentine() {
-    return SerpentineLayout(kFrame, kGreen, kBlue);
+    return test::SerpentineLayout(kFrame, kGreen, kBlue);
 }
 
 // The yardstick: an ordinary breadth-first fill that paints a pixel when it is queued, so the
@@ -69,14 +71,14 @@ void RunPlainFill(benchmark::State& state, const std::vector<Rgba>& layout, Int2
 
 // Fills the same area back and forth between two colours, so every iteration is a full fill.
 void RunBucket(benchmark::State& state, const std::vector<Rgba>& layout, Int2 tap) {
-    AreaTestCanvas canvas(kFrame);
-    BucketTool& bucket = canvas.AddTool<BucketTool>();
-    canvas.Fill(layout);
+    ToolTestHost host(kFrame);
+    BucketTool bucket;
+    host.Fill(layout);
     bool back = false;
     for (auto _ : state) {
-        canvas.SetCurrentColor(back ? kGreen : kRed);
+        host.color = back ? kGreen : kRed;
         back = !back;
-        bucket.OnFirstTouch(tap);
+        bucket.OnFirstTouch(host, tap);
     }
 }
 
@@ -95,28 +97,28 @@ void BM_BucketSerpentine(benchmark::State& state) {
 
 // Each tap grows the shape, so the layer is put back outside the measured time.
 void BM_OutlineDisc(benchmark::State& state) {
-    AreaTestCanvas canvas(kFrame);
-    OutlineTool& outline = canvas.AddTool<OutlineTool>();
-    const std::vector<Rgba> layout = DiscLayout(kFrame, kGreen, kTransparent);
-    canvas.SetCurrentColor(kRed);
+    ToolTestHost host(kFrame);
+    OutlineTool outline;
+    const std::vector<Rgba> layout = test::DiscLayout(kFrame, kGreen, kTransparent);
+    host.color = kRed;
     for (auto _ : state) {
         state.PauseTiming();
-        canvas.Fill(layout);
+        host.Fill(layout);
         state.ResumeTiming();
-        outline.OnFirstTouch({128, 128});
+        outline.OnFirstTouch(host, {128, 128});
     }
 }
 
 // A second tap would thicken the shadow, so the layer is put back outside the measured time.
 void BM_ShadowUniform(benchmark::State& state) {
-    AreaTestCanvas canvas(kFrame);
-    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
+    ToolTestHost host(kFrame);
+    ShadowTool shadow;
     const std::vector<Rgba> layout = Uniform();
     for (auto _ : state) {
         state.PauseTiming();
-        canvas.Fill(layout);
+        host.Fill(layout);
         state.ResumeTiming();
-        shadow.OnFirstTouch({128, 128});
+        shadow.OnFirstTouch(host, {128, 128});
     }
 }
 

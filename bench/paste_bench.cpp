@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "raster/test_canvas.h"
 #include "tools/paste_tool.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
@@ -14,8 +14,7 @@ namespace {
 // finger, and the preview is applied. The finger alternates between two places, so every step
 // moves the buffer and wraps it at the right and top edges as a real drag near them would.
 void BM_PasteDragStep(benchmark::State& state) {
-    test::TestCanvas canvas({256, 256});
-    PixelEditor& editor = *canvas.editor;
+    test::ToolTestHost host({256, 256});
     auto buffer = MakeTexture(128, 128);
     std::vector<Rgba> pixels(static_cast<size_t>(128) * 128);
     for (int y = 0; y < 128; ++y)
@@ -24,20 +23,20 @@ void BM_PasteDragStep(benchmark::State& state) {
                                                         static_cast<float>(y) / 127.0f, 0.5f, 1};
     buffer->SetPixels(pixels);
     buffer->Apply();
-    editor.pasteTex = buffer;
-    PasteTool* tool = canvas.AddTool<PasteTool>();
+    host.pasteBuffer = buffer;
+    PasteTool tool;
 
-    editor.touchPosG = {60, 70};
-    tool->OnFirstTouch(editor.touchPosG);
+    host.touchPixel = {60, 70};
+    tool.OnFirstTouch(host, host.touchPixel);
     const Int2 spots[2] = {{200, 190}, {60, 70}};
     size_t k = 0;
     for (auto _ : state) {
-        editor.lastTouchPosG = editor.touchPosG;
-        editor.touchPosG = spots[k++ % 2];
-        tool->OnDrag();
-        benchmark::DoNotOptimize(canvas.Preview().appliedBytes().data());
+        Int2 last = host.touchPixel;
+        host.touchPixel = spots[k++ % 2];
+        tool.OnDrag(host, host.touchPixel, last);
+        benchmark::DoNotOptimize(host.Preview().appliedBytes().data());
     }
-    tool->OnRelease();
+    tool.OnRelease(host, host.touchPixel);
 }
 BENCHMARK(BM_PasteDragStep)->Unit(benchmark::kMicrosecond);
 

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "platform/pixel_texture.h"
-
-#include "raster/test_canvas.h"
+#include "raster/ellipse.h"
+#include "raster/lines.h"
+#include "raster/pixel_writes.h"
+#include "raster/raster_test_support.h"
 
 namespace bw {
 namespace {
@@ -13,15 +15,14 @@ namespace {
 // One drag step of the circle tool on the largest frame: the preview goes back to its backdrop
 // (a whole-array write and an apply), then the ellipse over the whole frame, which applies.
 void BM_CircleDragStep(benchmark::State& state) {
-    test::TestCanvas canvas({256, 256});
-    PixelEditor& editor = *canvas.editor;
-    canvas.preview->SetActive(true);
-    std::vector<Rgba> empty = editor.GetEmptyColors(test::kRed);
+    test::RasterCanvas canvas({256, 256});
+    canvas.ShowPreview();
+    std::vector<Rgba> empty = raster::GetEmptyColors(canvas.size(), test::kRed);
     PixelTexture& preview = canvas.Preview();
     for (auto _ : state) {
         preview.SetPixels(empty);
         preview.Apply();
-        editor.GCircle({0, 0}, {255, 255}, test::kRed);
+        raster::GCircle(canvas.Target(), {0, 0}, {255, 255}, test::kRed);
         benchmark::DoNotOptimize(preview.appliedBytes().data());
     }
 }
@@ -29,15 +30,14 @@ BENCHMARK(BM_CircleDragStep)->Unit(benchmark::kMicrosecond);
 
 // One drag step of the line tool corner to corner on the largest frame.
 void BM_LineDragStep(benchmark::State& state) {
-    test::TestCanvas canvas({256, 256});
-    PixelEditor& editor = *canvas.editor;
-    canvas.preview->SetActive(true);
-    std::vector<Rgba> empty = editor.GetEmptyColors(test::kRed);
+    test::RasterCanvas canvas({256, 256});
+    canvas.ShowPreview();
+    std::vector<Rgba> empty = raster::GetEmptyColors(canvas.size(), test::kRed);
     PixelTexture& preview = canvas.Preview();
     for (auto _ : state) {
         preview.SetPixels(empty);
         preview.Apply();
-        editor.GLine({0, 0}, {255, 255}, test::kRed);
+        raster::GLine(canvas.Target(), {0, 0}, {255, 255}, test::kRed);
         benchmark::DoNotOptimize(preview.appliedBytes().data());
     }
 }

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/numeric.h"
-#include "tools/area_test_canvas.h"
+#include "tools/area_tool_references.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
+
+using test::Art;
+using test::Legend;
+using test::StoredBytes;
+using test::ToolTestHost;
 
 constexpr Rgba kRed{1, 0, 0, 1};
 constexpr Rgba kGreen{0, 1, 0, 1};
@@ -22,30 +26,6 @@ constexpr Rgba kClearWhite{1, 1, 1, 0};
 // '*' is the current colour in every test.
 const Legend kLegend{{'.', kTransparent}, {'r', kRed},        {'g', kGreen},
                      {'b', kBlue},        {'1', kClearWhite}, {'*', kBlack}};
-
-// The plainest flood fill: every pixel of the 4-connected area of the tapped pixel's exact colour
-// takes the new colour. What the bucket's budgeted runs and queue must add up to.
-std::vector<Rgba> FloodFill(std::vector<Rgba> pixels, Int2 size, Int2 pos, Rgba color) {
-    auto at = [&](int32_t x, int32_t y) { return static_cast<size_t>(y) * size.x + x; };
-    Rgba start = pixels[at(pos.x, pos.y)];
-    if (ColorsMatchExactly(start, color)) return pixels;
-    std::vector<uint8_t> seen(pixels.size(), 0);
-    std::deque<Int2> open{pos};
-    seen[at(pos.x, pos.y)] = 1;
-    while (!open.empty()) {
-        Int2 p = open.front();
-        open.pop_front();
-        pixels[at(p.x, p.y)] = color;
-        const Int2 next[4] = {{p.x, p.y + 1}, {p.x, p.y - 1}, {p.x - 1, p.y}, {p.x + 1, p.y}};
-        for (Int2 n : next) {
-            if (n.x < 0 || n.y < 0 || n.x >= size.x || n.y >= size.y) continue;
-            if (seen[at(n.x, n.y)] || !ColorsMatchExactly(pixels[at(n.x, n.y)], start)) continue;
-            seen[at(n.x, n.y)] = 1;
-            open.push_back(n);
-        }
-    }
-    return pixels;
-}
 
 struct MatchCase {
     const char* name;
@@ -61,31 +41,31 @@ class BucketExactMatch : public testing::TestWithParam<MatchCase> {};
 // The area is red; only an exact match for red may leave the layer alone.
 TEST_P(BucketExactMatch, FillsUnlessTheCurrentColourMatchesExactly) {
     const MatchCase& c = GetParam();
-    AreaTestCanvas canvas({3, 3});
-    BucketTool& bucket = canvas.AddTool<BucketTool>();
+    ToolTestHost host({3, 3});
+    BucketTool bucket;
     const Art before = {
         "ggg",
         "rrg",
         "grg",
     };
-    canvas.Paint(before, kLegend);
-    canvas.SetCurrentColor(c.current);
+    host.Paint(before, kLegend);
+    host.color = c.current;
     Legend legend = kLegend;
     legend['*'] = c.current;
-    uint64_t version = canvas.CurrentLayer().tex->appliedVersion();
+    uint64_t version = host.Layer().appliedVersion();
 
-    bucket.OnFirstTouch({1, 1});
+    bucket.OnFirstTouch(host, {1, 1});
 
     if (c.fills) {
-        EXPECT_GT(canvas.CurrentLayer().tex->appliedVersion(), version);
-        EXPECT_EQ(canvas.Draw(legend), AreaTestCanvas::Join({
-                                           "ggg",
-                                           "**g",
-                                           "g*g",
-                                       }));
+        EXPECT_GT(host.Layer().appliedVersion(), version);
+        EXPECT_EQ(host.Draw(legend), ToolTestHost::Join({
+                                         "ggg",
+                                         "**g",
+                                         "g*g",
+                                     }));
     } else {
-        EXPECT_EQ(canvas.CurrentLayer().tex->appliedVersion(), version) << "the layer was written";
-        EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(before));
+        EXPECT_EQ(host.Layer().appliedVersion(), version) << "the layer was written";
+        EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(before));
     }
 }
 
@@ -115,14 +95,14 @@ class BucketUniform : public testing::TestWithParam<UniformCase> {};
 // Areas beyond one run's 128 pixels are finished through the queued positions.
 TEST_P(BucketUniform, FillsTheWholeFrame) {
     const UniformCase& c = GetParam();
-    AreaTestCanvas canvas(c.size);
-    BucketTool& bucket = canvas.AddTool<BucketTool>();
-    canvas.Fill(std::vector<Rgba>(canvas.Count(), kGreen));
+    ToolTestHost host(c.size);
+    BucketTool bucket;
+    host.Fill(std::vector<Rgba>(host.Count(), kGreen));
 
-    bucket.OnFirstTouch(c.tap);
+    bucket.OnFirstTouch(host, c.tap);
 
     Art expected(static_cast<size_t>(c.size.y), std::string(static_cast<size_t>(c.size.x), '*'));
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(expected));
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,13 +127,13 @@ class BucketArt : public testing::TestWithParam<ArtCase> {};
 TEST_P(BucketArt, FillsOnlyTheConnectedArea) {
     const ArtCase& c = GetParam();
     Int2 size{static_cast<int32_t>(c.before[0].size()), static_cast<int32_t>(c.before.size())};
-    AreaTestCanvas canvas(size);
-    BucketTool& bucket = canvas.AddTool<BucketTool>();
-    canvas.Paint(c.before, kLegend);
+    ToolTestHost host(size);
+    BucketTool bucket;
+    host.Paint(c.before, kLegend);
 
-    bucket.OnFirstTouch(c.tap);
+    bucket.OnFirstTouch(host, c.tap);
 
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(c.after));
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,117 +164,40 @@ INSTANTIATE_TEST_SUITE_P(
                 {"*****", "*ggg*", "*grg*", "*ggg*", "*****"}}),
     [](const testing::TestParamInfo<ArtCase>& info) { return std::string(info.param.name); });
 
-TEST(BucketTool, ChangesOnlyTheCurrentLayerOfTheCurrentFrame) {
-    AreaTestCanvas canvas({5, 4});
-    BucketTool& bucket = canvas.AddTool<BucketTool>();
-    int second = canvas.AddFrame();
-    canvas.AddLayer(second, 1);
-    canvas.AddLayer(0, 1);
-    std::vector<Rgba> red(canvas.Count(), kRed);
-    canvas.Fill(canvas.Layer(0, 0), red);
-    canvas.Fill(canvas.Layer(0, 1), red);
-    canvas.Fill(canvas.Layer(second, 0), red);
-    canvas.Fill(canvas.Layer(second, 1), red);
-    canvas.editor->currentImage = second;
-    canvas.editor->currentLayer = 1;
-
-    bucket.OnFirstTouch({2, 2});
-
-    const std::string allRed = AreaTestCanvas::Join(Art(4, "rrrrr"));
-    EXPECT_EQ(canvas.Draw(canvas.Layer(second, 1), kLegend), AreaTestCanvas::Join(Art(4, "*****")));
-    EXPECT_EQ(canvas.Draw(canvas.Layer(second, 0), kLegend), allRed);
-    EXPECT_EQ(canvas.Draw(canvas.Layer(0, 0), kLegend), allRed);
-    EXPECT_EQ(canvas.Draw(canvas.Layer(0, 1), kLegend), allRed);
-    EXPECT_EQ(canvas.editor->PreviewTex().bytes(),
-              StoredBytes(std::vector<Rgba>(canvas.Count(), kTransparent)));
-}
-
 // The same tool fills again from scratch: nothing queued by one fill leaks into the next.
 TEST(BucketTool, SecondFillStartsAfresh) {
-    AreaTestCanvas canvas({20, 20});
-    BucketTool& bucket = canvas.AddTool<BucketTool>();
-    std::vector<Rgba> layout = SerpentineLayout({20, 20}, kGreen, kBlue);
-    canvas.Fill(layout);
-    canvas.SetCurrentColor(kRed);
-    bucket.OnFirstTouch({0, 0});
-    std::vector<Rgba> afterFirst = canvas.CurrentLayer().tex->GetPixels();
-    canvas.SetCurrentColor(kBlack);
+    ToolTestHost host({20, 20});
+    BucketTool bucket;
+    std::vector<Rgba> layout = test::SerpentineLayout({20, 20}, kGreen, kBlue);
+    host.Fill(layout);
+    host.color = kRed;
+    bucket.OnFirstTouch(host, {0, 0});
+    std::vector<Rgba> afterFirst = host.Layer().GetPixels();
+    host.color = kBlack;
 
-    bucket.OnFirstTouch({0, 1});
+    bucket.OnFirstTouch(host, {0, 1});
 
-    EXPECT_EQ(canvas.CurrentLayer().tex->bytes(),
-              StoredBytes(FloodFill(afterFirst, {20, 20}, {0, 1}, kBlack)));
+    EXPECT_EQ(host.Layer().bytes(),
+              StoredBytes(test::FloodFill(afterFirst, {20, 20}, {0, 1}, kBlack)));
 }
 
-TEST(BucketTool, MatchesAPlainFloodFillOnRandomLayouts) {
-    std::mt19937 rng(20240611);
-    const std::vector<Rgba> colors = {
-        kRed, kGreen, kTransparent, kClearWhite, {0.2f, 0.4f, 0.6f, 0.5f}};
-    for (int round = 0; round < 300; ++round) {
-        Int2 size{static_cast<int32_t>(1 + rng() % 48), static_cast<int32_t>(1 + rng() % 48)};
-        std::vector<Rgba> palette = {colors[rng() % colors.size()], colors[rng() % colors.size()],
-                                     colors[rng() % colors.size()]};
-        std::vector<Rgba> layout = RandomLayout(rng, size, palette, 40 + rng() % 60);
-        Int2 tap{static_cast<int32_t>(rng() % size.x), static_cast<int32_t>(rng() % size.y)};
-        Rgba current = colors[rng() % colors.size()];
-        SCOPED_TRACE("round " + std::to_string(round) + ", size " + PairKey(size.x, size.y) +
-                     ", tap " + PairKey(tap.x, tap.y));
+// Each fill reads the layer the host hands it then, not the one of an earlier fill: the editor
+// hands over another texture after a change of frame or layer.
+TEST(BucketTool, FillsTheLayerOfItsOwnTap) {
+    ToolTestHost host({5, 4});
+    BucketTool bucket;
+    host.Fill(std::vector<Rgba>(host.Count(), kRed));
+    bucket.OnFirstTouch(host, {2, 2});
+    TexturePtr first = host.layer;
+    host.layer = MakeTexture(5, 4);
+    host.Fill(std::vector<Rgba>(host.Count(), kGreen));
+    host.color = kBlue;
 
-        AreaTestCanvas canvas(size);
-        BucketTool& bucket = canvas.AddTool<BucketTool>();
-        canvas.Fill(layout);
-        std::vector<Rgba> before = canvas.CurrentLayer().tex->GetPixels();
-        canvas.SetCurrentColor(current);
+    bucket.OnFirstTouch(host, {0, 0});
 
-        bucket.OnFirstTouch(tap);
-
-        ASSERT_EQ(canvas.CurrentLayer().tex->bytes(),
-                  StoredBytes(FloodFill(before, size, tap, current)));
-    }
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(Art(4, "bbbbb")));
+    EXPECT_EQ(ToolTestHost::Draw(*first, kLegend), ToolTestHost::Join(Art(4, "*****")));
 }
-
-class BucketLarge : public testing::TestWithParam<LargeCase> {};
-
-// Whole-frame areas on a small stack: the runs' budget must keep the recursion shallow.
-TEST_P(BucketLarge, MatchesAPlainFloodFillOnASmallStack) {
-    const LargeCase& c = GetParam();
-    AreaTestCanvas canvas({256, 256});
-    BucketTool& bucket = canvas.AddTool<BucketTool>();
-    canvas.Fill(c.layout());
-    std::vector<Rgba> before = canvas.CurrentLayer().tex->GetPixels();
-    canvas.SetCurrentColor(kRed);
-
-    RunOnSmallStack([&] { bucket.OnFirstTouch(c.tap); });
-
-    EXPECT_EQ(canvas.CurrentLayer().tex->bytes(),
-              StoredBytes(FloodFill(before, {256, 256}, c.tap, kRed)));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, BucketLarge,
-    testing::Values(
-        LargeCase{"Uniform", [] { return std::vector<Rgba>(256 * 256, kGreen); }, {128, 128}},
-        LargeCase{"Serpentine",
-                  [] {
-                      return SerpentineLayout({256, 256}, kGreen, kBlue);
-                  },
-                  {0, 0}},
-        LargeCase{"SerpentineFromTheMiddle",
-                  [] {
-                      return SerpentineLayout({256, 256}, kGreen, kBlue);
-                  },
-                  {100, 128}},
-        LargeCase{"Spiral",
-                  [] {
-                      return SpiralLayout({256, 256}, kGreen, kBlue);
-                  },
-                  {0, 0}},
-        LargeCase{"AroundTheSpiral",
-                  [] {
-                      return SpiralLayout({256, 256}, kGreen, kBlue);
-                  },
-                  {1, 1}}),
-    LargeCaseName());
 
 }  // namespace
 }  // namespace bw

@@ -1,15 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "model/image_layer.h"
-#include "raster/test_canvas.h"
 #include "tools/copy_tool.h"
 #include "tools/paste_tool.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
@@ -17,9 +18,9 @@ namespace {
 using test::Picture;
 using test::Rows;
 using test::StoresColor;
+using test::StrokeDriver;
+using test::ToolTestHost;
 
-constexpr int kCopy = 9;
-constexpr int kPaste = 10;
 constexpr Rgba kBlue{0, 0, 1, 1};
 
 // A colour of its own for every position up to 254 × 254, stored exactly.
@@ -64,86 +65,43 @@ std::vector<uint8_t> ModelPaste(Int2 frame, const PixelTexture& buffer, Int2 t) 
     return model.bytes();
 }
 
-// A headless editor with the scene's eleven tool slots: placeholders, the copy tool at 9 and the
-// paste tool at 10, one button per tool with the paste button disabled, the copy tool current.
-// Strokes are fed to the current tool as the controller feeds them.
-class Rig {
-public:
-    explicit Rig(Int2 size = {16, 16}) : canvas(size) {
-        for (int i = 0; i < kCopy; ++i)
-            canvas.AddTool<PixelTool>();
-        copy = canvas.AddTool<CopyTool>();
-        paste = canvas.AddTool<PasteTool>();
-        Widget& root = editor().engine().root();
-        for (int i = 0; i <= kPaste; ++i) {
-            Button* b = root.Add<Button>("tool." + std::to_string(i));
-            b->anchoredPosition = {static_cast<float>(i) * 50, 0};
-            editor().toolButtons.push_back(b);
-        }
-        editor().toolButtons[kPaste]->interactable = false;
-        editor().toolMarker = root.Add<Widget>("tool.marker");
-        editor().SetTool(kCopy);
-    }
+// A host with both tools. The copy hands its buffer to the host, which keeps it for the paste
+// tool; switching from one tool to the other is the editor's, so each stroke names its tool.
+struct Rig {
+    explicit Rig(Int2 size = {16, 16}) : host(size) {}
 
-    PixelEditor& editor() { return *canvas.editor; }
-    PixelTexture& Layer() { return canvas.Layer(); }
-    PixelTexture& Preview() { return canvas.Preview(); }
+    PixelTexture& Layer() { return host.Layer(); }
+    PixelTexture& Preview() { return host.Preview(); }
+    StrokeDriver Copy() { return StrokeDriver(copy, host); }
+    StrokeDriver Paste() { return StrokeDriver(paste, host); }
 
-    void Begin(Int2 p) {
-        editor().touchPosG = p;
-        editor().lastTouchPosG = p;
-        editor().currentTool->OnFirstTouch(p);
-    }
-    void DragTo(Int2 p) {
-        editor().touchPosG = p;
-        if (p != editor().lastTouchPosG) editor().currentTool->OnDrag();
-        editor().lastTouchPosG = p;
-    }
-    void Release() { editor().currentTool->OnRelease(); }
-    void Stroke(std::initializer_list<Int2> pixels) {
-        auto it = pixels.begin();
-        Begin(*it);
-        for (++it; it != pixels.end(); ++it)
-            DragTo(*it);
-        Release();
-    }
-
-    // The copy buffer as the paste tool would take it, with the paste tool current.
-    void UseBuffer(TexturePtr buffer) {
-        editor().pasteTex = std::move(buffer);
-        editor().SetTool(kPaste);
-    }
-
-    test::TestCanvas canvas;
-    CopyTool* copy = nullptr;
-    PasteTool* paste = nullptr;
+    ToolTestHost host;
+    CopyTool copy;
+    PasteTool paste;
 };
 
 // ---- Copy ----------------------------------------------------------------------------------
 
-TEST(CopyTool, TapCopiesTheTappedPixelAndSwitchesToPaste) {
+TEST(CopyTool, TapCopiesTheTappedPixelAndHandsItOver) {
     for (Int2 tap : {Int2{0, 0}, Int2{15, 15}, Int2{7, 3}, Int2{0, 15}}) {
         SCOPED_TRACE(testing::PrintToString(tap));
         Rig rig;
-        PixelEditor& e = rig.editor();
         PaintCodes(rig.Layer());
         std::vector<uint8_t> before = rig.Layer().bytes();
+        StrokeDriver stroke = rig.Copy();
 
-        rig.Begin(tap);
-        EXPECT_TRUE(rig.canvas.preview->active());
-        rig.Release();
+        stroke.Begin(tap);
+        EXPECT_TRUE(rig.host.previewShown);
+        EXPECT_EQ(rig.host.calls, std::vector<std::string>{});
+        stroke.Release();
 
-        ASSERT_NE(e.pasteTex, nullptr);
-        EXPECT_EQ(e.pasteTex->size(), Int2(1, 1));
-        EXPECT_TRUE(StoresColor(*e.pasteTex, {0, 0}, Code(tap.x, tap.y)));
-        EXPECT_EQ(e.pasteTex->appliedBytes(), e.pasteTex->bytes()) << "buffer not applied";
-        EXPECT_EQ(e.currentTool, rig.paste);
-        EXPECT_EQ(e.currentToolIndex, kPaste);
-        EXPECT_EQ(e.prevTool, kCopy);
-        EXPECT_TRUE(e.toolButtons[kPaste]->interactable);
-        EXPECT_EQ(e.toolMarker->anchoredPosition, e.toolButtons[kPaste]->anchoredPosition);
-        EXPECT_FALSE(rig.canvas.preview->active());
-        EXPECT_EQ(&e.CurrentTex(), &rig.Layer());
+        EXPECT_EQ(rig.host.calls, std::vector<std::string>{"EnablePaste"});
+        TexturePtr buffer = rig.host.pasteBuffer;
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->size(), Int2(1, 1));
+        EXPECT_TRUE(StoresColor(*buffer, {0, 0}, Code(tap.x, tap.y)));
+        EXPECT_EQ(buffer->appliedBytes(), buffer->bytes()) << "buffer not applied";
+        EXPECT_FALSE(rig.host.previewShown);
         EXPECT_EQ(rig.Layer().bytes(), before) << "a copy changes nothing";
     }
 }
@@ -165,12 +123,10 @@ TEST(CopyTool, SelectionIsTheSameInEveryDragDirection) {
         SCOPED_TRACE(c.name);
         Rig rig;
         PaintCodes(rig.Layer());
-        rig.Begin(c.stroke[0]);
-        for (size_t k = 1; k < c.stroke.size(); ++k)
-            rig.DragTo(c.stroke[k]);
-        rig.Release();
+        rig.Copy().Play(c.stroke);
 
-        TexturePtr buffer = rig.editor().pasteTex;
+        EXPECT_EQ(rig.host.calls, std::vector<std::string>{"EnablePaste"});
+        TexturePtr buffer = rig.host.pasteBuffer;
         ASSERT_NE(buffer, nullptr);
         ASSERT_EQ(buffer->size(), Int2(3, 2));
         for (int j = 0; j < 2; ++j)
@@ -218,64 +174,64 @@ TEST(CopyTool, DraggingDimsAllButTheSelectionAndMarksItsCorners) {
         test::Fill(rig.Layer(), kBlue);
         test::Fill(rig.Preview(), test::kRed);  // what an earlier stroke left behind
         // The current colour does not matter: the copy never works in erase mode.
-        rig.canvas.UseColor(kTransparent);
+        rig.host.color = kTransparent;
         std::vector<uint8_t> layer = rig.Layer().bytes();
+        StrokeDriver stroke = rig.Copy();
 
-        rig.Begin(c.stroke[0]);
+        stroke.Begin(c.stroke[0]);
         for (size_t k = 1; k < c.stroke.size(); ++k)
-            rig.DragTo(c.stroke[k]);
+            stroke.DragTo(c.stroke[k]);
 
-        EXPECT_TRUE(rig.canvas.preview->active());
-        EXPECT_EQ(&rig.editor().CurrentTex(), &rig.Preview());
+        EXPECT_TRUE(rig.host.previewShown);
         EXPECT_EQ(Picture(rig.Preview()), c.preview);
         EXPECT_EQ(rig.Preview().appliedBytes(), rig.Preview().bytes()) << "preview not applied";
         EXPECT_EQ(rig.Layer().bytes(), layer) << "dragging leaves the layer alone";
-        rig.Release();
+        stroke.Release();
         EXPECT_EQ(rig.Layer().bytes(), layer);
     }
 }
 
-TEST(CopyTool, CopiesOnlyTheCurrentLayer) {
+// Each copy reads the layer the host hands it at that release: after a change of layer (or
+// frame) the next copy takes the new one, and never the preview it has just drawn.
+TEST(CopyTool, CopiesTheLayerItIsHandedAtTheRelease) {
     Rig rig({8, 8});
-    PixelEditor& e = rig.editor();
     PaintCodes(rig.Layer());
-    auto& upper = e.images[0]->layers[1];
-    upper = std::make_unique<ImageLayer>(Int2{8, 8});
-    test::Fill(*upper->tex, test::kRed);
 
-    rig.Stroke({{1, 1}, {3, 2}});
-    ASSERT_NE(e.pasteTex, nullptr);
-    ASSERT_EQ(e.pasteTex->size(), Int2(3, 2));
+    rig.Copy().Play({{1, 1}, {3, 2}});
+    TexturePtr buffer = rig.host.pasteBuffer;
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->size(), Int2(3, 2));
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE(StoresColor(*e.pasteTex, {i, j}, Code(1 + i, 1 + j)));
+            EXPECT_TRUE(StoresColor(*buffer, {i, j}, Code(1 + i, 1 + j)));
 
-    // With the upper slot current, only its red is copied.
-    e.currentLayer = 1;
-    e.SetTool(kCopy);
-    rig.Stroke({{0, 0}, {1, 1}});
-    ASSERT_EQ(e.pasteTex->size(), Int2(2, 2));
-    EXPECT_EQ(test::PixelsOf(*e.pasteTex, test::kRed).size(), 4u);
+    // Another layer is current now: only its red is copied.
+    rig.host.layer = MakeTexture(8, 8);
+    test::Fill(rig.Layer(), test::kRed);
+    rig.Copy().Play({{0, 0}, {1, 1}});
+    ASSERT_EQ(rig.host.pasteBuffer->size(), Int2(2, 2));
+    EXPECT_EQ(test::PixelsOf(*rig.host.pasteBuffer, test::kRed).size(), 4u);
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"EnablePaste", "EnablePaste"}));
 }
 
 TEST(CopyTool, SecondCopyReplacesTheBuffer) {
     Rig rig;
-    PixelEditor& e = rig.editor();
     PaintCodes(rig.Layer());
-    rig.Stroke({{0, 0}, {2, 1}});
-    TexturePtr first = e.pasteTex;
+    rig.Copy().Play({{0, 0}, {2, 1}});
+    TexturePtr first = rig.host.pasteBuffer;
     ASSERT_EQ(first->size(), Int2(3, 2));
 
-    e.SetTool(kCopy);
-    rig.Stroke({{10, 10}, {11, 13}});
-    ASSERT_NE(e.pasteTex, first);
-    ASSERT_EQ(e.pasteTex->size(), Int2(2, 4));
-    EXPECT_TRUE(StoresColor(*e.pasteTex, {0, 0}, Code(10, 10)));
-    EXPECT_TRUE(StoresColor(*e.pasteTex, {1, 3}, Code(11, 13)));
+    rig.Copy().Play({{10, 10}, {11, 13}});
+    TexturePtr second = rig.host.pasteBuffer;
+    ASSERT_NE(second, first);
+    ASSERT_EQ(second->size(), Int2(2, 4));
+    EXPECT_TRUE(StoresColor(*second, {0, 0}, Code(10, 10)));
+    EXPECT_TRUE(StoresColor(*second, {1, 3}, Code(11, 13)));
+    EXPECT_EQ(first->size(), Int2(3, 2)) << "the first buffer is not written over";
 
     // The paste tool takes the new buffer at its next first touch.
     test::Fill(rig.Layer(), kBlue);
-    rig.Stroke({{4, 4}});
+    rig.Paste().Play({{4, 4}});
     EXPECT_TRUE(StoresColor(rig.Layer(), {4, 4}, Code(10, 10)));
     EXPECT_TRUE(StoresColor(rig.Layer(), {5, 7}, Code(11, 13)));
     EXPECT_TRUE(StoresColor(rig.Layer(), {6, 4}, kBlue)) << "the old buffer was 3 wide";
@@ -304,14 +260,15 @@ TEST(PasteTool, BufferWrapsOnceAtTheRightAndTopEdges) {
         Rig rig;
         test::Fill(rig.Layer(), kBlue);
         TexturePtr buffer = CodedBuffer({3, 2});
-        rig.UseBuffer(buffer);
+        rig.host.pasteBuffer = buffer;
+        StrokeDriver stroke = rig.Paste();
 
         // The first touch shows the buffer at once.
-        rig.Begin(c.finger);
-        EXPECT_TRUE(rig.canvas.preview->active());
+        stroke.Begin(c.finger);
+        EXPECT_TRUE(rig.host.previewShown);
         EXPECT_EQ(rig.Preview().bytes(), ModelPaste({16, 16}, *buffer, c.finger));
         EXPECT_EQ(rig.Preview().appliedBytes(), rig.Preview().bytes()) << "preview not applied";
-        rig.Release();
+        stroke.Release();
 
         std::vector<Int2> written;
         for (int j = 0; j < 2; ++j)
@@ -328,8 +285,29 @@ TEST(PasteTool, BufferWrapsOnceAtTheRightAndTopEdges) {
             }
         }
         EXPECT_EQ(rig.Layer().appliedBytes(), rig.Layer().bytes()) << "layer not applied";
-        EXPECT_FALSE(rig.canvas.preview->active());
+        EXPECT_FALSE(rig.host.previewShown);
+        EXPECT_EQ(rig.host.calls, std::vector<std::string>{}) << "the paste tool stays current";
+        EXPECT_EQ(rig.host.pasteBuffer, buffer);
     }
+}
+
+// A first touch is confirmed a moment after the touch began: the buffer is shown under the
+// finger as it is by then, where the release will also commit it.
+TEST(PasteTool, FirstTouchShowsTheBufferUnderTheFingerNow) {
+    Rig rig;
+    test::Fill(rig.Layer(), kBlue);
+    TexturePtr buffer = CodedBuffer({3, 2});
+    rig.host.pasteBuffer = buffer;
+    StrokeDriver stroke = rig.Paste();
+
+    stroke.Begin({2, 2}, {9, 5});
+    EXPECT_EQ(rig.Preview().bytes(), ModelPaste({16, 16}, *buffer, {9, 5}));
+    stroke.Release();
+
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(StoresColor(rig.Layer(), {9 + i, 5 + j}, Code(i, j))) << i << "," << j;
+    EXPECT_EQ(test::PixelsOf(rig.Layer(), kBlue).size(), 256u - 6u);
 }
 
 TEST(PasteTool, BufferLargerThanTheFrameDropsWhatStaysOutside) {
@@ -342,15 +320,16 @@ TEST(PasteTool, BufferLargerThanTheFrameDropsWhatStaysOutside) {
             PixelTexture& layer = rig.Layer();
             test::Fill(layer, kBlue);
             TexturePtr buffer = CodedBuffer(size);
-            rig.UseBuffer(buffer);
+            rig.host.pasteBuffer = buffer;
+            StrokeDriver stroke = rig.Paste();
 
             // Shown at the first place, then dragged to the finger.
-            rig.Begin({5, 5});
-            rig.DragTo(finger);
+            stroke.Begin({5, 5});
+            stroke.DragTo(finger);
             std::vector<uint8_t> model = ModelPaste({16, 16}, *buffer, finger);
             ASSERT_EQ(rig.Preview().bytes(), model);
             EXPECT_EQ(rig.Preview().appliedBytes(), model);
-            rig.Release();
+            stroke.Release();
 
             // Every buffer pixel is opaque: where the preview shows one, the layer gets it;
             // elsewhere the layer keeps its blue.
@@ -392,9 +371,9 @@ TEST(PasteTool, BufferPixelsReplaceWithoutBlendingAndTransparentOnesLeaveTheLaye
     rig.Layer().Apply();
     std::vector<uint8_t> before = rig.Layer().bytes();
 
-    rig.Stroke({{0, 0}, {n - 1, 0}});
-    ASSERT_EQ(rig.editor().currentTool, rig.paste);
-    rig.Stroke({{0, 5}});
+    rig.Copy().Play({{0, 0}, {n - 1, 0}});
+    ASSERT_EQ(rig.host.calls, std::vector<std::string>{"EnablePaste"});
+    rig.Paste().Play({{0, 5}});
 
     for (int k = 0; k < n; ++k) {
         SCOPED_TRACE(cases[k].name);
@@ -412,15 +391,13 @@ TEST(PasteTool, BufferPixelsReplaceWithoutBlendingAndTransparentOnesLeaveTheLaye
     }
 }
 
-TEST(PasteTool, StaysCurrentAndPastesAgainOnTheNextStroke) {
+TEST(PasteTool, PastesAgainOnEveryStrokeWhereItEnds) {
     Rig rig;
-    PixelEditor& e = rig.editor();
     test::Fill(rig.Layer(), kBlue);
-    rig.UseBuffer(CodedBuffer({2, 2}));
-    rig.Stroke({{1, 1}, {2, 2}, {3, 4}});
-    EXPECT_EQ(e.currentTool, rig.paste);
-    rig.Stroke({{10, 10}});
-    EXPECT_EQ(e.currentTool, rig.paste);
+    rig.host.pasteBuffer = CodedBuffer({2, 2});
+    rig.Paste().Play({{1, 1}, {2, 2}, {3, 4}});
+    rig.Paste().Play({{10, 10}});
+    EXPECT_EQ(rig.host.calls, std::vector<std::string>{}) << "the paste tool stays current";
 
     std::vector<Int2> pasted;
     for (Int2 at : {Int2{3, 4}, Int2{10, 10}})
@@ -433,60 +410,59 @@ TEST(PasteTool, StaysCurrentAndPastesAgainOnTheNextStroke) {
     EXPECT_EQ(test::PixelsOf(rig.Layer(), kBlue).size(), 256u - pasted.size());
 }
 
+enum class Tool { Copy, Paste };
+
 // The dropper can hand a stroke to either tool after its own first touch; the drags that follow
 // must not draw into a preview left from an earlier stroke.
 TEST(CopyPasteTools, DragWithoutOwnFirstTouchWritesNothing) {
-    for (int tool : {kCopy, kPaste}) {
-        SCOPED_TRACE(tool == kCopy ? "copy" : "paste");
+    for (Tool tool : {Tool::Copy, Tool::Paste}) {
+        SCOPED_TRACE(tool == Tool::Copy ? "copy" : "paste");
         Rig rig({8, 8});
-        PixelEditor& e = rig.editor();
         PaintCodes(rig.Layer());
         TexturePtr buffer = CodedBuffer({3, 3});
-        e.pasteTex = buffer;
+        rig.host.pasteBuffer = buffer;
+        StrokeDriver stroke = tool == Tool::Copy ? rig.Copy() : rig.Paste();
         // An earlier stroke of the same tool, which leaves its preview texture behind.
-        e.SetTool(tool);
-        rig.Stroke({{1, 1}, {2, 2}});
-        e.pasteTex = buffer;
-        e.SetTool(tool);
+        stroke.Play({{1, 1}, {2, 2}});
+        rig.host.pasteBuffer = buffer;
+        rig.host.calls.clear();
         std::vector<uint8_t> layer = rig.Layer().bytes();
         test::Fill(rig.Preview(), kBlue);
         std::vector<uint8_t> preview = rig.Preview().bytes();
 
-        e.lastTouchPosG = {0, 0};
+        stroke.Touch({0, 0});
         for (Int2 p : {Int2{4, 4}, Int2{6, 1}})
-            rig.DragTo(p);
+            stroke.DragTo(p);
         EXPECT_EQ(rig.Preview().bytes(), preview);
         EXPECT_EQ(rig.Preview().appliedBytes(), preview);
-        rig.Release();
+        stroke.Release();
 
-        EXPECT_FALSE(rig.canvas.preview->active());
+        EXPECT_FALSE(rig.host.previewShown);
         EXPECT_EQ(rig.Layer().bytes(), layer);
-        EXPECT_EQ(e.pasteTex, buffer) << "no copy without a first touch";
-        EXPECT_EQ(e.currentToolIndex, tool);
+        EXPECT_EQ(rig.host.pasteBuffer, buffer) << "no copy without a first touch";
+        EXPECT_EQ(rig.host.calls, std::vector<std::string>{});
     }
 }
 
 TEST(CopyPasteTools, ReleaseWithoutFirstTouchOnlyHidesThePreview) {
-    for (int tool : {kCopy, kPaste}) {
-        SCOPED_TRACE(tool == kCopy ? "copy" : "paste");
+    for (Tool tool : {Tool::Copy, Tool::Paste}) {
+        SCOPED_TRACE(tool == Tool::Copy ? "copy" : "paste");
         Rig rig({8, 8});
-        PixelEditor& e = rig.editor();
         PaintCodes(rig.Layer());
         TexturePtr buffer = CodedBuffer({2, 2});
-        e.pasteTex = buffer;
-        e.SetTool(tool);
+        rig.host.pasteBuffer = buffer;
         test::Fill(rig.Preview(), test::kRed);
-        rig.canvas.preview->SetActive(true);
+        rig.host.ShowPreview(true);
         std::vector<uint8_t> layer = rig.Layer().bytes();
-        e.touchPosG = {3, 3};
+        StrokeDriver stroke = tool == Tool::Copy ? rig.Copy() : rig.Paste();
+        stroke.Touch({3, 3});
 
-        rig.Release();
+        stroke.Release();
 
-        EXPECT_FALSE(rig.canvas.preview->active());
+        EXPECT_FALSE(rig.host.previewShown);
         EXPECT_EQ(rig.Layer().bytes(), layer);
-        EXPECT_EQ(e.pasteTex, buffer);
-        EXPECT_EQ(e.currentToolIndex, tool);
-        EXPECT_FALSE(e.toolButtons[kPaste]->interactable);
+        EXPECT_EQ(rig.host.pasteBuffer, buffer);
+        EXPECT_EQ(rig.host.calls, std::vector<std::string>{}) << "no paste enabled, no switch";
     }
 }
 
@@ -495,12 +471,13 @@ TEST(PasteTool, ReleaseSetsThePreviewTintToOpaqueWhite) {
     for (bool touched : {true, false}) {
         SCOPED_TRACE(touched ? "after a first touch" : "without a first touch");
         Rig rig({8, 8});
-        rig.UseBuffer(CodedBuffer({2, 2}));
-        rig.canvas.preview->color = {1, 0, 0, 0.4f};
-        if (touched) rig.Begin({2, 2});
-        EXPECT_EQ(rig.canvas.preview->color, Rgba(1, 0, 0, 0.4f)) << "only the release sets it";
-        rig.Release();
-        EXPECT_EQ(rig.canvas.preview->color, kWhite);
+        rig.host.pasteBuffer = CodedBuffer({2, 2});
+        rig.host.previewTint = {1, 0, 0, 0.4f};
+        StrokeDriver stroke = rig.Paste();
+        if (touched) stroke.Begin({2, 2});
+        EXPECT_EQ(rig.host.previewTint, Rgba(1, 0, 0, 0.4f)) << "only the release sets it";
+        stroke.Release();
+        EXPECT_EQ(rig.host.previewTint, kWhite);
     }
 }
 
@@ -510,13 +487,14 @@ TEST(PasteTool, WithoutABufferAStrokeChangesNothing) {
     Rig rig({8, 8});
     PaintCodes(rig.Layer());
     std::vector<uint8_t> layer = rig.Layer().bytes();
-    rig.editor().SetTool(kPaste);
-    rig.Begin({2, 2});
-    rig.DragTo({3, 3});
-    EXPECT_FALSE(rig.canvas.preview->active());
-    rig.Release();
+    StrokeDriver stroke = rig.Paste();
+    stroke.Begin({2, 2});
+    stroke.DragTo({3, 3});
+    EXPECT_FALSE(rig.host.previewShown);
+    stroke.Release();
     EXPECT_EQ(rig.Layer().bytes(), layer);
-    EXPECT_FALSE(rig.canvas.preview->active());
+    EXPECT_FALSE(rig.host.previewShown);
+    EXPECT_EQ(rig.host.calls, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
-#include "raster/test_canvas.h"
 #include "tools/eraser_tool.h"
 #include "tools/pencil_tool.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
 
 using test::kBlue;
 using test::kRed;
-using test::TestCanvas;
+using test::StrokeDriver;
+using test::ToolTestHost;
 
 enum class Kind { Pencil, Eraser };
 
@@ -21,7 +23,8 @@ struct FreehandCase {
     Rgba color;  // the current colour
     Rgba start;  // the layer before the stroke
     Int2 first;  // the first touch
-    // lastTouchPosG at the first drag: the finger may have moved before the touch was confirmed.
+    // Where the finger is when the first touch is confirmed: it may have moved on since the
+    // touch began, and the first drag starts there.
     Int2 beforeFirstDrag;
     std::vector<Int2> drags;
     std::vector<Int2> changed;  // the pixels that end in `result`; the others keep `start`
@@ -91,52 +94,46 @@ TEST(FreehandTools, StrokesPaintTheWalkedPixels) {
     };
     for (const FreehandCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TestCanvas canvas({6, 6});
-        PixelEditor& editor = *canvas.editor;
-        canvas.UseColor(c.color);
-        test::Fill(canvas.Layer(), c.start);
-        PixelTool* tool = c.tool == Kind::Pencil
-                              ? static_cast<PixelTool*>(canvas.AddTool<PencilTool>())
-                              : canvas.AddTool<EraserTool>();
-        editor.touchPosG = c.first;
-        tool->OnFirstTouch(c.first);
-        editor.lastTouchPosG = c.beforeFirstDrag;
-        for (Int2 d : c.drags) {
-            editor.touchPosG = d;
-            tool->OnDrag();
-            editor.lastTouchPosG = d;
-        }
-        tool->OnRelease();
+        ToolTestHost host({6, 6});
+        host.color = c.color;
+        test::Fill(host.Layer(), c.start);
+        std::unique_ptr<PixelTool> tool;
+        if (c.tool == Kind::Pencil)
+            tool = std::make_unique<PencilTool>();
+        else
+            tool = std::make_unique<EraserTool>();
+        StrokeDriver stroke(*tool, host);
+        stroke.Begin(c.first, c.beforeFirstDrag);
+        for (Int2 d : c.drags)
+            stroke.DragTo(d);
+        stroke.Release();
 
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 6; ++x) {
                 Rgba expected = test::Contains(c.changed, {x, y}) ? c.result : c.start;
-                EXPECT_TRUE(test::StoresColor(canvas.Layer(), {x, y}, expected))
+                EXPECT_TRUE(test::StoresColor(host.Layer(), {x, y}, expected))
                     << x << "," << y << "\n"
-                    << test::Picture(canvas.Layer(), c.result);
+                    << test::Picture(host.Layer(), c.result);
             }
         }
-        EXPECT_EQ(canvas.Layer().appliedBytes(), canvas.Layer().bytes()) << "not applied";
-        EXPECT_FALSE(canvas.preview->active());
+        EXPECT_EQ(host.Layer().appliedBytes(), host.Layer().bytes()) << "not applied";
+        EXPECT_FALSE(host.previewShown);
+        EXPECT_EQ(test::NonTransparentPixels(host.Preview()), std::vector<Int2>{});
     }
 }
 
 // The colour is read at every step, so a stroke takes the colour current at each drag.
 TEST(FreehandTools, PencilReadsTheColourAtEachDrag) {
-    TestCanvas canvas({6, 2});
-    PixelEditor& editor = *canvas.editor;
-    PencilTool* pencil = canvas.AddTool<PencilTool>();
-    canvas.UseColor(kRed);
-    pencil->OnFirstTouch({0, 0});
-    editor.lastTouchPosG = {0, 0};
-    editor.touchPosG = {2, 0};
-    pencil->OnDrag();
-    editor.lastTouchPosG = {2, 0};
-    canvas.UseColor(kBlue);
-    editor.touchPosG = {5, 0};
-    pencil->OnDrag();
-    EXPECT_EQ(test::PixelsOf(canvas.Layer(), kRed), (std::vector<Int2>{{0, 0}, {1, 0}}));
-    EXPECT_EQ(test::PixelsOf(canvas.Layer(), kBlue),
+    ToolTestHost host({6, 2});
+    PencilTool pencil;
+    StrokeDriver stroke(pencil, host);
+    host.color = kRed;
+    stroke.Begin({0, 0});
+    stroke.DragTo({2, 0});
+    host.color = kBlue;
+    stroke.DragTo({5, 0});
+    EXPECT_EQ(test::PixelsOf(host.Layer(), kRed), (std::vector<Int2>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(test::PixelsOf(host.Layer(), kBlue),
               (std::vector<Int2>{{2, 0}, {3, 0}, {4, 0}, {5, 0}}));
 }
 

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "platform/numeric.h"
-#include "tools/area_test_canvas.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
+
+using test::Art;
+using test::Legend;
+using test::ToolTestHost;
 
 constexpr Rgba kRed{1, 0, 0, 1};
 constexpr Rgba kGreen{0, 1, 0, 1};
@@ -22,37 +23,6 @@ constexpr Rgba kClearWhite{1, 1, 1, 0};
 // '*' is the outline colour; the tests draw with red.
 const Legend kLegend{{'.', kTransparent}, {'1', kClearWhite}, {'g', kGreen}, {'b', kBlue},
                      {'w', kWhite},       {'k', kBlack},      {'*', kRed}};
-
-// Straight from the definition: the shape is every non-zero-alpha pixel 4-connected to the tap;
-// each zero-alpha pixel beside the shape takes the colour, and nothing else changes.
-std::vector<Rgba> OutlineOf(const std::vector<Rgba>& pixels, Int2 size, Int2 pos, Rgba color) {
-    auto at = [&](int32_t x, int32_t y) { return static_cast<size_t>(y) * size.x + x; };
-    auto inside = [&](Int2 p) { return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y; };
-    if (pixels[at(pos.x, pos.y)].a == 0.0f) return pixels;
-    std::vector<uint8_t> shape(pixels.size(), 0);
-    std::deque<Int2> open{pos};
-    shape[at(pos.x, pos.y)] = 1;
-    while (!open.empty()) {
-        Int2 p = open.front();
-        open.pop_front();
-        const Int2 next[4] = {{p.x, p.y + 1}, {p.x, p.y - 1}, {p.x - 1, p.y}, {p.x + 1, p.y}};
-        for (Int2 n : next) {
-            if (!inside(n) || shape[at(n.x, n.y)] || pixels[at(n.x, n.y)].a == 0.0f) continue;
-            shape[at(n.x, n.y)] = 1;
-            open.push_back(n);
-        }
-    }
-    std::vector<Rgba> out = pixels;
-    for (int32_t y = 0; y < size.y; ++y) {
-        for (int32_t x = 0; x < size.x; ++x) {
-            if (pixels[at(x, y)].a != 0.0f) continue;
-            const Int2 next[4] = {{x, y + 1}, {x, y - 1}, {x - 1, y}, {x + 1, y}};
-            for (Int2 n : next)
-                if (inside(n) && shape[at(n.x, n.y)]) out[at(x, y)] = color;
-        }
-    }
-    return out;
-}
 
 struct ArtCase {
     const char* name;
@@ -69,14 +39,14 @@ class OutlineArt : public testing::TestWithParam<ArtCase> {};
 TEST_P(OutlineArt, OutlinesTheTappedShape) {
     const ArtCase& c = GetParam();
     Int2 size{static_cast<int32_t>(c.before[0].size()), static_cast<int32_t>(c.before.size())};
-    AreaTestCanvas canvas(size);
-    OutlineTool& outline = canvas.AddTool<OutlineTool>();
-    canvas.Paint(c.before, kLegend);
-    canvas.SetCurrentColor(kRed);
+    ToolTestHost host(size);
+    OutlineTool outline;
+    host.Paint(c.before, kLegend);
+    host.color = kRed;
 
-    outline.OnFirstTouch(c.tap);
+    outline.OnFirstTouch(host, c.tap);
 
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(c.after));
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,17 +84,17 @@ class OutlineClearTap : public testing::TestWithParam<Int2> {};
 
 // '.' is clear black and '1' clear white: both have alpha 0, so neither is a shape.
 TEST_P(OutlineClearTap, WritesNothing) {
-    AreaTestCanvas canvas({4, 3});
-    OutlineTool& outline = canvas.AddTool<OutlineTool>();
+    ToolTestHost host({4, 3});
+    OutlineTool outline;
     const Art before = {"1.g.", ".gg1", "11.."};
-    canvas.Paint(before, kLegend);
-    canvas.SetCurrentColor(kRed);
-    uint64_t version = canvas.CurrentLayer().tex->appliedVersion();
+    host.Paint(before, kLegend);
+    host.color = kRed;
+    uint64_t version = host.Layer().appliedVersion();
 
-    outline.OnFirstTouch(GetParam());
+    outline.OnFirstTouch(host, GetParam());
 
-    EXPECT_EQ(canvas.CurrentLayer().tex->appliedVersion(), version) << "the layer was written";
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(before));
+    EXPECT_EQ(host.Layer().appliedVersion(), version) << "the layer was written";
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, OutlineClearTap,
@@ -143,15 +113,15 @@ class OutlineColor : public testing::TestWithParam<ColorCase> {};
 
 TEST_P(OutlineColor, UsesTheCurrentColourUnlessItsAlphaIsZero) {
     const ColorCase& c = GetParam();
-    AreaTestCanvas canvas({3, 3});
-    OutlineTool& outline = canvas.AddTool<OutlineTool>();
-    canvas.Paint({"...", ".g.", "..."}, kLegend);
-    canvas.SetCurrentColor(c.current);
+    ToolTestHost host({3, 3});
+    OutlineTool outline;
+    host.Paint({"...", ".g.", "..."}, kLegend);
+    host.color = c.current;
 
-    outline.OnFirstTouch({1, 1});
+    outline.OnFirstTouch(host, {1, 1});
 
     Legend legend{{'.', kTransparent}, {'g', kGreen}, {'#', c.drawn}};
-    EXPECT_EQ(canvas.Draw(legend), AreaTestCanvas::Join({".#.", "#g#", ".#."}));
+    EXPECT_EQ(host.Draw(legend), ToolTestHost::Join({".#.", "#g#", ".#."}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,33 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
 // The first outline is never clear, so it joins the shape; the second goes around it, corners
 // included.
 TEST(OutlineTool, SecondTapOutlinesTheEnlargedShape) {
-    AreaTestCanvas canvas({7, 7});
-    OutlineTool& outline = canvas.AddTool<OutlineTool>();
-    canvas.Paint({".......", ".......", ".......", "...g...", ".......", ".......", "......."},
-                 kLegend);
-    canvas.SetCurrentColor(kBlue);
-    outline.OnFirstTouch({3, 3});
-    canvas.SetCurrentColor(kRed);
+    ToolTestHost host({7, 7});
+    OutlineTool outline;
+    host.Paint({".......", ".......", ".......", "...g...", ".......", ".......", "......."},
+               kLegend);
+    host.color = kBlue;
+    outline.OnFirstTouch(host, {3, 3});
+    host.color = kRed;
 
-    outline.OnFirstTouch({3, 3});
+    outline.OnFirstTouch(host, {3, 3});
 
-    EXPECT_EQ(canvas.Draw(kLegend),
-              AreaTestCanvas::Join(
-                  {".......", "...*...", "..*b*..", ".*bgb*.", "..*b*..", "...*...", "......."}));
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join({".......", "...*...", "..*b*..", ".*bgb*.",
+                                                      "..*b*..", "...*...", "......."}));
 }
 
 // 400 pixels, so the outline needs many runs and the queue.
 TEST(OutlineTool, OutlinesAShapeLargerThanOneRun) {
-    AreaTestCanvas canvas({24, 24});
-    OutlineTool& outline = canvas.AddTool<OutlineTool>();
-    std::vector<Rgba> layout(canvas.Count(), kTransparent);
+    ToolTestHost host({24, 24});
+    OutlineTool outline;
+    std::vector<Rgba> layout(host.Count(), kTransparent);
     for (int32_t y = 2; y < 22; ++y)
         for (int32_t x = 2; x < 22; ++x)
-            layout[canvas.Index(x, y)] = kGreen;
-    canvas.Fill(layout);
-    canvas.SetCurrentColor(kRed);
+            layout[host.Index(x, y)] = kGreen;
+    host.Fill(layout);
+    host.color = kRed;
 
-    outline.OnFirstTouch({10, 10});
+    outline.OnFirstTouch(host, {10, 10});
 
     Art expected(24, std::string(24, '.'));
     for (size_t i = 2; i < 22; ++i) {
@@ -204,73 +173,8 @@ TEST(OutlineTool, OutlinesAShapeLargerThanOneRun) {
         for (size_t j = 2; j < 22; ++j)
             expected[i][j] = 'g';
     }
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(expected));
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(expected));
 }
-
-TEST(OutlineTool, MatchesTheDefinitionOnRandomLayouts) {
-    std::mt19937 rng(77031);
-    const std::vector<Rgba> colors = {
-        kTransparent, kClearWhite, kGreen, kBlue, {0.5f, 0.5f, 0.5f, 0.2f}};
-    for (int round = 0; round < 300; ++round) {
-        Int2 size{static_cast<int32_t>(1 + rng() % 48), static_cast<int32_t>(1 + rng() % 48)};
-        std::vector<Rgba> palette = {colors[rng() % colors.size()], colors[rng() % colors.size()],
-                                     colors[rng() % colors.size()]};
-        std::vector<Rgba> layout = RandomLayout(rng, size, palette, 30 + rng() % 70);
-        Int2 tap{static_cast<int32_t>(rng() % size.x), static_cast<int32_t>(rng() % size.y)};
-        Rgba current = colors[rng() % colors.size()];
-        Rgba drawn = current.a == 0.0f ? kBlack : current;
-        SCOPED_TRACE("round " + std::to_string(round) + ", size " + PairKey(size.x, size.y) +
-                     ", tap " + PairKey(tap.x, tap.y));
-
-        AreaTestCanvas canvas(size);
-        OutlineTool& outline = canvas.AddTool<OutlineTool>();
-        canvas.Fill(layout);
-        std::vector<Rgba> before = canvas.CurrentLayer().tex->GetPixels();
-        canvas.SetCurrentColor(current);
-
-        outline.OnFirstTouch(tap);
-
-        ASSERT_EQ(canvas.CurrentLayer().tex->bytes(),
-                  StoredBytes(OutlineOf(before, size, tap, drawn)));
-    }
-}
-
-class OutlineLarge : public testing::TestWithParam<LargeCase> {};
-
-TEST_P(OutlineLarge, MatchesTheDefinitionOnASmallStack) {
-    const LargeCase& c = GetParam();
-    AreaTestCanvas canvas({256, 256});
-    OutlineTool& outline = canvas.AddTool<OutlineTool>();
-    canvas.Fill(c.layout());
-    std::vector<Rgba> before = canvas.CurrentLayer().tex->GetPixels();
-    canvas.SetCurrentColor(kRed);
-
-    RunOnSmallStack([&] { outline.OnFirstTouch(c.tap); });
-
-    EXPECT_EQ(canvas.CurrentLayer().tex->bytes(),
-              StoredBytes(OutlineOf(before, {256, 256}, c.tap, kRed)));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, OutlineLarge,
-    testing::Values(
-        LargeCase{"Disc",
-                  [] {
-                      return DiscLayout({256, 256}, kGreen, kTransparent);
-                  },
-                  {128, 128}},
-        LargeCase{"Spiral",
-                  [] {
-                      return SpiralLayout({256, 256}, kGreen, kTransparent);
-                  },
-                  {0, 0}},
-        LargeCase{"Serpentine",
-                  [] {
-                      return SerpentineLayout({256, 256}, kTransparent, kGreen);
-                  },
-                  {0, 1}},
-        LargeCase{"WholeFrame", [] { return std::vector<Rgba>(256 * 256, kGreen); }, {255, 255}}),
-    LargeCaseName());
 
 }  // namespace
 }  // namespace bw

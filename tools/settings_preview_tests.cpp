@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "raster/test_canvas.h"
+#include "raster/raster_test_support.h"
 #include "tools/box_tool.h"
 #include "tools/circle_tool.h"
 #include "tools/dropper_tool.h"
@@ -16,24 +17,23 @@ namespace bw {
 namespace {
 
 using test::kRed;
-using test::TestCanvas;
 
 enum class Kind { Pencil, Eraser, Line, Dropper, Box, Circle };
 
-PixelTool* MakeTool(TestCanvas& canvas, Kind kind) {
+std::unique_ptr<PixelTool> MakeTool(Kind kind) {
     switch (kind) {
         case Kind::Pencil:
-            return canvas.AddTool<PencilTool>();
+            return std::make_unique<PencilTool>();
         case Kind::Eraser:
-            return canvas.AddTool<EraserTool>();
+            return std::make_unique<EraserTool>();
         case Kind::Line:
-            return canvas.AddTool<LineTool>();
+            return std::make_unique<LineTool>();
         case Kind::Dropper:
-            return canvas.AddTool<DropperTool>();
+            return std::make_unique<DropperTool>();
         case Kind::Box:
-            return canvas.AddTool<BoxTool>();
+            return std::make_unique<BoxTool>();
         case Kind::Circle:
-            return canvas.AddTool<CircleTool>();
+            return std::make_unique<CircleTool>();
     }
     return nullptr;
 }
@@ -95,8 +95,7 @@ TEST(SettingsPreview, DrawsTheSizeAsRedRows) {
     };
     for (const PreviewCase& c : cases) {
         SCOPED_TRACE(testing::Message() << KindName(c.tool) << " " << c.value);
-        TestCanvas canvas({16, 16});
-        PixelTool* tool = MakeTool(canvas, c.tool);
+        std::unique_ptr<PixelTool> tool = MakeTool(c.tool);
         tool->settings = {ToolSetting{"Size", SettingType::Slider, 0, 7, 0, 1, {}}};
         tool->Awake();
         tool->currentValues[0] = c.value;
@@ -119,8 +118,7 @@ TEST(SettingsPreview, DrawsTheSizeAsRedRows) {
 TEST(SettingsPreview, ToolsWithoutAPreviewLeaveTheTextureAlone) {
     for (Kind kind : {Kind::Dropper, Kind::Box, Kind::Circle}) {
         SCOPED_TRACE(KindName(kind));
-        TestCanvas canvas({16, 16});
-        PixelTool* tool = MakeTool(canvas, kind);
+        std::unique_ptr<PixelTool> tool = MakeTool(kind);
         PixelTexture tex(16, 16);
         test::Fill(tex, test::kBlue);
         tool->UpdateSettingsPreview(tex, std::vector<Rgba>(256, kTransparent));

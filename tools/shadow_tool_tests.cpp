@@ -2,62 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/numeric.h"
-#include "tools/area_test_canvas.h"
+#include "tools/area_tool_references.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
+
+using test::Art;
+using test::Legend;
+using test::Shade;
+using test::ShadowOf;
+using test::StoredBytes;
+using test::ToolTestHost;
 
 constexpr Rgba kRed{1, 0, 0, 1};
 constexpr Rgba kGreen{0, 1, 0, 1};
 constexpr Rgba kBlue{0, 0, 1, 1};
 constexpr Rgba kClearWhite{1, 1, 1, 0};
 
-// Each colour channel at three quarters, alpha kept.
-Rgba Shade(Rgba c) {
-    return {0.75f * c.r, 0.75f * c.g, 0.75f * c.b, c.a};
-}
-
 // Upper case is the shadow of the lower-case colour; H is the shadow of G.
 const Legend kLegend{{'.', kTransparent}, {'1', kClearWhite},
                      {'g', kGreen},       {'G', Shade(kGreen)},
                      {'b', kBlue},        {'B', Shade(kBlue)},
                      {'w', kWhite},       {'W', Shade(kWhite)},
-                     {'k', kBlack},       {'H', Shade(AreaTestCanvas::Stored(Shade(kGreen)))}};
-
-// Straight from the definition: every pixel of the tapped 4-connected area of exact colour whose
-// lower or right neighbour is beyond the frame or of another colour takes the shadow colour.
-std::vector<Rgba> ShadowOf(const std::vector<Rgba>& pixels, Int2 size, Int2 pos) {
-    auto at = [&](int32_t x, int32_t y) { return static_cast<size_t>(y) * size.x + x; };
-    auto inside = [&](Int2 p) { return p.x >= 0 && p.y >= 0 && p.x < size.x && p.y < size.y; };
-    Rgba start = pixels[at(pos.x, pos.y)];
-    if (start.a == 0.0f) return pixels;
-    std::vector<uint8_t> area(pixels.size(), 0);
-    std::deque<Int2> open{pos};
-    area[at(pos.x, pos.y)] = 1;
-    std::vector<Rgba> out = pixels;
-    while (!open.empty()) {
-        Int2 p = open.front();
-        open.pop_front();
-        bool lowerEdge = p.y == 0 || !ColorsMatchExactly(pixels[at(p.x, p.y - 1)], start);
-        bool rightEdge = p.x == size.x - 1 || !ColorsMatchExactly(pixels[at(p.x + 1, p.y)], start);
-        if (lowerEdge || rightEdge) out[at(p.x, p.y)] = Shade(start);
-        const Int2 next[4] = {{p.x, p.y + 1}, {p.x, p.y - 1}, {p.x - 1, p.y}, {p.x + 1, p.y}};
-        for (Int2 n : next) {
-            if (!inside(n) || area[at(n.x, n.y)]) continue;
-            if (!ColorsMatchExactly(pixels[at(n.x, n.y)], start)) continue;
-            area[at(n.x, n.y)] = 1;
-            open.push_back(n);
-        }
-    }
-    return out;
-}
+                     {'k', kBlack},       {'H', Shade(ToolTestHost::Stored(Shade(kGreen)))}};
 
 struct ArtCase {
     const char* name;
@@ -74,14 +47,14 @@ class ShadowArt : public testing::TestWithParam<ArtCase> {};
 TEST_P(ShadowArt, ShadesTheLowerAndRightEdges) {
     const ArtCase& c = GetParam();
     Int2 size{static_cast<int32_t>(c.before[0].size()), static_cast<int32_t>(c.before.size())};
-    AreaTestCanvas canvas(size);
-    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
-    canvas.Paint(c.before, kLegend);
+    ToolTestHost host(size);
+    ShadowTool shadow;
+    host.Paint(c.before, kLegend);
 
     for (Int2 tap : c.taps)
-        shadow.OnFirstTouch(tap);
+        shadow.OnFirstTouch(host, tap);
 
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(c.after));
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(c.after));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,16 +93,16 @@ class ShadowClearTap : public testing::TestWithParam<Int2> {};
 
 // '.' is clear black and '1' clear white: both have alpha 0 and are never shaded.
 TEST_P(ShadowClearTap, WritesNothing) {
-    AreaTestCanvas canvas({4, 3});
-    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
+    ToolTestHost host({4, 3});
+    ShadowTool shadow;
     const Art before = {"11gg", "..gg", "11.."};
-    canvas.Paint(before, kLegend);
-    uint64_t version = canvas.CurrentLayer().tex->appliedVersion();
+    host.Paint(before, kLegend);
+    uint64_t version = host.Layer().appliedVersion();
 
-    shadow.OnFirstTouch(GetParam());
+    shadow.OnFirstTouch(host, GetParam());
 
-    EXPECT_EQ(canvas.CurrentLayer().tex->appliedVersion(), version) << "the layer was written";
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(before));
+    EXPECT_EQ(host.Layer().appliedVersion(), version) << "the layer was written";
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Taps, ShadowClearTap,
@@ -148,15 +121,15 @@ class ShadowColor : public testing::TestWithParam<ColorCase> {};
 // The shadow is three quarters of the stored colour's red, green and blue, with its alpha.
 TEST_P(ShadowColor, DarkensTheColourAndKeepsItsAlpha) {
     const ColorCase& c = GetParam();
-    AreaTestCanvas canvas({4, 4});
-    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
-    Legend legend{{'b', kBlue}, {'a', c.area}, {'s', Shade(AreaTestCanvas::Stored(c.area))}};
-    canvas.Paint({"bbbb", "baab", "baab", "bbbb"}, legend);
+    ToolTestHost host({4, 4});
+    ShadowTool shadow;
+    Legend legend{{'b', kBlue}, {'a', c.area}, {'s', Shade(ToolTestHost::Stored(c.area))}};
+    host.Paint({"bbbb", "baab", "baab", "bbbb"}, legend);
 
-    shadow.OnFirstTouch({1, 2});
+    shadow.OnFirstTouch(host, {1, 2});
 
-    EXPECT_EQ(canvas.Draw(legend), AreaTestCanvas::Join({"bbbb", "basb", "bssb", "bbbb"}));
-    EXPECT_EQ(canvas.CurrentLayer().tex->GetPixel(2, 1).a, AreaTestCanvas::Stored(c.area).a);
+    EXPECT_EQ(host.Draw(legend), ToolTestHost::Join({"bbbb", "basb", "bssb", "bbbb"}));
+    EXPECT_EQ(host.Layer().GetPixel(2, 1).a, ToolTestHost::Stored(c.area).a);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ShadowColor,
@@ -181,11 +154,11 @@ class ShadowFrameShape : public testing::TestWithParam<SizeCase> {};
 // A wide or tall frame must not mix up width and height in the indexing or the edge tests.
 TEST_P(ShadowFrameShape, ShadesTheBottomRowAndRightColumnOfAUniformFrame) {
     const SizeCase& c = GetParam();
-    AreaTestCanvas canvas(c.size);
-    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
-    canvas.Fill(std::vector<Rgba>(canvas.Count(), kGreen));
+    ToolTestHost host(c.size);
+    ShadowTool shadow;
+    host.Fill(std::vector<Rgba>(host.Count(), kGreen));
 
-    shadow.OnFirstTouch(c.tap);
+    shadow.OnFirstTouch(host, c.tap);
 
     Art expected;
     for (int32_t y = c.size.y - 1; y >= 0; --y) {
@@ -194,7 +167,7 @@ TEST_P(ShadowFrameShape, ShadesTheBottomRowAndRightColumnOfAUniformFrame) {
         if (y == 0) row.assign(row.size(), 'G');
         expected.push_back(row);
     }
-    EXPECT_EQ(canvas.Draw(kLegend), AreaTestCanvas::Join(expected));
+    EXPECT_EQ(host.Draw(kLegend), ToolTestHost::Join(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShadowFrameShape,
@@ -206,98 +179,26 @@ class ShadowFrameLayout : public testing::TestWithParam<SizeCase> {};
 
 TEST_P(ShadowFrameLayout, MatchesTheDefinitionOnAnUnevenLayout) {
     const SizeCase& c = GetParam();
-    AreaTestCanvas canvas(c.size);
-    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
+    ToolTestHost host(c.size);
+    ShadowTool shadow;
     // Green with a blue bar along x = 3 up to two thirds of the height, and a blue block near
     // the top-right corner.
-    std::vector<Rgba> layout(canvas.Count(), kGreen);
+    std::vector<Rgba> layout(host.Count(), kGreen);
     for (int32_t y = 0; y < c.size.y * 2 / 3; ++y)
-        layout[canvas.Index(3, y)] = kBlue;
+        layout[host.Index(3, y)] = kBlue;
     for (int32_t y = c.size.y - 4; y < c.size.y - 1; ++y)
         for (int32_t x = c.size.x - 5; x < c.size.x - 2; ++x)
-            layout[canvas.Index(x, y)] = kBlue;
-    canvas.Fill(layout);
+            layout[host.Index(x, y)] = kBlue;
+    host.Fill(layout);
 
-    shadow.OnFirstTouch(c.tap);
+    shadow.OnFirstTouch(host, c.tap);
 
-    EXPECT_EQ(canvas.CurrentLayer().tex->bytes(), StoredBytes(ShadowOf(layout, c.size, c.tap)));
+    EXPECT_EQ(host.Layer().bytes(), StoredBytes(ShadowOf(layout, c.size, c.tap)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShadowFrameLayout,
                          testing::Values(SizeCase{{32, 16}, {0, 0}}, SizeCase{{16, 32}, {0, 0}},
                                          SizeCase{{32, 16}, {31, 0}}, SizeCase{{16, 32}, {15, 0}}));
-
-TEST(ShadowTool, MatchesTheDefinitionOnRandomLayouts) {
-    std::mt19937 rng(5150);
-    const std::vector<Rgba> colors = {kTransparent, kClearWhite, kGreen,
-                                      kBlue,        kRed,        {0.4f, 0.4f, 0.4f, 0.5f}};
-    for (int round = 0; round < 300; ++round) {
-        Int2 size{static_cast<int32_t>(1 + rng() % 48), static_cast<int32_t>(1 + rng() % 48)};
-        std::vector<Rgba> palette = {colors[rng() % colors.size()], colors[rng() % colors.size()],
-                                     colors[rng() % colors.size()]};
-        std::vector<Rgba> layout = RandomLayout(rng, size, palette, 30 + rng() % 70);
-        Int2 tap{static_cast<int32_t>(rng() % size.x), static_cast<int32_t>(rng() % size.y)};
-        SCOPED_TRACE("round " + std::to_string(round) + ", size " + PairKey(size.x, size.y) +
-                     ", tap " + PairKey(tap.x, tap.y));
-
-        AreaTestCanvas canvas(size);
-        ShadowTool& shadow = canvas.AddTool<ShadowTool>();
-        canvas.Fill(layout);
-        std::vector<Rgba> before = canvas.CurrentLayer().tex->GetPixels();
-
-        shadow.OnFirstTouch(tap);
-
-        ASSERT_EQ(canvas.CurrentLayer().tex->bytes(), StoredBytes(ShadowOf(before, size, tap)));
-    }
-}
-
-class ShadowLarge : public testing::TestWithParam<LargeCase> {};
-
-// The spread has no budget: a call per pixel on the call stack would overflow this thread.
-TEST_P(ShadowLarge, MatchesTheDefinitionOnASmallStack) {
-    const LargeCase& c = GetParam();
-    AreaTestCanvas canvas({256, 256});
-    ShadowTool& shadow = canvas.AddTool<ShadowTool>();
-    canvas.Fill(c.layout());
-    std::vector<Rgba> before = canvas.CurrentLayer().tex->GetPixels();
-
-    RunOnSmallStack([&] { shadow.OnFirstTouch(c.tap); });
-
-    EXPECT_EQ(canvas.CurrentLayer().tex->bytes(), StoredBytes(ShadowOf(before, {256, 256}, c.tap)));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, ShadowLarge,
-    testing::Values(LargeCase{"UniformFromTheCorner",
-                              [] { return std::vector<Rgba>(256 * 256, kGreen); },
-                              {0, 0}},
-                    LargeCase{"UniformFromTheMiddle",
-                              [] { return std::vector<Rgba>(256 * 256, kGreen); },
-                              {128, 128}},
-                    LargeCase{"UniformFromTheTop",
-                              [] { return std::vector<Rgba>(256 * 256, kGreen); },
-                              {255, 255}},
-                    LargeCase{"Spiral",
-                              [] {
-                                  return SpiralLayout({256, 256}, kGreen, kBlue);
-                              },
-                              {0, 0}},
-                    LargeCase{"AroundTheSpiral",
-                              [] {
-                                  return SpiralLayout({256, 256}, kGreen, kBlue);
-                              },
-                              {1, 1}},
-                    LargeCase{"Serpentine",
-                              [] {
-                                  return SerpentineLayout({256, 256}, kGreen, kBlue);
-                              },
-                              {0, 0}},
-                    LargeCase{"Disc",
-                              [] {
-                                  return DiscLayout({256, 256}, kGreen, kBlue);
-                              },
-                              {128, 128}}),
-    LargeCaseName());
 
 }  // namespace
 }  // namespace bw

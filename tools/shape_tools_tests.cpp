@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "raster/test_canvas.h"
 #include "tools/box_tool.h"
 #include "tools/circle_tool.h"
 #include "tools/line_tool.h"
+#include "tools/tool_test_host.h"
 
 namespace bw {
 namespace {
@@ -15,18 +16,19 @@ using test::kBlue;
 using test::kRed;
 using test::Picture;
 using test::Rows;
-using test::TestCanvas;
+using test::StrokeDriver;
+using test::ToolTestHost;
 
 enum class Kind { Line, Box, Circle };
 
-PixelTool* MakeTool(TestCanvas& canvas, Kind kind) {
+std::unique_ptr<PixelTool> MakeTool(Kind kind) {
     switch (kind) {
         case Kind::Line:
-            return canvas.AddTool<LineTool>();
+            return std::make_unique<LineTool>();
         case Kind::Box:
-            return canvas.AddTool<BoxTool>();
+            return std::make_unique<BoxTool>();
         case Kind::Circle:
-            return canvas.AddTool<CircleTool>();
+            return std::make_unique<CircleTool>();
     }
     return nullptr;
 }
@@ -39,7 +41,7 @@ struct ShapeCase {
     Rgba color;  // the current colour
     Rgba start;  // the layer before the stroke
     Int2 first;
-    std::vector<Int2> drags;  // touchPosG at each drag; the last one is also the release's
+    std::vector<Int2> drags;  // the pixel of each drag; the last one is also the release's
     // The preview after the last drag, rows from the top, '#' the colour, ':' the dimmed
     // backdrop; empty to skip.
     std::string preview;
@@ -267,65 +269,58 @@ const ShapeCase kShapeCases[] = {
 TEST(ShapeTools, PreviewWhileDraggingAndCommitOnRelease) {
     for (const ShapeCase& c : kShapeCases) {
         SCOPED_TRACE(c.name);
-        TestCanvas canvas({6, 6});
-        PixelEditor& editor = *canvas.editor;
-        canvas.UseColor(c.color);
-        test::Fill(canvas.Layer(), c.start);
-        test::Fill(canvas.Preview(), kBlue);  // what an earlier stroke left behind
-        PixelTool* tool = MakeTool(canvas, c.tool);
+        ToolTestHost host({6, 6});
+        host.color = c.color;
+        test::Fill(host.Layer(), c.start);
+        test::Fill(host.Preview(), kBlue);  // what an earlier stroke left behind
+        std::unique_ptr<PixelTool> tool = MakeTool(c.tool);
+        StrokeDriver stroke(*tool, host);
         Rgba ink = IsTransparent(c.color) ? kRed : c.color;
 
-        editor.touchPosG = c.first;
-        editor.lastTouchPosG = c.first;
-        tool->OnFirstTouch(c.first);
-        EXPECT_TRUE(canvas.preview->active());
-        for (Int2 d : c.drags) {
-            editor.touchPosG = d;
-            tool->OnDrag();
-            editor.lastTouchPosG = d;
-        }
+        stroke.Begin(c.first);
+        EXPECT_TRUE(host.previewShown);
+        for (Int2 d : c.drags)
+            stroke.DragTo(d);
         if (!c.preview.empty()) {
-            EXPECT_EQ(Picture(canvas.Preview(), ink), c.preview);
+            EXPECT_EQ(Picture(host.Preview(), ink), c.preview);
         }
-        EXPECT_EQ(canvas.Preview().appliedBytes(), canvas.Preview().bytes()) << "not applied";
+        EXPECT_EQ(host.Preview().appliedBytes(), host.Preview().bytes()) << "not applied";
 
-        tool->OnRelease();
+        stroke.Release();
 
         for (int y = 0; y < 6; ++y) {
             for (int x = 0; x < 6; ++x) {
                 Rgba expected = test::Contains(c.committed, {x, y}) ? c.color : c.start;
-                EXPECT_TRUE(test::StoresColor(canvas.Layer(), {x, y}, expected))
+                EXPECT_TRUE(test::StoresColor(host.Layer(), {x, y}, expected))
                     << x << "," << y << "\n"
-                    << Picture(canvas.Layer(), ink);
+                    << Picture(host.Layer(), ink);
             }
         }
-        EXPECT_EQ(canvas.Layer().appliedBytes(), canvas.Layer().bytes()) << "not applied";
-        EXPECT_FALSE(canvas.preview->active());
-        EXPECT_EQ(&editor.CurrentTex(), &canvas.Layer());
+        EXPECT_EQ(host.Layer().appliedBytes(), host.Layer().bytes()) << "not applied";
+        EXPECT_FALSE(host.previewShown);
 
         // The stroke is over: another release changes nothing.
-        std::vector<uint8_t> committed = canvas.Layer().bytes();
-        tool->OnRelease();
-        EXPECT_EQ(canvas.Layer().bytes(), committed);
+        std::vector<uint8_t> committed = host.Layer().bytes();
+        stroke.Release();
+        EXPECT_EQ(host.Layer().bytes(), committed);
+        EXPECT_EQ(host.calls, std::vector<std::string>{});
     }
 }
 
 // The layer is touched only at the release.
 TEST(ShapeTools, DraggingLeavesTheLayerAlone) {
     for (Kind kind : {Kind::Line, Kind::Box, Kind::Circle}) {
-        TestCanvas canvas({8, 8});
-        PixelEditor& editor = *canvas.editor;
-        canvas.UseColor(kRed);
-        test::Fill(canvas.Layer(), kBlue);
-        std::vector<uint8_t> before = canvas.Layer().bytes();
-        PixelTool* tool = MakeTool(canvas, kind);
-        tool->OnFirstTouch({1, 1});
-        for (Int2 d : {Int2{6, 6}, Int2{3, 7}, Int2{7, 2}}) {
-            editor.touchPosG = d;
-            tool->OnDrag();
-        }
-        EXPECT_EQ(canvas.Layer().bytes(), before);
-        EXPECT_EQ(canvas.Layer().appliedBytes(), before);
+        ToolTestHost host({8, 8});
+        host.color = kRed;
+        test::Fill(host.Layer(), kBlue);
+        std::vector<uint8_t> before = host.Layer().bytes();
+        std::unique_ptr<PixelTool> tool = MakeTool(kind);
+        StrokeDriver stroke(*tool, host);
+        stroke.Begin({1, 1});
+        for (Int2 d : {Int2{6, 6}, Int2{3, 7}, Int2{7, 2}})
+            stroke.DragTo(d);
+        EXPECT_EQ(host.Layer().bytes(), before);
+        EXPECT_EQ(host.Layer().appliedBytes(), before);
     }
 }
 
@@ -333,21 +328,21 @@ TEST(ShapeTools, DraggingLeavesTheLayerAlone) {
 // tap outside the canvas) hides the preview and commits nothing.
 TEST(ShapeTools, ReleaseWithoutFirstTouchOnlyHidesThePreview) {
     for (Kind kind : {Kind::Line, Kind::Box, Kind::Circle}) {
-        TestCanvas canvas({6, 6});
-        PixelEditor& editor = *canvas.editor;
-        canvas.UseColor(kRed);
-        test::Fill(canvas.Layer(), kBlue);
-        test::Fill(canvas.Preview(), kRed);
-        canvas.preview->SetActive(true);
-        std::vector<uint8_t> before = canvas.Layer().bytes();
-        PixelTool* tool = MakeTool(canvas, kind);
-        editor.touchPosG = {3, 3};
+        ToolTestHost host({6, 6});
+        host.color = kRed;
+        test::Fill(host.Layer(), kBlue);
+        test::Fill(host.Preview(), kRed);
+        host.ShowPreview(true);
+        std::vector<uint8_t> before = host.Layer().bytes();
+        std::unique_ptr<PixelTool> tool = MakeTool(kind);
+        StrokeDriver stroke(*tool, host);
+        stroke.Touch({3, 3});
 
-        tool->OnRelease();
+        stroke.Release();
 
-        EXPECT_FALSE(canvas.preview->active());
-        EXPECT_EQ(canvas.Layer().bytes(), before);
-        EXPECT_EQ(canvas.Layer().appliedBytes(), before);
+        EXPECT_FALSE(host.previewShown);
+        EXPECT_EQ(host.Layer().bytes(), before);
+        EXPECT_EQ(host.Layer().appliedBytes(), before);
     }
 }
 
@@ -355,17 +350,16 @@ TEST(ShapeTools, ReleaseWithoutFirstTouchOnlyHidesThePreview) {
 // no preview or first end to draw from; it changes nothing.
 TEST(ShapeTools, DragWithoutFirstTouchDrawsNothing) {
     for (Kind kind : {Kind::Line, Kind::Box, Kind::Circle}) {
-        TestCanvas canvas({6, 6});
-        PixelEditor& editor = *canvas.editor;
-        canvas.UseColor(kRed);
-        PixelTool* tool = MakeTool(canvas, kind);
-        editor.lastTouchPosG = {0, 0};
-        editor.touchPosG = {4, 4};
-        tool->OnDrag();
-        tool->OnRelease();
-        EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()), std::vector<Int2>{});
-        EXPECT_EQ(test::NonTransparentPixels(canvas.Preview()), std::vector<Int2>{});
-        EXPECT_FALSE(canvas.preview->active());
+        ToolTestHost host({6, 6});
+        host.color = kRed;
+        std::unique_ptr<PixelTool> tool = MakeTool(kind);
+        StrokeDriver stroke(*tool, host);
+        stroke.Touch({0, 0});
+        stroke.DragTo({4, 4});
+        stroke.Release();
+        EXPECT_EQ(test::NonTransparentPixels(host.Layer()), std::vector<Int2>{});
+        EXPECT_EQ(test::NonTransparentPixels(host.Preview()), std::vector<Int2>{});
+        EXPECT_FALSE(host.previewShown);
     }
 }
 
@@ -373,19 +367,19 @@ TEST(ShapeTools, DragWithoutFirstTouchDrawsNothing) {
 // and the preview stays until the next release commits it.
 TEST(ShapeTools, FirstTouchAfterItsReleaseCommitsAtTheNextRelease) {
     for (Kind kind : {Kind::Line, Kind::Box}) {
-        TestCanvas canvas({6, 6});
-        PixelEditor& editor = *canvas.editor;
-        canvas.UseColor(kRed);
-        PixelTool* tool = MakeTool(canvas, kind);
-        editor.touchPosG = {2, 2};
-        tool->OnRelease();
-        tool->OnFirstTouch({2, 2});
-        EXPECT_TRUE(canvas.preview->active());
-        EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()), std::vector<Int2>{});
-        editor.touchPosG = {5, 0};  // the next touch ends elsewhere
-        tool->OnRelease();
-        EXPECT_EQ(test::NonTransparentPixels(canvas.Layer()), (std::vector<Int2>{{2, 2}}));
-        EXPECT_FALSE(canvas.preview->active());
+        ToolTestHost host({6, 6});
+        host.color = kRed;
+        std::unique_ptr<PixelTool> tool = MakeTool(kind);
+        StrokeDriver stroke(*tool, host);
+        stroke.Touch({2, 2});
+        stroke.Release();
+        stroke.Begin({2, 2});
+        EXPECT_TRUE(host.previewShown);
+        EXPECT_EQ(test::NonTransparentPixels(host.Layer()), std::vector<Int2>{});
+        stroke.Touch({5, 0});  // the next touch ends elsewhere
+        stroke.Release();
+        EXPECT_EQ(test::NonTransparentPixels(host.Layer()), (std::vector<Int2>{{2, 2}}));
+        EXPECT_FALSE(host.previewShown);
     }
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/area_test_canvas.h"
+#include "raster/raster_test_support.h"
 
 namespace bw {
 namespace {

@@ -5,88 +5,91 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "editor/pixel_editor.h"
-#include "model/image_layer.h"
-#include "model/stored_image.h"
-#include "platform/engine.h"
-#include "platform/numeric.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
-#include "platform/widgets.h"
+#include "raster/canvas.h"
+#include "raster/pixel_writes.h"
+#include "raster/raster_test_support.h"
+#include "tools/pixel_tool.h"
+#include "tools/tool_host.h"
 
-namespace bw {
+// The host the tool tests and benchmarks hand to a tool, a driver that plays strokes on it, and
+// the pictures and layouts the area tool tests draw from.
+namespace bw::test {
 
 // Rows of a picture, top row first as it reads on screen (the layer's rows run bottom up).
 using Art = std::vector<std::string>;
 // The colour each character of an Art stands for.
 using Legend = std::map<char, Rgba>;
 
-// A headless editor holding one frame of the given size, ready for an area tool's first touch.
-// The scene is never started: only what the area tools read is set up. One at a time, since the
-// engine is.
-class AreaTestCanvas {
+// A layer and a preview of one frame size, the current colour, and a record of everything else
+// a tool asks of its host. Drawing and the commit go through the same raster functions as in
+// the editor. What only the editor decides (which layer of which frame, the palette's rules,
+// the paste button, the tool switch) is tested with the editor; here a tool is only seen to ask.
+class ToolTestHost : public ToolHost {
 public:
-    explicit AreaTestCanvas(Int2 size) : engine({{1080, 2400}, 60, false}), frameSize(size) {
-        Widget* host = engine.root().Add<Widget>("editor");
-        editor = host->AddComponent<PixelEditor>();
-        PixelEditor::instance = editor;
-        editor->images = {MakeFrame()};
-        editor->currentImage = 0;
-        editor->currentLayer = 0;
-        editor->currentSize = size;
-        editor->previewLayer = engine.root().Add<TextureView>("preview");
-        editor->previewLayer->texture = MakeTexture(size.x, size.y);
-        editor->previewLayer->SetActive(false);
-        SetCurrentColor(kBlack);
+    explicit ToolTestHost(Int2 size = {16, 16})
+        : frameSize(size),
+          layer(MakeTexture(size.x, size.y)),
+          preview(MakeTexture(size.x, size.y)) {}
+
+    // ---- ToolHost ------------------------------------------------------------------------------
+    raster::Canvas CurrentCanvas() override {
+        return {previewShown ? preview.get() : layer.get(), frameSize};
+    }
+    raster::Canvas LayerCanvas() override { return {layer.get(), frameSize}; }
+    TexturePtr PreviewTexture() override { return preview; }
+    void ShowPreview(bool shown) override { previewShown = shown; }
+    void SetPreviewTint(Rgba tint) override { previewTint = tint; }
+    void GFinalize(bool clear) override {
+        raster::GFinalize(*preview, *layer, frameSize, clear);
+        previewShown = false;
+    }
+    Int2 TouchPixel() const override { return touchPixel; }
+    Rgba CurrentColor() const override { return color; }
+    bool AddColor(Rgba c) override {
+        calls.push_back("AddColor");
+        addedColors.push_back(c);
+        return addColorAnswer;
+    }
+    void SelectColor(int index) override {
+        calls.push_back("SelectColor(" + std::to_string(index) + ")");
+    }
+    void PrevTool() override { calls.push_back("PrevTool"); }
+    void EnablePaste(TexturePtr buffer) override {
+        calls.push_back("EnablePaste");
+        pasteBuffer = std::move(buffer);
+    }
+    TexturePtr PasteBuffer() const override { return pasteBuffer; }
+
+    // ---- Pictures ------------------------------------------------------------------------------
+    PixelTexture& Layer() { return *layer; }
+    PixelTexture& Preview() { return *preview; }
+
+    size_t Count() const {
+        return static_cast<size_t>(frameSize.x) * static_cast<size_t>(frameSize.y);
+    }
+    size_t Index(int32_t x, int32_t y) const {
+        return static_cast<size_t>(y) * static_cast<size_t>(frameSize.x) + static_cast<size_t>(x);
     }
 
-    // Tools live on their own widget, as in the scene.
-    template <typename T>
-    T& AddTool() {
-        return *engine.root().Add<Widget>("tool")->AddComponent<T>();
+    // Replaces the layer's pixels, bottom row first, and applies them.
+    void Fill(const std::vector<Rgba>& pixels) {
+        layer->SetPixels(pixels);
+        layer->Apply();
     }
 
-    // The palette's current colour, through swatch 0.
-    void SetCurrentColor(Rgba color) {
-        editor->colors[0] = color;
-        editor->currentCol = 0;
-    }
-
-    // Appends a blank frame of the canvas size and returns its index.
-    int AddFrame() {
-        editor->images.push_back(MakeFrame());
-        return static_cast<int>(editor->images.size()) - 1;
-    }
-
-    // Gives a frame a transparent layer in the given slot.
-    ImageLayer& AddLayer(int frame, int slot) {
-        auto& layer = editor->images[static_cast<size_t>(frame)]->layers[static_cast<size_t>(slot)];
-        layer = std::make_unique<ImageLayer>(frameSize);
-        layer->tex->SetPixels(std::vector<Rgba>(Count(), kTransparent));
-        layer->tex->Apply();
-        return *layer;
-    }
-
-    ImageLayer& Layer(int frame, int slot) {
-        return *editor->images[static_cast<size_t>(frame)]->layers[static_cast<size_t>(slot)];
-    }
-    ImageLayer& CurrentLayer() { return editor->CurrentLayer(); }
-
-    void Fill(ImageLayer& layer, const std::vector<Rgba>& pixels) {
-        layer.tex->SetPixels(pixels);
-        layer.tex->Apply();
-    }
-    void Fill(const std::vector<Rgba>& pixels) { Fill(CurrentLayer(), pixels); }
-
-    // Paints a layer from art of exactly the canvas size.
-    void Paint(ImageLayer& layer, const Art& art, const Legend& legend) {
+    // Paints the layer from art of exactly the frame size.
+    void Paint(const Art& art, const Legend& legend) {
         if (static_cast<int32_t>(art.size()) != frameSize.y) std::abort();
         std::vector<Rgba> pixels(Count());
         for (int32_t row = 0; row < frameSize.y; ++row) {
@@ -96,24 +99,18 @@ public:
             for (int32_t x = 0; x < frameSize.x; ++x)
                 pixels[Index(x, y)] = legend.at(line[static_cast<size_t>(x)]);
         }
-        Fill(layer, pixels);
+        Fill(pixels);
     }
-    void Paint(const Art& art, const Legend& legend) { Paint(CurrentLayer(), art, legend); }
 
-    // The layer as art, one line per row joined with newlines; a pixel whose stored bytes match
+    // A texture as art, one line per row joined with newlines; a pixel whose stored bytes match
     // no legend colour shows as '?'.
-    std::string Draw(const ImageLayer& layer, const Legend& legend) const {
-        const std::vector<uint8_t>& bytes = layer.tex->bytes();
+    static std::string Draw(const PixelTexture& tex, const Legend& legend) {
         std::string out;
-        for (int32_t y = frameSize.y - 1; y >= 0; --y) {
-            for (int32_t x = 0; x < frameSize.x; ++x) {
-                const uint8_t* p = &bytes[Index(x, y) * 4];
+        for (int32_t y = tex.height() - 1; y >= 0; --y) {
+            for (int32_t x = 0; x < tex.width(); ++x) {
                 char found = '?';
-                for (const auto& [symbol, color] : legend) {
-                    if (p[0] == PixelTexture::ToByte(color.r) &&
-                        p[1] == PixelTexture::ToByte(color.g) &&
-                        p[2] == PixelTexture::ToByte(color.b) &&
-                        p[3] == PixelTexture::ToByte(color.a)) {
+                for (const auto& [symbol, c] : legend) {
+                    if (StoresColor(tex, {x, y}, c)) {
                         found = symbol;
                         break;
                     }
@@ -124,7 +121,7 @@ public:
         }
         return out;
     }
-    std::string Draw(const Legend& legend) { return Draw(CurrentLayer(), legend); }
+    std::string Draw(const Legend& legend) const { return Draw(*layer, legend); }
 
     static std::string Join(const Art& art) {
         std::string out;
@@ -135,34 +132,78 @@ public:
         return out;
     }
 
-    // What the layer would read back after storing the colour: 8 bits a channel.
-    static Rgba Stored(Rgba color) {
-        return {PixelTexture::ToFloat(PixelTexture::ToByte(color.r)),
-                PixelTexture::ToFloat(PixelTexture::ToByte(color.g)),
-                PixelTexture::ToFloat(PixelTexture::ToByte(color.b)),
-                PixelTexture::ToFloat(PixelTexture::ToByte(color.a))};
+    // What a texture reads back after storing the colour: 8 bits a channel.
+    static Rgba Stored(Rgba c) {
+        return {PixelTexture::ToFloat(PixelTexture::ToByte(c.r)),
+                PixelTexture::ToFloat(PixelTexture::ToByte(c.g)),
+                PixelTexture::ToFloat(PixelTexture::ToByte(c.b)),
+                PixelTexture::ToFloat(PixelTexture::ToByte(c.a))};
     }
 
-    size_t Count() const {
-        return static_cast<size_t>(frameSize.x) * static_cast<size_t>(frameSize.y);
-    }
-    size_t Index(int32_t x, int32_t y) const {
-        return static_cast<size_t>(y) * static_cast<size_t>(frameSize.x) + static_cast<size_t>(x);
-    }
-
-    Engine engine;
-    PixelEditor* editor = nullptr;
+    // ---- State, set up and read by the tests ---------------------------------------------------
     Int2 frameSize;
-
-private:
-    ImagePtr MakeFrame() const {
-        auto image = std::make_shared<StoredImage>();
-        image->InitializeBlank(frameSize);
-        return image;
-    }
+    // The current layer; a test may swap in another, as the editor does on a frame or layer
+    // change.
+    TexturePtr layer;
+    TexturePtr preview;
+    bool previewShown = false;
+    Rgba previewTint = kWhite;
+    // The pixel under the finger now.
+    Int2 touchPixel;
+    Rgba color = kBlack;
+    // What AddColor answers: true as for a colour new to the palette.
+    bool addColorAnswer = true;
+    // The palette, tool and paste requests in the order they came, e.g. "SelectColor(0)".
+    std::vector<std::string> calls;
+    std::vector<Rgba> addedColors;
+    TexturePtr pasteBuffer;
 };
 
-// The bytes a layer holds after storing these colours, for whole-layer comparisons.
+// Plays a stroke on a tool the way the editor delivers it: the first touch, a drag only when
+// the finger reaches another pixel (from the pixel of the update before), and the release at
+// the last pixel reached.
+class StrokeDriver {
+public:
+    StrokeDriver(PixelTool& tool, ToolTestHost& host) : tool_(tool), host_(host) {}
+
+    // The finger is at `finger` and the tool hears nothing: before the first touch is confirmed,
+    // or in a stroke whose first touch went to another tool.
+    void Touch(Int2 finger) {
+        host_.touchPixel = finger;
+        last_ = finger;
+    }
+    // The first touch at `pos`, confirmed while the finger is at `finger`.
+    void Begin(Int2 pos, Int2 finger) {
+        Touch(finger);
+        tool_.OnFirstTouch(host_, pos);
+    }
+    void Begin(Int2 pos) { Begin(pos, pos); }
+    void DragTo(Int2 pos) {
+        host_.touchPixel = pos;
+        if (pos != last_) tool_.OnDrag(host_, pos, last_);
+        last_ = pos;
+    }
+    void Release() { tool_.OnRelease(host_, last_); }
+
+    // A whole stroke through the pixels: the first touch at the first, drags through the rest.
+    void Play(const std::vector<Int2>& pixels) {
+        Begin(pixels.front());
+        for (size_t i = 1; i < pixels.size(); ++i)
+            DragTo(pixels[i]);
+        Release();
+    }
+
+private:
+    PixelTool& tool_;
+    ToolTestHost& host_;
+    Int2 last_;
+};
+
+inline void PlayStroke(PixelTool& tool, ToolTestHost& host, const std::vector<Int2>& pixels) {
+    StrokeDriver(tool, host).Play(pixels);
+}
+
+// The bytes a texture holds after storing these colours, for whole-texture comparisons.
 inline std::vector<uint8_t> StoredBytes(const std::vector<Rgba>& pixels) {
     std::vector<uint8_t> bytes;
     bytes.reserve(pixels.size() * 4);
@@ -174,6 +215,8 @@ inline std::vector<uint8_t> StoredBytes(const std::vector<Rgba>& pixels) {
     }
     return bytes;
 }
+
+// ---- Layouts -----------------------------------------------------------------------------------
 
 // Each pixel is palette[0] with the given chance in percent, otherwise any palette colour, so a
 // high chance makes large areas. Uses the engine's raw output only: the standard distributions
@@ -250,11 +293,6 @@ inline std::vector<Rgba> DiscLayout(Int2 size, Rgba inside, Rgba outside) {
     return pixels;
 }
 
-// Test failures name positions as "x,y" rather than as bytes.
-inline void PrintTo(const Int2& p, std::ostream* os) {
-    *os << PairKey(p.x, p.y);
-}
-
 // Runs fn on a thread with a deliberately small stack, so that a spread that recurses once per
 // pixel of a large area crashes here instead of passing by luck on a big main-thread stack.
 inline void RunOnSmallStack(const std::function<void()>& fn, size_t stackBytes = 256 * 1024) {
@@ -272,7 +310,8 @@ inline void RunOnSmallStack(const std::function<void()>& fn, size_t stackBytes =
     pthread_attr_destroy(&attr);
 }
 
-// A whole-frame case for the tests that run a tool on a small stack.
+// A whole-frame layout and the pixel tapped on it, for the tests that run a tool on a small
+// stack.
 struct LargeCase {
     const char* name;
     std::vector<Rgba> (*layout)();
@@ -281,12 +320,5 @@ struct LargeCase {
 inline void PrintTo(const LargeCase& c, std::ostream* os) {
     *os << c.name;
 }
-// Names parameterised tests after their case.
-struct LargeCaseName {
-    template <typename Info>
-    std::string operator()(const Info& info) const {
-        return info.param.name;
-    }
-};
 
-}  // namespace bw
+}  // namespace bw::test
