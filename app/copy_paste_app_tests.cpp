@@ -109,7 +109,7 @@ TEST(CopyPasteApp, MouseSelectionThenPasteWithOneUndoStepEach) {
             EXPECT_TRUE(Stores(*e.pasteTex, {i, j}, Code(2 + i, 2 + j)));
     EXPECT_EQ(e.currentToolIndex, kPaste);
     EXPECT_EQ(e.prevTool, kCopy);
-    EXPECT_TRUE(e.toolButtons[kPaste]->interactable);
+    EXPECT_TRUE(e.controls.toolButtons[kPaste]->interactable);
     EXPECT_FALSE(e.previewLayer->active());
     EXPECT_EQ(app.Layer().bytes(), original);
     EXPECT_EQ(Snapshots(app), before + 1);
@@ -329,11 +329,11 @@ TEST(CopyPasteApp, TabletLayoutEnablesItsOwnPasteButton) {
     TestApp app(AppOptions({1536, 2048}));
     app.Settle();
     PixelEditor& e = app.editor();
-    ASSERT_EQ(e.toolButtons[kPaste], e.toolButtonsT[kPaste]);
-    EXPECT_FALSE(e.toolButtonsT[kPaste]->interactable);
+    ASSERT_EQ(e.controls.toolButtons[kPaste], e.tabletControls.toolButtons[kPaste]);
+    EXPECT_FALSE(e.tabletControls.toolButtons[kPaste]->interactable);
     e.SetTool(kCopy);
     app.Stroke({{1, 1}});
-    EXPECT_TRUE(e.toolButtonsT[kPaste]->interactable);
+    EXPECT_TRUE(e.tabletControls.toolButtons[kPaste]->interactable);
     EXPECT_EQ(e.currentToolIndex, kPaste);
 }
 
