@@ -148,13 +148,14 @@ serve() {
     [ -f "$out/$f" ] || { echo "web: $out/$f is missing; run scripts/web.sh build" >&2; exit 1; }
   done
   log "serving http://127.0.0.1:$port/"
-  exec python3 "$root/tests/web/serve.py" "$out" "$port"
+  exec /usr/bin/python3 "$root/tests/web/serve.py" "$out" "$port"
 }
 
 run_test() {
   local start=$SECONDS
   build
-  python3 "$root/tests/web/browser_test.py" "$out"
+  # Debian's python3, where python3-pil installs.
+  /usr/bin/python3 "$root/tests/web/browser_test.py" "$out"
   log "build and browser test took $((SECONDS - start)) s"
 }
 

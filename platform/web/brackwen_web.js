@@ -220,7 +220,8 @@ var brackwenPage = (function () {
   }
 
   // ---- The canvas -------------------------------------------------------------------------------
-  // The canvas's size in device pixels, as exactly as the browser tells it.
+  // The canvas's size in device pixels. (ResizeObserver's device-pixel box would be exact, but
+  // under Chromium's device emulation it reports CSS pixels.)
   var canvasPixels = null;
   function watchCanvas(canvas) {
     var measure = function () {
@@ -230,19 +231,7 @@ var brackwenPage = (function () {
                       Math.max(1, Math.round(box.height * ratio))];
     };
     measure();
-    if (typeof ResizeObserver !== 'undefined') {
-      var observer = new ResizeObserver(function (entries) {
-        var entry = entries[entries.length - 1];
-        var exact = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-        if (exact) canvasPixels = [exact.inlineSize, exact.blockSize];
-        else measure();
-      });
-      try {
-        observer.observe(canvas, { box: 'device-pixel-content-box' });
-      } catch (e) {
-        observer.observe(canvas);
-      }
-    }
+    if (typeof ResizeObserver !== 'undefined') new ResizeObserver(measure).observe(canvas);
     window.addEventListener('resize', measure);
     canvas.addEventListener('touchend', focusIfTextField, { passive: true });
     canvas.addEventListener('mouseup', focusIfTextField, { passive: true });
@@ -260,6 +249,7 @@ var brackwenPage = (function () {
       return canvasPixels;
     },
     markReady: function () {
+      hook.readyAt = performance.now();
       hook.ready = true;
       hook.widgets = function () {
         return Module.ccall('brackwen_web_widgets', 'string', [], []);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 
@@ -54,8 +55,8 @@ TEST(PortableUnicode, ConvertsUtf8AsIcuDoes) {
                         : std::u16string{static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
                                          static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
         std::string utf8 = Utf8FromUtf16(one);
-        ASSERT_EQ(portable::Utf8FromUtf16(one), utf8) << std::hex << c;
-        ASSERT_EQ(portable::Utf16FromUtf8(utf8), one) << std::hex << c;
+        ASSERT_EQ(portable::Utf8FromUtf16(one), utf8) << std::hex << static_cast<uint32_t>(c);
+        ASSERT_EQ(portable::Utf16FromUtf8(utf8), one) << std::hex << static_cast<uint32_t>(c);
     }
 }
 
