@@ -97,6 +97,5 @@ target_link_options(brackwen PRIVATE
   "SHELL:--embed-file ${font_dir}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
   "SHELL:--embed-file ${font_dir}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
 set_target_properties(brackwen PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_js})
-add_custom_command(TARGET brackwen POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/platform/web/index.html
-          ${CMAKE_BINARY_DIR}/index.html)
+# The page itself; a change to it configures again, which copies it.
+configure_file(${PROJECT_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

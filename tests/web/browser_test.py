@@ -48,15 +48,19 @@ def widgets(path):
 class Screen:
     """A page screenshot read in the app's screen pixels (from the bottom-left corner)."""
 
-    def __init__(self, out, stage, screen):
+    def __init__(self, out, stage, canvas):
         self.image = Image.open(os.path.join(out, f"{stage}.png")).convert("RGB")
         self.widgets = widgets(os.path.join(out, f"{stage}.widgets.txt"))
-        self.screen = screen
+        self.canvas = canvas
+        self.screen = (canvas["width"], canvas["height"])
 
     def at(self, x, y):
-        sx = self.image.width / self.screen[0]
-        sy = self.image.height / self.screen[1]
-        return self.image.getpixel((int(x * sx), int(self.image.height - 1 - y * sy)))
+        c = self.canvas
+        # Screenshot pixels per CSS pixel; the canvas may sit anywhere on the page.
+        scale = self.image.width / c["pageWidth"]
+        px = (c["left"] + x * c["cssWidth"] / c["width"]) * scale
+        py = (c["top"] + (c["height"] - y) * c["cssHeight"] / c["height"]) * scale
+        return self.image.getpixel((int(px), int(py)))
 
     def centre(self, name):
         x, y, w, h, _ = self.widgets[name]
@@ -109,8 +113,7 @@ class BrowserBuild(unittest.TestCase):
     def screen(self, stage):
         if stage not in self.report["stages"]:
             self.fail(f"the session never reached '{stage}' (see its log above)")
-        canvas = self.report["stages"][stage]["canvas"]
-        return Screen(self.out, stage, (canvas["width"], canvas["height"]))
+        return Screen(self.out, stage, self.report["stages"][stage]["canvas"])
 
     def assertDrawing(self, shot, colour, what):
         for cell in sorted(DRAWN):
@@ -149,6 +152,21 @@ class BrowserBuild(unittest.TestCase):
         narrow = self.screen("narrow")
         self.assertEqual(narrow.screen, (1082, 2402))
         self.assertDrawing(narrow, colour, "back on the phone")
+
+    def test_phone_on_its_side_shows_a_whole_portrait_screen(self):
+        colour = self.screen("drawn").centre("swatch.3")
+        side = self.screen("landscape")
+        # 915 × 412 CSS pixels: the widest 3:4 portrait screen the page holds, its full height.
+        width, height = side.screen
+        self.assertEqual(height, 1082)
+        self.assertAlmostEqual(height / width, 4 / 3, delta=0.01)
+        self.assertEqual(side.widgets["tablet"][4][0], "active")
+        # Every swatch and tool fits on that screen.
+        for name in [f"swatch.{i}" for i in range(20)] + [f"tool.{i}" for i in range(11)]:
+            x, y, w, h, states = side.widgets[name]
+            self.assertEqual(states[0], "active", name)
+            self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height, name)
+        self.assertDrawing(side, colour, "on its side")
 
     def test_export_downloads_the_drawing(self):
         self.assertTrue(self.report.get("keyboardFocused"),

@@ -21,6 +21,7 @@ fs.mkdirSync(downloads, { recursive: true });
 
 const PHONE = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const TABLET_ISH = { ...PHONE, width: 600 };
+const ON_ITS_SIDE = { ...PHONE, width: PHONE.height, height: PHONE.width };
 const report = { stages: {} };
 
 function sleep(ms) {
@@ -71,7 +72,7 @@ class App {
       const c = document.getElementById('canvas');
       const box = c.getBoundingClientRect();
       return { width: c.width, height: c.height, left: box.left, top: box.top,
-               cssWidth: box.width, cssHeight: box.height };
+               cssWidth: box.width, cssHeight: box.height, pageWidth: window.innerWidth };
     });
     return { text, all: parseWidgets(text), canvas };
   }
@@ -194,6 +195,11 @@ async function main() {
     await page.setViewport(PHONE);
     await sleep(1500);
     await app.snapshot('narrow');
+    await page.setViewport(ON_ITS_SIDE);
+    await sleep(1500);
+    await app.snapshot('landscape');
+    await page.setViewport(PHONE);
+    await sleep(1500);
 
     step('the save menu: the name typed on the keyboard, then export');
     await app.tap('open.save');
