@@ -1,23 +1,24 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Brackwen needs that are missing. `deps.sh build` takes what the
 # editor needs to build and run; `deps.sh test` adds what the tests use; `deps.sh web` takes what
-# the browser build and its test need (emscripten, the libraries' Debian sources, Chromium and
-# puppeteer-core from npm).
+# the browser build needs (emscripten, and deb-src entries for the libraries' Debian sources);
+# `deps.sh web-test` adds the browser test's Chromium, and puppeteer-core from npm.
 set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
        libpng-dev libjpeg62-turbo-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev)
 test=(python3 python3-pil imagemagick xvfb xauth xdotool)
 # Node itself comes with the machine; Debian's nodejs package would replace it.
-web=(emscripten node-acorn dpkg-dev g++ cmake ninja-build libicu-dev fonts-dejavu-core
-     python3 python3-pil chromium)
+web=(emscripten node-acorn dpkg-dev g++ cmake ninja-build libicu-dev fonts-dejavu-core python3)
+web_test=(python3-pil chromium)
 
 mode="${1:-build}"
 case "$mode" in
   build) want=("${build[@]}") ;;
   test) want=("${build[@]}" "${test[@]}") ;;
   web) want=("${web[@]}") ;;
-  *) echo "usage: $0 [build|test|web]" >&2; exit 2 ;;
+  web-test) want=("${web[@]}" "${web_test[@]}") ;;
+  *) echo "usage: $0 [build|test|web|web-test]" >&2; exit 2 ;;
 esac
 
 sudo=""
@@ -32,7 +33,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-[ "$mode" = web ] || exit 0
+case "$mode" in web | web-test) ;; *) exit 0 ;; esac
 
 # `apt-get source` needs deb-src entries; add them for the suites the binaries come from.
 if ! apt-get source --print-uris -qq zlib >/dev/null 2>&1; then
@@ -51,6 +52,8 @@ if ! apt-get source --print-uris -qq zlib >/dev/null 2>&1; then
   fi
   $sudo apt-get update -qq
 fi
+
+[ "$mode" = web-test ] || exit 0
 
 # puppeteer-core drives the browser test; kept beside the build, out of the source tree.
 npm_dir="$(cd "$(dirname "$0")/.." && pwd)/build-web/npm"

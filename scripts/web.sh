@@ -125,7 +125,6 @@ build_dependencies() {
 
 build() {
   local start=$SECONDS
-  scripts/deps.sh web
   build_dependencies
   log "building Brackwen for wasm"
   emcmake cmake -S "$root" -B "$out/app" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -153,6 +152,7 @@ serve() {
 
 run_test() {
   local start=$SECONDS
+  scripts/deps.sh web-test
   build
   # Debian's python3, where python3-pil installs.
   /usr/bin/python3 "$root/tests/web/browser_test.py" "$out"
@@ -160,8 +160,7 @@ run_test() {
 }
 
 case "${1:-}" in
-  build) build ;;
-  libs) scripts/deps.sh web && build_dependencies ;;
+  build) scripts/deps.sh web && build ;;
   serve) serve "${2:-8080}" ;;
   test) run_test ;;
   *)
