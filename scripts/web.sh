@@ -37,6 +37,8 @@ fetch_source() {
   fi
   local v
   for v in $versions; do
+    # What an interrupted earlier run left half extracted.
+    find "$out/sources" -maxdepth 1 -type d -name "$name-[0-9]*" -exec rm -rf {} +
     if (cd "$out/sources" && apt-get source -qq "$name=$v" >"$out/sources/$name.log" 2>&1); then
       dir="$(find "$out/sources" -maxdepth 1 -type d -name "$name-[0-9]*" | head -n1)"
       touch "$dir/.brackwen-extracted"
@@ -54,9 +56,12 @@ fetch_source() {
 build_library() {
   local name="$1" src="$2"
   shift 2
+  local common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG"
+                -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix"
+                -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DBUILD_SHARED_LIBS=OFF)
   local stamp="$prefix/.$name.stamp"
   local key
-  key="$(basename "$src") $* $(emcc --version | head -n1)"
+  key="$(basename "$src") ${common[*]} $* $(emcc --version | head -n1)"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
     return
   fi
@@ -64,10 +69,7 @@ build_library() {
   local dir="$out/deps/$name"
   rm -rf "$dir"
   mkdir -p "$dir" "$prefix"
-  if ! (emcmake cmake -S "$src" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-          -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_INSTALL_PREFIX="$prefix" \
-          -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_POSITION_INDEPENDENT_CODE=OFF \
-          -DBUILD_SHARED_LIBS=OFF "$@" &&
+  if ! (emcmake cmake -S "$src" -B "$dir" "${common[@]}" "$@" &&
         cmake --build "$dir" --parallel "$jobs" && cmake --install "$dir") >"$dir.log" 2>&1; then
     tail -n 40 "$dir.log" >&2
     echo "web: building $name failed (whole log: $dir.log)" >&2

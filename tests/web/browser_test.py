@@ -135,6 +135,12 @@ class BrowserBuild(unittest.TestCase):
         self.assertEqual(start.widgets["canvas"][2], 1082)
         self.assertEqual(start.widgets["tablet"][4][0], "inactive")
 
+    def test_browser_gets_no_touch_of_the_app(self):
+        seen = self.report.get("touchDefaults") or []
+        kinds = {kind for kind, _ in seen}
+        self.assertEqual(kinds, {"touchstart", "touchmove", "touchend"})
+        self.assertEqual([e for e in seen if not e[1]], [], "touches the browser could act on")
+
     def test_touch_draws_in_the_chosen_colour(self):
         shot = self.screen("drawn")
         colour = shot.centre("swatch.3")
@@ -187,6 +193,8 @@ class BrowserBuild(unittest.TestCase):
                     self.assertEqual(pixels.getpixel((x, FRAME - 1 - y)), want, (x, y))
 
     def test_album_survives_a_reload(self):
+        self.assertTrue(self.report.get("exportInIndexedDB"),
+                        "the export was not in IndexedDB before the page went away")
         colour = self.screen("drawn").centre("swatch.3")
         album = self.screen("album")
         self.assertEqual(album.widgets["files.row.0"][4][0], "active")

@@ -178,6 +178,13 @@ async function main() {
     step(`first frame ${report.readyMs.toFixed(0)} ms after navigation`);
     await app.snapshot('start');
 
+    // Whether the page kept each touch from the browser (scrolling, zoom, pull to refresh).
+    await page.evaluate(() => {
+      window.touchDefaults = [];
+      for (const type of ['touchstart', 'touchmove', 'touchend']) {
+        window.addEventListener(type, (e) => window.touchDefaults.push([type, e.defaultPrevented]));
+      }
+    });
     step('swatch 3, the line tool, a line; the pencil, a stroke');
     await app.tap('swatch.3');
     await app.tap('tool.3');
@@ -187,6 +194,7 @@ async function main() {
     for (let x = 3; x <= 12; ++x) pencil.push([x, 4]);
     await app.stroke(pencil, 16);
     await app.snapshot('drawn');
+    report.touchDefaults = await page.evaluate(() => window.touchDefaults);
 
     step('the page grows wider: a new screen and layout, the drawing kept');
     await page.setViewport(TABLET_ISH);
@@ -214,6 +222,21 @@ async function main() {
     report.download = await waitForDownload('web_\u00c51.png');
     await page.evaluate(() => window.brackwen.persisted());
     step(`downloaded ${report.download}`);
+    // Written back while the page still runs, not only when it goes away.
+    report.exportInIndexedDB = await page.evaluate((file) => new Promise((resolve) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => resolve(false);
+      open.onsuccess = () => {
+        try {
+          const get = open.result.transaction(['FILE_DATA'], 'readonly')
+              .objectStore('FILE_DATA').get(file);
+          get.onsuccess = () => resolve(Boolean(get.result));
+          get.onerror = () => resolve(false);
+        } catch (e) {
+          resolve(false);
+        }
+      };
+    }), '/data/Brackwen/web_\u00c51.png');
 
     step('reload');
     await page.reload({ waitUntil: 'load' });
