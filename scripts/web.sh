@@ -61,7 +61,7 @@ build_library() {
                 -DCMAKE_POSITION_INDEPENDENT_CODE=OFF -DBUILD_SHARED_LIBS=OFF)
   local stamp="$prefix/.$name.stamp"
   local key
-  key="$(basename "$src") ${common[*]} $* $(emcc --version | head -n1)"
+  key="$(basename "$src") ${common[*]} $* $emcc_version"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
     return
   fi
@@ -82,7 +82,7 @@ build_library() {
 # in the source tree; its own configure script, in a copy, does neither.
 build_zlib() {
   local src="$1" stamp="$prefix/.zlib.stamp" key
-  key="$(basename "$src") $(emcc --version | head -n1)"
+  key="$(basename "$src") $emcc_version"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
     return
   fi
@@ -101,6 +101,8 @@ build_zlib() {
 }
 
 build_dependencies() {
+  # Part of each library's stamp. (sed reads to the end: head would break emcc's pipe.)
+  emcc_version="$(emcc --version | sed -n 1p)"
   local zlib png jpeg freetype sdl ttf
   zlib="$(fetch_source zlib)"
   png="$(fetch_source libpng1.6)"

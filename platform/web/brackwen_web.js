@@ -85,12 +85,15 @@ var brackwenPage = (function () {
 
   // ---- The on-screen keyboard -------------------------------------------------------------------
   // A focused text input is the only thing that brings up a phone's keyboard. It holds one space
-  // so that a backspace always has something to take; whatever else arrives is typed text.
+  // so that a backspace always has something to take. What else it holds is passed on as it
+  // changes: a phone's keyboard composes whole words and rewrites them as it goes, so the app
+  // gets backspaces for what went and text for what came.
   var KEEP = ' ';
   var KEYS = { Backspace: 0, Enter: 1, Escape: 2, ArrowLeft: 3, ArrowRight: 4, Home: 5, End: 6,
                Delete: 7 };
   var field = null;
   var composing = false;
+  var sent = '';  // what the app has of the text after KEEP
 
   function makeField() {
     field = document.createElement('input');
@@ -118,33 +121,49 @@ var brackwenPage = (function () {
       composing = false;
       takeTyped();
     });
-    field.addEventListener('input', function () {
-      if (!composing) takeTyped();
-    });
+    field.addEventListener('input', takeTyped);
+  }
+
+  function resetField() {
+    sent = '';
+    field.value = KEEP;
+    field.setSelectionRange(KEEP.length, KEEP.length);
   }
 
   function takeTyped() {
     var value = field.value;
-    if (value.indexOf(KEEP) === 0) {
-      var typed = value.substring(KEEP.length);
-      if (typed) Module.ccall('brackwen_web_type', null, ['string'], [typed]);
-    } else if (value.length < KEEP.length || value === '') {
-      Module._brackwen_web_key(KEYS.Backspace);
-    } else {
-      Module.ccall('brackwen_web_type', null, ['string'], [value]);
-    }
-    field.value = KEEP;
-    field.setSelectionRange(KEEP.length, KEEP.length);
+    var keptSpace = value.indexOf(KEEP) === 0;
+    var now = keptSpace ? value.substring(KEEP.length) : value;
+    var before = Array.from(sent);
+    var after = Array.from(now);
+    var same = 0;
+    while (same < before.length && same < after.length && before[same] === after[same]) ++same;
+    var gone = before.length - same;
+    // The kept space itself went: one more backspace, into the app's text.
+    if (!keptSpace && value === '') ++gone;
+    for (var i = 0; i < gone; ++i) Module._brackwen_web_key(KEYS.Backspace);
+    var added = after.slice(same).join('');
+    if (added) Module.ccall('brackwen_web_type', null, ['string'], [added]);
+    // A word still being composed stays in the field, where the keyboard goes on changing it.
+    if (composing) sent = now;
+    else resetField();
   }
+
+  // Editing keys pressed outside a text field reach the app too, as they do on the desktop.
+  document.addEventListener('keydown', function (e) {
+    if (!hook.ready || e.target === field || e.isComposing || !(e.key in KEYS)) return;
+    e.preventDefault();
+    Module._brackwen_web_key(KEYS[e.key]);
+  });
 
   // A keyboard the user put away comes back with the next touch on a text field.
   function showKeyboard(on) {
     if (!field) makeField();
     if (on) {
       if (document.activeElement !== field) {
-        field.value = KEEP;
+        composing = false;
         field.focus({ preventScroll: true });
-        field.setSelectionRange(KEEP.length, KEEP.length);
+        resetField();
       }
     } else if (document.activeElement === field) {
       field.blur();

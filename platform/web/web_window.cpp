@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/event_system.h"
@@ -150,8 +151,17 @@ void WebWindow::Frame(bool touchMode) {
     events_.clear();
     PollEvents(touchMode, events_);
     if (!engine_) return;
-    events_.insert(events_.end(), typed_.begin(), typed_.end());
-    typed_.clear();
+    // Within a frame the engine takes typed text before keys, so text typed after a key waits
+    // for the next frame, as does everything after it.
+    size_t take = 0;
+    bool sawKey = false;
+    for (; take < typed_.size(); ++take) {
+        bool key = typed_[take].kind == RawEvent::Kind::KeyDown;
+        if (!key && sawKey) break;
+        sawKey = sawKey || key;
+    }
+    events_.insert(events_.end(), typed_.begin(), typed_.begin() + static_cast<ptrdiff_t>(take));
+    typed_.erase(typed_.begin(), typed_.begin() + static_cast<ptrdiff_t>(take));
     engine_->RunFrame(dt, events_);
 
     bool wantText = engine_->events().wantsTextInput();

@@ -180,8 +180,9 @@ class BrowserBuild(unittest.TestCase):
         colour = self.screen("drawn").centre("swatch.3")
         path = self.report.get("download")
         self.assertIsNotNone(path, "nothing was downloaded")
-        # The typed name, made safe by the save menu: the space became '_', Å stayed a letter.
-        self.assertEqual(os.path.basename(path), "web_\u00c51.png")
+        # The typed name, made safe by the save menu: the space became '_', Å stayed a letter, and
+        # the composed word came as the keyboard left it.
+        self.assertEqual(os.path.basename(path), "web_\u00c51de.png")
         with Image.open(path) as png:
             self.assertEqual(png.format, "PNG")
             self.assertEqual(png.size, (FRAME, FRAME))

@@ -216,10 +216,17 @@ async function main() {
         () => document.activeElement && document.activeElement.id === 'brackwen-keyboard');
     for (let i = 0; i < 12; ++i) await page.keyboard.press('Backspace');
     await page.keyboard.type('web \u00c51');
+    // A phone keyboard composes a word and rewrites it before it is done.
+    for (const text of ['d', 'dx', 'de']) {
+      await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length,
+                                                 selectionEnd: text.length });
+      await sleep(60);
+    }
+    await cdp.send('Input.insertText', { text: 'de' });
     await sleep(300);
     await app.snapshot('named');
     await app.tap('save.export');
-    report.download = await waitForDownload('web_\u00c51.png');
+    report.download = await waitForDownload('web_\u00c51de.png');
     await page.evaluate(() => window.brackwen.persisted());
     step(`downloaded ${report.download}`);
     // Written back while the page still runs, not only when it goes away.
@@ -236,7 +243,7 @@ async function main() {
           resolve(false);
         }
       };
-    }), '/data/Brackwen/web_\u00c51.png');
+    }), '/data/Brackwen/web_\u00c51de.png');
 
     step('reload');
     await page.reload({ waitUntil: 'load' });
