@@ -8,6 +8,7 @@ files behind; the tests here check them with PIL.
 Usage: browser_test.py SITE_DIR   (the folder scripts/web.sh build fills: build-web/)
 """
 
+import gzip
 import json
 import os
 import shutil
@@ -121,6 +122,14 @@ class BrowserBuild(unittest.TestCase):
         # Around the strokes the checkerboard shows: none of it in the stroke's colour.
         for cell in [(1, 12), (14, 12), (2, 4), (13, 4), (7, 11), (7, 13), (7, 3), (7, 5)]:
             self.assertNotEqual(shot.cell(*cell), colour, f"{what}: frame pixel {cell}")
+
+    def test_page_is_small_enough_for_a_phone(self):
+        sizes = {}
+        for name in ("brackwen.wasm", "brackwen.js"):
+            with open(os.path.join(SITE, name), "rb") as f:
+                sizes[name] = len(gzip.compress(f.read(), compresslevel=9))
+        print(f"gzipped: {sizes}, {sum(sizes.values())} bytes in all", file=sys.stderr)
+        self.assertLess(sum(sizes.values()), 4_000_000)
 
     def test_session_ran_to_the_end(self):
         self.assertFalse(self.drive_failed, "drive.cjs failed; its log is above")
