@@ -35,20 +35,20 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 case "$mode" in web | web-test) ;; *) exit 0 ;; esac
 
-# `apt-get source` needs deb-src entries; add them for the suites the binaries come from.
+# `apt-get source` needs deb-src entries; add them for the Debian suites the binaries come from
+# (only Debian's: other archives may have no sources, and apt would fail on them).
 if ! apt-get source --print-uris -qq zlib >/dev/null 2>&1; then
   echo "Adding deb-src entries for the configured Debian suites"
   list=/etc/apt/sources.list.d/brackwen-deb-src
-  if ls /etc/apt/sources.list.d/*.sources >/dev/null 2>&1; then
-    for f in /etc/apt/sources.list.d/*.sources; do
-      case "$f" in "$list".sources) continue ;; esac
-      grep -qE '^Types:(.*[[:space:]])?deb([[:space:]]|$)' "$f" || continue
-      sed -E 's/^Types:.*/Types: deb-src/' "$f"
-      echo
-    done | $sudo tee "$list.sources" >/dev/null
-  fi
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$list.sources" ] || continue
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*deb/ && /(^|\n)URIs:[^\n]*debian/ {
+           sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f"
+  done | $sudo tee "$list.sources" >/dev/null
   if [ -f /etc/apt/sources.list ]; then
-    sed -n -E 's/^deb[[:space:]]+/deb-src /p' /etc/apt/sources.list | $sudo tee "$list.list" >/dev/null
+    sed -n -E '/debian/s/^deb[[:space:]]+/deb-src /p' /etc/apt/sources.list |
+      $sudo tee "$list.list" >/dev/null
   fi
   $sudo apt-get update -qq
 fi
