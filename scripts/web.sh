@@ -158,8 +158,10 @@ run_test() {
   local start=$SECONDS
   scripts/deps.sh web-test
   build
-  # Debian's python3, where python3-pil installs.
-  /usr/bin/python3 "$root/tests/web/browser_test.py" "$out"
+  # Debian's python3, where python3-pil installs. The desktop build, when there is one, gives
+  # the widget list to compare with.
+  BRACKWEN_NATIVE="${BRACKWEN_NATIVE:-$root/build/brackwen}" \
+    /usr/bin/python3 "$root/tests/web/browser_test.py" "$out"
   log "build and browser test took $((SECONDS - start)) s"
 }
 

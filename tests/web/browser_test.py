@@ -23,6 +23,8 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 SITE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build-web")
 NODE_MODULES = os.environ.get("BRACKWEN_NODE_MODULES", os.path.join(SITE, "npm", "node_modules"))
+# The desktop build's program, when there is one, for comparing widget lists.
+NATIVE = os.environ.get("BRACKWEN_NATIVE", "")
 
 FRAME = 16  # the start frame's side in pixels
 # The two strokes drive.cjs draws, as frame pixels from the bottom-left corner.
@@ -143,6 +145,22 @@ class BrowserBuild(unittest.TestCase):
         # The phone layout: two rows of swatches above the canvas, the canvas band 720 wide.
         self.assertEqual(start.widgets["canvas"][2], 1082)
         self.assertEqual(start.widgets["tablet"][4][0], "inactive")
+
+    @unittest.skipUnless(NATIVE and os.access(NATIVE, os.X_OK), "no desktop build to compare with")
+    def test_widget_list_is_the_desktop_one(self):
+        start = self.screen("start")
+        width, height = start.screen
+        with tempfile.NamedTemporaryFile("w", suffix=".txt") as script:
+            script.write("frames 60\n")
+            script.flush()
+            native = subprocess.run(
+                [NATIVE, "--headless", "--touch", "--screen", f"{width}x{height}",
+                 "--script", script.name, "--dump-widgets"],
+                capture_output=True, text=True, timeout=120,
+                env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+        self.assertEqual(native.returncode, 0, native.stderr)
+        with open(os.path.join(self.out, "start.widgets.txt"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), native.stdout)
 
     def test_browser_gets_no_touch_of_the_app(self):
         seen = self.report.get("touchDefaults") or []
