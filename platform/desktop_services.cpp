@@ -121,17 +121,20 @@ Result<Bytes> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
         bytes.resize(static_cast<size_t>(info.st_size));
         size_t got = 0;
         for (;;) {
-            // The file may have grown since fstat; read on to the end, within the limit.
             if (got == bytes.size()) {
-                if (bytes.size() >= maxBytes) {
-                    uint8_t probe;
-                    ssize_t n = ::read(fd.get(), &probe, 1);
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n < 0) return Error{"cannot read " + path + ": " + Reason(errno)};
-                    if (n == 0) break;
+                // The file may have grown since fstat; read on to the end, within the limit. A
+                // small probe first, so the common case of no growth never moves the buffer.
+                uint8_t probe[4096];
+                ssize_t n = ::read(fd.get(), probe, sizeof probe);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return Error{"cannot read " + path + ": " + Reason(errno)};
+                if (n == 0) break;
+                if (bytes.size() + static_cast<uint64_t>(n) > maxBytes)
                     return Error{"cannot read " + path + ": the file is too large"};
-                }
+                bytes.insert(bytes.end(), probe, probe + n);
+                got = bytes.size();
                 bytes.resize(std::min<uint64_t>(maxBytes, bytes.size() + 64 * 1024));
+                continue;
             }
             ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;

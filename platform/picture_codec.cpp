@@ -298,6 +298,7 @@ Status PlanPngFeed(const Bytes& bytes, PngFeed& feed) {
     size_t position = kPngSignature.size();
     bool first = true;
     bool inImageData = false;
+    uint64_t imageDataSeen = 0;
     while (bytes.size() - position >= 8) {
         const uint8_t* head = bytes.data() + position;
         uint32_t length = BigEndian32(head);
@@ -328,6 +329,9 @@ Status PlanPngFeed(const Bytes& bytes, PngFeed& feed) {
         } else if (imageData) {
             inImageData = true;
             feed.spans.push_back(span);
+            // Past the budget the feeding stops anyway; a flood of empty chunks is not walked.
+            imageDataSeen += span.end - span.begin;
+            if (imageDataSeen > feed.dataBudget) break;
         } else if (IsChunkType(type, "IHDR")) {
             if (length != 13) return Error{"the file has a broken second header chunk"};
             feed.spans.push_back(span);
