@@ -464,6 +464,8 @@ bool RunPngFeed(PngReadJob* job) {
 bool ChunkIntact(const Bytes& bytes, const PngFeed::Span& span) {
     if (span.end != span.chunkEnd) return false;
 #ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // As libpng is told to for the chunks it reads.
+    (void)bytes;
     return true;
 #else
     uLong crc = crc32(0, nullptr, 0);
