@@ -743,6 +743,7 @@ TEST_F(FileMenuAndroidTest, ExportedPicturesComeBackThroughTheBrowser) {
     app.backend().Type("walk");
     app.Frames(1);
     app.Tap("save.export");
+    app.Frames(2);  // a picture a frame
     ASSERT_FALSE(app.scene().saveMenu->isOpen());
     EXPECT_TRUE(fs::exists(Sdcard() + "/DCIM/Brackwen/walk_000.png"));
     EXPECT_TRUE(fs::exists(Sdcard() + "/DCIM/Brackwen/walk_001.png"));

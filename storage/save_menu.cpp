@@ -1,6 +1,8 @@
 #include "storage/save_menu.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
@@ -11,12 +13,6 @@
 
 namespace bw {
 namespace {
-
-// The last piece of a path, after "…/", short enough for one line of the panel.
-std::string ShortFolder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return "\u2026/" + (slash == std::string::npos ? path : path.substr(slash + 1));
-}
 
 // Error messages end with the system's reason after the last ": "; the panel shows only that.
 std::string ShortReason(const std::string& message) {
@@ -41,6 +37,15 @@ void SaveMenu::Open() {
 }
 
 void SaveMenu::Close() {
+    if (exporting_) {
+        // Like a failed step: what was written stays, the rest is not written.
+        Log::Write("Export stopped after " + std::to_string(stepsDone_) + " of " +
+                   std::to_string(stepCount_) + " steps: the menu was closed");
+        ShowStatus("Export stopped after " + std::to_string(stepsDone_) + " of " +
+                       std::to_string(stepCount_),
+                   true);
+        EndExport();
+    }
     widget()->SetActive(false);
     PixelEditor::instance->covered = false;
     if (PixelEditor::instance->hideAds && AdManager::instance) AdManager::instance->HideAd();
@@ -64,10 +69,11 @@ void SaveMenu::OnChange(const std::string&) {
 }
 
 void SaveMenu::UpdateSaveButtons() {
-    // On the typed text, not the safe name: "!!!" still exports, as ".png".
+    // On the typed text, not the safe name: "!!!" still exports, as ".png". No second export
+    // starts while one is going.
     bool any = nameInput && !nameInput->text().empty();
     for (Button* b : saveButtons)
-        if (b) b->interactable = any;
+        if (b) b->interactable = any && !exporting_;
 }
 
 std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, size_t frameCount) {
@@ -78,25 +84,60 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
 }
 
 void SaveMenu::SaveImages() {
-    PixelEditor& editor = *PixelEditor::instance;
-    // The frame list cannot change while the menu covers the canvas; a copy keeps it steady
-    // even so.
-    const std::vector<ImagePtr> frames = editor.images;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        std::string file = FileNameFor(saveName, i, frames.size()) + ".png";
-        Status saved = SaveLoad::SaveImage(*frames[i], FileNameFor(saveName, i, frames.size()));
-        if (!saved) {
-            // What was written stays; the menu stays open so the user can try again.
-            Log::Write("Export stopped at " + file + ": " + saved.error().message);
-            ShowStatus("Could not save " + file + ": " + ShortReason(saved.error().message), true);
-            return;
+    // The frames as they are now; the list cannot change while the menu covers the canvas, and
+    // the export holds them even so.
+    RunExport(std::make_unique<PngFramesExport>(PixelEditor::instance->images, saveName));
+}
+
+void SaveMenu::RunExport(std::unique_ptr<ExportJob> job) {
+    if (!job || exporting_) return;
+    exporting_ = true;
+    stepsDone_ = 0;
+    stepCount_ = job->StepCount();
+    UpdateSaveButtons();
+    StartTask(ExportCo(std::move(job), ++exportGeneration_));
+}
+
+Task SaveMenu::ExportCo(std::unique_ptr<ExportJob> job, uint64_t generation) {
+    auto stillRunning = [this, generation] {
+        return exporting_ && generation == exportGeneration_;
+    };
+    auto fail = [&](const std::string& file, const Error& error) {
+        // What was written stays; the menu stays open so the user can try again.
+        Log::Write("Export stopped at " + file + ": " + error.message);
+        ShowStatus("Could not save " + file + ": " + ShortReason(error.message), true);
+        EndExport();
+    };
+    const size_t count = job->StepCount();
+    for (size_t step = 0; step < count; ++step) {
+        if (!stillRunning()) co_return;
+        if (count > 1) {
+            ShowStatus("Exporting " + std::to_string(step + 1) + " of " + std::to_string(count) +
+                           ": " + job->FileFor(step),
+                       false);
         }
+        if (Status done = job->RunStep(step); !done) {
+            fail(job->FileFor(step), done.error());
+            co_return;
+        }
+        stepsDone_ = step + 1;
+        // One step a frame: the frame after this one shows the progress line.
+        if (step + 1 < count) co_await WaitFrame{};
     }
-    size_t n = frames.size();
-    ShowStatus("Saved " + std::to_string(n) + (n == 1 ? " picture" : " pictures") + " to " +
-                   ShortFolder(SaveLoad::savePath),
-               false);
+    if (!stillRunning()) co_return;
+    if (Status finished = job->Finish(); !finished) {
+        fail(job->FileFor(count > 0 ? count - 1 : 0), finished.error());
+        co_return;
+    }
+    EndExport();
+    ShowStatus(job->DoneText(), false);
     Close();
+}
+
+void SaveMenu::EndExport() {
+    exporting_ = false;
+    ++exportGeneration_;
+    UpdateSaveButtons();
 }
 
 void SaveMenu::SaveProject() {}
