@@ -234,8 +234,8 @@ Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes)
     auto refusedTarget = [&path]() -> std::optional<Error> {
         struct stat target {};
         if (::lstat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return std::nullopt;
-        return Error{"cannot write " + path + ": it is " + std::string(KindOf(target.st_mode)) +
-                     ", not a regular file"};
+        return Error{"cannot write " + path + ": not a regular file: it is " +
+                     std::string(KindOf(target.st_mode))};
     };
     if (std::optional<Error> refused = refusedTarget()) return *refused;
 

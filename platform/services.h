@@ -81,6 +81,14 @@ public:
     virtual void SetPaused(bool paused) = 0;
 };
 
+// Measures lines of text as the renderer draws them, with the interface's font.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    // The width in pixels of one line of UTF-8 text at a font size in whole pixels.
+    virtual float LineWidth(const std::string& text, int pixelSize, bool bold) = 0;
+};
+
 // The device services the system reaches, installed once by the program (or by a test).
 struct Services {
     bool isAndroid = false;
@@ -89,6 +97,8 @@ struct Services {
     std::shared_ptr<GalleryBridge> gallery;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AdSdk> ads;
+    // May be missing (no font at hand): text is then shown as it is.
+    std::shared_ptr<TextMeasure> text;
 
     static Services& Get();
     // Replaces the installed services and returns the old ones.

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/picture_codec.h"
 #include "platform/services.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
 #include "storage/list_item.h"
 #include "storage/save_load.h"
@@ -301,7 +302,7 @@ void FileMenu::LoadImages() {
         if (!bytes) {
             // Gone or unreadable since it was listed: keep what came in, stay open.
             Log::Write("Import stopped at " + name + ": " + bytes.error().message);
-            ShowStatus("Could not import " + name + ": it can no longer be read", true);
+            ShowStatus("Could not read ", name, "", true);
             return;
         }
         // The size limit holds even for a file that grew since it was listed.
@@ -322,8 +323,14 @@ void FileMenu::LoadImages() {
 }
 
 void FileMenu::ShowStatus(const std::string& text, bool failed) {
+    ShowStatus(text, "", "", failed);
+}
+
+void FileMenu::ShowStatus(const std::string& before, const std::string& name,
+                          const std::string& after, bool failed) {
     if (!statusText) return;
-    statusText->text = text;
+    // One line in its box on every screen: a long name is shortened in its middle.
+    SetFittedText(*statusText, before, name, after);
     statusText->color = failed ? failureColor : statusColor;
 }
 

@@ -87,6 +87,8 @@ private:
     bool InBand(const ListItem& item, const Band& band) const;
     void LoadThumbnail(ListItem& item);
     void ShowStatus(const std::string& text, bool failed);
+    void ShowStatus(const std::string& before, const std::string& name, const std::string& after,
+                    bool failed);
     void ShowSelectionCount();
 
     int32_t depth = 0;

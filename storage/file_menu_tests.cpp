@@ -271,7 +271,7 @@ TEST_F(FileMenuTest, AFifoSwappedInAfterListingHoldsUpNeitherListingNorImport) {
     EXPECT_TRUE(second.RunsWithoutWaiting([&] { app.Tap("files.import"); }));
     EXPECT_TRUE(menu().isOpen());
     EXPECT_EQ(app.editor().images.size(), 1u);
-    EXPECT_EQ(menu().statusText->text, "Could not import " + ticked + ": it can no longer be read");
+    EXPECT_EQ(menu().statusText->text, "Could not read " + ticked);
 }
 
 TEST(FileMenuSaveFolder, LeftoversOfCutShortExportsAreRemovedAndNeverListed) {
@@ -574,7 +574,7 @@ TEST_F(FileMenuTest, AFileGoneSinceListingStopsTheImportThere) {
     EXPECT_EQ(e.currentSize, (Int2{16, 16}));
     EXPECT_TRUE(menu().isOpen());
     EXPECT_TRUE(e.covered);
-    EXPECT_EQ(menu().statusText->text, "Could not import B.png: it can no longer be read");
+    EXPECT_EQ(menu().statusText->text, "Could not read B.png");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("B.png"), std::string::npos) << lines[0];
 }

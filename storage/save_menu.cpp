@@ -7,6 +7,8 @@
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
+#include "platform/services.h"
+#include "platform/text_fit.h"
 #include "platform/unicode.h"
 #include "platform/widgets.h"
 #include "storage/save_load.h"
@@ -105,16 +107,16 @@ Task SaveMenu::ExportCo(std::unique_ptr<ExportJob> job, uint64_t generation) {
     auto fail = [&](const std::string& file, const Error& error) {
         // What was written stays; the menu stays open so the user can try again.
         Log::Write("Export stopped at " + file + ": " + error.message);
-        ShowStatus("Could not save " + file + ": " + ShortReason(error.message), true);
+        ShowStatus("Could not save ", file, ": " + ShortReason(error.message), true);
         EndExport();
     };
     const size_t count = job->StepCount();
     for (size_t step = 0; step < count; ++step) {
         if (!stillRunning()) co_return;
         if (count > 1) {
-            ShowStatus("Exporting " + std::to_string(step + 1) + " of " + std::to_string(count) +
-                           ": " + job->FileFor(step),
-                       false);
+            ShowStatus(
+                "Exporting " + std::to_string(step + 1) + " of " + std::to_string(count) + ": ",
+                job->FileFor(step), "", false);
         }
         if (Status done = job->RunStep(step); !done) {
             fail(job->FileFor(step), done.error());
@@ -147,22 +149,28 @@ void SaveMenu::UpdatePreview() {
     PixelEditor* editor = PixelEditor::instance;
     size_t n = editor ? editor->images.size() : 0;
     if (!nameInput || nameInput->text().empty() || n == 0) {
-        previewText->text = "Type a name to export";
+        SetFittedText(*previewText, "Type a name to export");
         return;
     }
-    std::string first = FileNameFor(saveName, 0, n) + ".png";
-    if (n == 1)
-        previewText->text = "Writes " + first;
-    else if (n == 2)
-        previewText->text = "Writes " + first + " and " + FileNameFor(saveName, 1, n) + ".png";
-    else
-        previewText->text =
-            "Writes " + first + " \u2026 " + FileNameFor(saveName, n - 1, n) + ".png";
+    // The name, shortened alike in both file names where the line needs it.
+    auto line = [n](const std::string& name) {
+        std::string first = FileNameFor(name, 0, n) + ".png";
+        if (n == 1) return "Writes " + first;
+        std::string last = FileNameFor(name, n - 1, n) + ".png";
+        return "Writes " + first + (n == 2 ? " and " : " \u2026 ") + last;
+    };
+    SetFittedText(*previewText, saveName, line, Services::Get().text.get());
 }
 
 void SaveMenu::ShowStatus(const std::string& text, bool failed) {
+    ShowStatus(text, "", "", failed);
+}
+
+void SaveMenu::ShowStatus(const std::string& before, const std::string& file,
+                          const std::string& after, bool failed) {
     if (!statusText) return;
-    statusText->text = text;
+    // One line in its box on every screen: a long file name is shortened in its middle.
+    SetFittedText(*statusText, before, file, after);
     statusText->color = failed ? failureColor : statusColor;
 }
 

@@ -61,6 +61,8 @@ private:
     void EndExport();
     void UpdatePreview();
     void ShowStatus(const std::string& text, bool failed);
+    void ShowStatus(const std::string& before, const std::string& file, const std::string& after,
+                    bool failed);
 
     bool exporting_ = false;
     // Counts exports, so a step of one that was stopped never runs after another started.

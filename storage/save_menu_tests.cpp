@@ -317,14 +317,16 @@ TEST_F(SaveMenuTest, AnExportOntoAFifoOrALinkIsRefusedAndLeavesIt) {
     ASSERT_EQ(::mkfifo((saveDir() + "/pipe.png").c_str(), 0600), 0);
     testing::PutBytes(saveDir() + "/elsewhere.txt", {'k'});
     fs::create_symlink(saveDir() + "/elsewhere.txt", saveDir() + "/link.png");
+    CapturedLog log;
     for (const char* name : {"pipe", "link"}) {
         SCOPED_TRACE(name);
         Export(name);
         EXPECT_TRUE(menu().isOpen());
-        EXPECT_EQ(status().rfind("Could not save " + std::string(name) + ".png: it is a", 0), 0u)
-            << status();
-        EXPECT_NE(status().find("not a regular file"), std::string::npos) << status();
     }
+    EXPECT_EQ(status(), "Could not save link.png: it is a symbolic link");
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("pipe.png: not a regular file: it is a FIFO"), std::string::npos)
+        << log.lines[0];
     EXPECT_TRUE(fs::is_fifo(saveDir() + "/pipe.png"));
     EXPECT_TRUE(fs::is_symlink(saveDir() + "/link.png"));
     EXPECT_EQ(GetBytes(saveDir() + "/elsewhere.txt"), Bytes{'k'});
