@@ -156,7 +156,7 @@ Task FileMenu::DisplayFilesCo() {
 
         ListItem* item = AddRow(imagePrefab, file, index++, currentY);
         item->pictureSize = *size;
-        if (item->thumbnail) item->thumbnail->sizeDelta = item->ThumbnailSize();
+        item->FitThumbnail();
         // Rows far below the view get their thumbnail once they are scrolled near it.
         Band view{}, near{}, keep{};
         if (!ViewBands(view, near, keep) || InBand(*item, near))

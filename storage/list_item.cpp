@@ -70,16 +70,21 @@ Float2 ListItem::ThumbnailSize() const {
     return {w * fit, h * fit};
 }
 
+void ListItem::FitThumbnail() {
+    if (!thumbnail) return;
+    if (thumbnailBox_.x <= 0) thumbnailBox_ = thumbnail->sizeDelta;
+    thumbnail->sizeDelta = ThumbnailSize();
+}
+
 void ListItem::ShowThumbnail(TexturePtr texture) {
     thumbnailState = texture ? Thumbnail::kShown : Thumbnail::kFailed;
     if (placeholder) placeholder->SetActive(!texture);
     if (!thumbnail) return;
-    if (thumbnailBox_.x <= 0) thumbnailBox_ = thumbnail->sizeDelta;
     thumbnail->SetActive(texture != nullptr);
     if (!texture) return;
     if (pictureSize.x <= 0 || pictureSize.y <= 0) pictureSize = texture->size();
     thumbnail->texture = std::move(texture);
-    thumbnail->sizeDelta = ThumbnailSize();
+    FitThumbnail();
 }
 
 void ListItem::DropThumbnail() {

@@ -34,6 +34,8 @@ public:
     void DropThumbnail();
     // The box the picture is shown in, in layout units, with the picture's shape.
     Float2 ThumbnailSize() const;
+    // Gives the thumbnail view that size, before or after its picture is loaded.
+    void FitThumbnail();
 
     // Whether a picture row's thumbnail is not loaded (yet, or any more), shown, or unreadable.
     enum class Thumbnail { kNotLoaded, kShown, kFailed };

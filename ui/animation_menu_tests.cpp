@@ -586,9 +586,10 @@ TEST(AnimationMenuTest, EditsChangeTheStripInPlace) {
         for (const Edit& e : edits) {
             SCOPED_TRACE(std::to_string(frames) + " frames, " + e.name);
             Fixture f;
-            AddFrames(f.e(), std::vector<Int2>(static_cast<size_t>(frames - 1), Int2{8, 8}));
-            for (int i = 0; i < frames; ++i)
-                f.e().images[static_cast<size_t>(i)]->size = {8 + i, 8};  // tell them apart
+            std::vector<Int2> sizes;  // each its own, to tell them apart
+            for (int i = 1; i < frames; ++i)
+                sizes.push_back({8 + i, 8});
+            AddFrames(f.e(), sizes);
             f.e().SetImage(e.select < 0 ? frames - 1 : e.select);
             f.Open();
             std::vector<AnimationImage*> before = f.menu().images;
