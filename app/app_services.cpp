@@ -9,6 +9,7 @@
 
 #include "platform/desktop_services.h"
 #include "platform/local_banner_sdk.h"
+#include "platform/render/ttf_text_measure.h"
 #include "platform/services.h"
 
 namespace bw {
@@ -38,6 +39,7 @@ Status InstallDesktopServices(const Options& o) {
     // The local banner can be told to fail, to see the app without one.
     const char* fail = std::getenv("BRACKWEN_AD_FAIL");
     s.ads = std::make_shared<LocalBannerSdk>(fail && *fail && std::string(fail) != "0");
+    s.text = std::make_shared<TtfTextMeasure>();
     Services::Install(std::move(s));
     return {};
 }

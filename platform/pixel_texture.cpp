@@ -47,13 +47,14 @@ uint8_t PixelTexture::ToByte(float channel) {
 
 Rgba PixelTexture::GetPixel(int32_t x, int32_t y) const {
     if (!Contains(x, y)) return Rgba{0, 0, 0, 0};
-    const uint8_t* p = &bytes_[(static_cast<size_t>(y) * width_ + x) * 4];
+    const uint8_t* p = &bytes()[(static_cast<size_t>(y) * width_ + x) * 4];
     return {ToFloat(p[0]), ToFloat(p[1]), ToFloat(p[2]), ToFloat(p[3])};
 }
 
 void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     // A write outside the picture would land in another allocation; drop it in every build.
     if (!Contains(x, y)) return;
+    assert(!frozen_);
     uint8_t* p = &bytes_[(static_cast<size_t>(y) * width_ + x) * 4];
     p[0] = ToByte(color.r);
     p[1] = ToByte(color.g);
@@ -64,14 +65,16 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
 
 std::vector<Rgba> PixelTexture::GetPixels() const {
     std::vector<Rgba> out(static_cast<size_t>(width_) * height_);
+    const std::vector<uint8_t>& stored = bytes();
     for (size_t i = 0; i < out.size(); ++i) {
-        const uint8_t* p = &bytes_[i * 4];
+        const uint8_t* p = &stored[i * 4];
         out[i] = {ToFloat(p[0]), ToFloat(p[1]), ToFloat(p[2]), ToFloat(p[3])};
     }
     return out;
 }
 
 void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
+    assert(!frozen_);
     size_t count = std::min(pixels.size(), static_cast<size_t>(width_) * height_);
     // Whole-texture writes are mostly runs of one colour (a preview's backdrop), so a colour
     // equal to the one before reuses its bytes; and they mostly restore what is stored, so only
@@ -98,11 +101,13 @@ void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
 }
 
 void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
+    assert(!frozen_);
     std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size()), bytes_.begin());
     allWritten_ = true;
 }
 
 void PixelTexture::Apply() {
+    if (frozen_) return;
     if (rawAccess_ || allWritten_) {
         std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
     } else {
@@ -129,6 +134,13 @@ void PixelTexture::Apply() {
     std::fill(written_.begin(), written_.end(), 0);
     allWritten_ = false;
     ++appliedVersion_;
+}
+
+void PixelTexture::Freeze() {
+    Apply();
+    frozen_ = true;
+    std::vector<uint8_t>().swap(bytes_);
+    std::vector<uint64_t>().swap(written_);
 }
 
 }  // namespace bw

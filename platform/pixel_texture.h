@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,13 +36,19 @@ public:
     void SetPixels(const std::vector<Rgba>& pixels);
 
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    const std::vector<uint8_t>& bytes() const { return frozen_ ? applied_ : bytes_; }
     void SetBytes(const std::vector<uint8_t>& bytes);
     // After this, every Apply copies the whole picture: writes through the pointer are not seen.
     uint8_t* mutableBytes() {
+        assert(!frozen_);
         rawAccess_ = true;
         return bytes_.data();
     }
+
+    // Applies, then keeps the applied pixels only, so a picture that is only ever shown (a
+    // thumbnail) is held once. Reads still work; writing afterwards is a programmer error.
+    void Freeze();
+    bool frozen() const { return frozen_; }
 
     // Publishes the written pixels to the screen. Only the parts written since the last Apply
     // are copied, so a small edit of a large picture applies cheaply.
@@ -70,6 +77,7 @@ private:
     std::vector<uint64_t> written_;
     bool allWritten_ = false;
     bool rawAccess_ = false;
+    bool frozen_ = false;
     uint64_t appliedVersion_ = 0;
     uint64_t id_;
 };

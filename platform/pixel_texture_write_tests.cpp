@@ -155,5 +155,24 @@ TEST(PixelTextureBounds, IgnoresWritesAndReadsOutsideThePicture) {
     EXPECT_TRUE(tex.Contains(0, 0));
 }
 
+TEST(PixelTextureFreeze, PublishesPendingWritesAndKeepsOneCopy) {
+    PixelTexture tex(5, 3);
+    tex.SetPixel(0, 0, {1, 0, 0, 1});
+    tex.Apply();
+    tex.SetPixel(4, 2, {0, 0.5f, 1, 0.25f});  // not applied yet
+    std::vector<uint8_t> written = tex.bytes();
+    tex.Freeze();
+    EXPECT_TRUE(tex.frozen());
+    EXPECT_EQ(tex.appliedBytes(), written);
+    EXPECT_EQ(tex.bytes(), written) << "reads see the one copy left";
+    EXPECT_EQ(&tex.bytes(), &tex.appliedBytes());
+    EXPECT_EQ(tex.GetPixel(4, 2).a, PixelTexture::ToFloat(64));
+    EXPECT_EQ(tex.GetPixels()[0].r, 1.0f);
+    uint64_t version = tex.appliedVersion();
+    tex.Apply();  // nothing left to publish
+    EXPECT_EQ(tex.appliedVersion(), version);
+    EXPECT_EQ(tex.appliedBytes(), written);
+}
+
 }  // namespace
 }  // namespace bw

@@ -159,6 +159,10 @@ public:
         written.push_back(p);
         return inner_->WriteFile(p, bytes);
     }
+    std::optional<uint64_t> FileSize(const std::string& p) override { return inner_->FileSize(p); }
+    int RemoveLeftoverTemporaries(const std::string& p) override {
+        return inner_->RemoveLeftoverTemporaries(p);
+    }
     bool FileExists(const std::string& p) override { return inner_->FileExists(p); }
     Status DeleteFile(const std::string& p) override { return inner_->DeleteFile(p); }
     bool FolderExists(const std::string& p) override { return inner_->FolderExists(p); }
@@ -206,6 +210,12 @@ public:
     }
     Status WriteFile(const std::string& p, const Bytes& b) override {
         return inner_.WriteFile(Real(p), b);
+    }
+    std::optional<uint64_t> FileSize(const std::string& p) override {
+        return inner_.FileSize(Real(p));
+    }
+    int RemoveLeftoverTemporaries(const std::string& p) override {
+        return inner_.RemoveLeftoverTemporaries(Real(p));
     }
     bool FileExists(const std::string& p) override { return inner_.FileExists(Real(p)); }
     Status DeleteFile(const std::string& p) override {
