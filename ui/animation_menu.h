@@ -26,6 +26,7 @@ public:
     void Close() override;
     // Called once per frame while open: advances playback.
     void Update() override;
+    double NextFrameDue() const override;
 
     void DisplayImages();
     void ClearImages();

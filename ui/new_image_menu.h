@@ -19,6 +19,7 @@ public:
     void Close() override;
     // Called once per frame while open: keeps both fields within 1 to 256.
     void Update() override;
+    double NextFrameDue() const override;
 
     // The create button: builds the frame from the two fields and closes the menu.
     void CreateNew();

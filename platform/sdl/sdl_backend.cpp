@@ -30,12 +30,24 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
     float fit = std::min({0.9f * desktopW / screen.x, 0.9f * desktopH / screen.y, 1.0f});
     int winW = std::max(200, static_cast<int>(screen.x * fit));
     int winH = std::max(200, static_cast<int>(screen.y * fit));
+    // A window made without the flag the renderer needs is destroyed and opened again by
+    // SDL_CreateRenderer; ask for OpenGL up front unless the software renderer is chosen.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool software = driver && SDL_strcasecmp(driver, "software") == 0;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!software) flags |= SDL_WINDOW_OPENGL;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  winW, winH, flags);
+    if (!w->window_ && !software) {
+        software = true;
+        w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
-    w->renderer_ = SDL_CreateRenderer(
-        w->window_, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    if (!software)
+        w->renderer_ = SDL_CreateRenderer(
+            w->window_, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer_)
         w->renderer_ =
             SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
@@ -45,6 +57,8 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
     if (!w->target_)
         return Error{std::string("cannot create the screen texture: ") + SDL_GetError()};
     SDL_SetTextureScaleMode(w->target_, SDL_ScaleModeLinear);
+    // The screen is opaque: copying it to the window needs no blending.
+    SDL_SetTextureBlendMode(w->target_, SDL_BLENDMODE_NONE);
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_);
     w->Layout();
     return w;
@@ -84,6 +98,10 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
                 return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Layout();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    redrawAll_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine.SetPaused(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine.SetPaused(false);
                 break;
@@ -189,50 +207,93 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
     return true;
 }
 
-void SdlWindow::Run(Engine& engine, bool touchMode) {
-    uint64_t freq = SDL_GetPerformanceFrequency();
-    uint64_t last = SDL_GetPerformanceCounter();
+double SdlWindow::Now() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+double SdlWindow::SecondsUntilDue(const Engine& engine) const {
+    // Frames come at most at the target rate, however many events arrive.
+    double interval = 1.0 / std::max(1, engine.targetFrameRate());
+    double sinceLast = Now() - lastFrame_;
+    double earliest = std::max(0.0, interval - sinceLast);
+    if (redrawAll_ || !pending_.empty() || settle_) return earliest;
+    double due = engine.NextFrameDue();
+    double timed = std::min(due, shown_.nextTimedChange());
+    if (timed == Engine::kNever) return Engine::kNever;
+    return std::max(earliest, timed - engine.time() - sinceLast);
+}
+
+bool SdlWindow::Step(Engine& engine, bool touchMode) {
+    if (!PollEvents(engine, touchMode, pending_)) return false;
+    if (SecondsUntilDue(engine) > 0) return true;
+
+    double now = Now();
+    double elapsed = now - lastFrame_;
+    // A stall (a dragged window, a debugger) must not fast-forward the tasks; a pause while
+    // nothing was due is time that really passed.
+    float dt = static_cast<float>(idleGap_ ? elapsed : std::clamp(elapsed, 0.0, 0.1));
+    if (framesRun_ == 0) dt = 1.0f / static_cast<float>(std::max(1, engine.targetFrameRate()));
+    lastFrame_ = now;
     std::vector<RawEvent> events;
-    for (;;) {
-        events.clear();
-        if (!PollEvents(engine, touchMode, events)) break;
+    events.swap(pending_);
+    engine.RunFrame(dt, events);
+    ++framesRun_;
 
-        uint64_t now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
-        last = now;
-        // A stall (a dragged window, a debugger) must not fast-forward the tasks.
-        dt = std::clamp(dt, 0.0f, 0.1f);
-        engine.RunFrame(dt, events);
+    bool wantText = engine.events().wantsTextInput();
+    if (wantText != textInput_) {
+        textInput_ = wantText;
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
 
-        bool wantText = engine.events().wantsTextInput();
-        if (wantText != textInput_) {
-            textInput_ = wantText;
-            if (wantText)
-                SDL_StartTextInput();
-            else
-                SDL_StopTextInput();
+    DrawList list = DrawList::Collect(engine.root(), engine.time());
+    bool changed = redrawAll_ || !(list == shown_);
+    // Something that reads this frame's changes may show them only in the next one.
+    settle_ = changed;
+    if (changed) {
+        shown_ = std::move(list);
+        Present(engine);
+    } else {
+        shown_ = std::move(list);  // keeps the next timed change current
+    }
+    idleGap_ = engine.NextFrameDue() > engine.time() && !settle_;
+    return true;
+}
+
+void SdlWindow::Present(Engine& engine) {
+    redrawAll_ = false;
+    SDL_SetRenderTarget(renderer_, target_);
+    scene_->Draw(engine.root(), engine.time());
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    int ow = 0, oh = 0, ww = 1, wh = 1;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float density = static_cast<float>(ow) / static_cast<float>(ww);
+    SDL_FRect dst{offsetX_ * density, offsetY_ * density, screen_.x * scale_ * density,
+                  screen_.y * scale_ * density};
+    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+    ++framesPresented_;
+}
+
+void SdlWindow::Run(Engine& engine, bool touchMode) {
+    lastFrame_ = Now();
+    while (Step(engine, touchMode)) {
+        double wait = SecondsUntilDue(engine);
+        if (wait <= 0) continue;
+        if (wait == Engine::kNever) {
+            SDL_WaitEvent(nullptr);
+        } else {
+            // Whole milliseconds, rounded up so the wait never ends before its time.
+            // One more keeps a float frame time from landing just short of a task's time.
+            auto ms = static_cast<int>(std::ceil(wait * 1000.0)) + 1;
+            SDL_WaitEventTimeout(nullptr, ms);
         }
-
-        SDL_SetRenderTarget(renderer_, target_);
-        scene_->Draw(engine.root(), engine.time());
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        int ow = 0, oh = 0, ww = 1, wh = 1;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        SDL_GetWindowSize(window_, &ww, &wh);
-        float density = static_cast<float>(ow) / static_cast<float>(ww);
-        SDL_FRect dst{offsetX_ * density, offsetY_ * density, screen_.x * scale_ * density,
-                      screen_.y * scale_ * density};
-        SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
-        SDL_RenderPresent(renderer_);
-
-        // Pace to the engine's target rate when the display does not (no vsync, or hidden).
-        int fps = std::max(1, engine.targetFrameRate());
-        double frameSeconds = 1.0 / fps;
-        double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-        if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
     }
 }
 
