@@ -3,13 +3,33 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/event_system.h"
 #include "platform/log.h"
 #include "platform/render/renderer.h"
 
 namespace bw {
+namespace {
+
+// Frame counts for benchmarks: with BRACKWEN_FRAME_STATS set, SIGUSR1 and the end of the run
+// write them to stderr.
+const auto gLoaded = std::chrono::steady_clock::now();
+std::atomic<bool> gStatsWanted{false};
+bool StatsEnabled() {
+    static const bool enabled = std::getenv("BRACKWEN_FRAME_STATS") != nullptr;
+    return enabled;
+}
+extern "C" void WantStats(int) {
+    gStatsWanted = true;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::string& title) {
     // Fingers and mouse stay apart; touch mode asks the mouse to act as a finger below.
@@ -61,6 +81,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
     SDL_SetTextureBlendMode(w->target_, SDL_BLENDMODE_NONE);
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_);
     w->Layout();
+    if (StatsEnabled()) std::signal(SIGUSR1, WantStats);
     return w;
 }
 
@@ -278,14 +299,25 @@ void SdlWindow::Present(Engine& engine) {
                   screen_.y * scale_ * density};
     SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
-    ++framesPresented_;
+    if (framesPresented_++ == 0)
+        firstPresent_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - gLoaded).count();
+}
+
+void SdlWindow::WriteStats() const {
+    std::fprintf(stderr, "frame-stats first-present-ms %.1f run %llu presented %llu\n",
+                 firstPresent_ * 1000.0, static_cast<unsigned long long>(framesRun_),
+                 static_cast<unsigned long long>(framesPresented_));
 }
 
 void SdlWindow::Run(Engine& engine, bool touchMode) {
     lastFrame_ = Now();
     while (Step(engine, touchMode)) {
+        if (gStatsWanted.exchange(false)) WriteStats();
         double wait = SecondsUntilDue(engine);
         if (wait <= 0) continue;
+        // A signal does not end SDL's wait; look for a stats request now and then.
+        if (StatsEnabled()) wait = std::min(wait, 0.25);
         if (wait == Engine::kNever) {
             SDL_WaitEvent(nullptr);
         } else {
@@ -295,6 +327,7 @@ void SdlWindow::Run(Engine& engine, bool touchMode) {
             SDL_WaitEventTimeout(nullptr, ms);
         }
     }
+    if (StatsEnabled()) WriteStats();
 }
 
 }  // namespace bw

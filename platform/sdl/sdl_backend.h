@@ -52,6 +52,7 @@ private:
     void Layout();
     double Now() const;
     void Present(Engine& engine);
+    void WriteStats() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -70,6 +71,7 @@ private:
     bool idleGap_ = true;    // nothing was due at once after the last frame
     double lastFrame_ = 0;   // Now() when the last frame ran
     uint64_t framesRun_ = 0, framesPresented_ = 0;
+    double firstPresent_ = 0;  // seconds from the program's start to the first present
 };
 
 }  // namespace bw
