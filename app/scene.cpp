@@ -26,11 +26,11 @@
 #include "tools/pencil_tool.h"
 #include "tools/shadow_tool.h"
 #include "ui/animation_menu.h"
-#include "ui/ratio_label.h"
 #include "ui/button_listener.h"
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
+#include "ui/ratio_label.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -221,6 +221,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     area->anchoredPosition = {360, 460};
     area->sizeDelta = {720, 720};
     area->clipChildren = true;
+    area->composeChildren = true;
 
     auto* back = CanvasView<PictureView>(*area, "canvas");
     back->mode = PictureView::Mode::Tiled;

@@ -102,9 +102,25 @@ void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
     allWritten_ = true;
 }
 
+PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
+    if (version >= appliedVersion_) return {};
+    if (rowHistory_.empty() || rowHistory_.front().version > version + 1) return {0, height_};
+    RowRange r{height_, 0};
+    for (const AppliedRows& a : rowHistory_) {
+        if (a.version <= version || a.rows.last <= a.rows.first) continue;
+        r.first = std::min(r.first, a.rows.first);
+        r.last = std::max(r.last, a.rows.last);
+    }
+    if (r.last <= r.first) return {};
+    return r;
+}
+
 void PixelTexture::Apply() {
+    RowRange changed{height_, 0};
+    size_t rowBytes = static_cast<size_t>(width_) * 4;
     if (rawAccess_ || allWritten_) {
         std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
+        changed = {0, height_};
     } else {
         // Copy each run of consecutive written chunks at once.
         size_t runStart = 0;
@@ -112,7 +128,11 @@ void PixelTexture::Apply() {
         auto copyRun = [&] {
             size_t from = runStart * kChunkBytes;
             size_t to = std::min(runEnd * kChunkBytes, bytes_.size());
-            if (to > from) std::memcpy(applied_.data() + from, bytes_.data() + from, to - from);
+            if (to <= from) return;
+            std::memcpy(applied_.data() + from, bytes_.data() + from, to - from);
+            if (rowBytes == 0) return;
+            changed.first = std::min(changed.first, static_cast<int32_t>(from / rowBytes));
+            changed.last = std::max(changed.last, static_cast<int32_t>((to - 1) / rowBytes + 1));
         };
         for (size_t w = 0; w < written_.size(); ++w) {
             for (uint64_t bits = written_[w]; bits != 0; bits &= bits - 1) {
@@ -129,6 +149,9 @@ void PixelTexture::Apply() {
     std::fill(written_.begin(), written_.end(), 0);
     allWritten_ = false;
     ++appliedVersion_;
+    if (changed.last <= changed.first) changed = {};
+    if (rowHistory_.size() == kRowHistory) rowHistory_.erase(rowHistory_.begin());
+    rowHistory_.push_back({appliedVersion_, changed});
 }
 
 }  // namespace bw

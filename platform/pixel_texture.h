@@ -43,6 +43,12 @@ public:
     const std::vector<uint8_t>& appliedBytes() const { return applied_; }
     // Grows at every Apply, so a renderer knows when to upload again.
     uint64_t appliedVersion() const { return appliedVersion_; }
+    // The rows [first, last) that the applies after `version` changed: all of them when that
+    // is further back than the texture remembers, none when nothing changed.
+    struct RowRange {
+        int32_t first = 0, last = 0;
+    };
+    RowRange RowsChangedSince(uint64_t version) const;
     // Unique for the life of the program; renderers key their caches on it.
     uint64_t id() const { return id_; }
 
@@ -65,6 +71,13 @@ private:
     bool allWritten_ = false;
     bool rawAccess_ = false;
     uint64_t appliedVersion_ = 0;
+    // The rows each of the latest applies changed, newest last.
+    static constexpr size_t kRowHistory = 16;
+    struct AppliedRows {
+        uint64_t version;
+        RowRange rows;
+    };
+    std::vector<AppliedRows> rowHistory_;
     uint64_t id_;
 };
 

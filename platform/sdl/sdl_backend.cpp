@@ -64,6 +64,9 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
                                       winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     }
     if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
+    // The software renderer draws into the window's own surface; without this SDL would put a
+    // GPU renderer (and, without a GPU, all of Mesa) behind that surface.
+    if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (!software)
         w->renderer_ = SDL_CreateRenderer(
             w->window_, -1,
