@@ -41,13 +41,13 @@ public:
         Add(c.b);
         Add(c.a);
     }
-    void AddTexture(const PixelTexture* t) {
+    void AddTexture(const PixelTexture* t, bool withContents = true) {
         if (!t) {
             Add(uint64_t{0});
             return;
         }
         Add(t->id());
-        Add(t->appliedVersion());
+        if (withContents) Add(t->appliedVersion());
         Add(t->width());
         Add(t->height());
     }
@@ -63,6 +63,7 @@ struct Walker {
     double time = 0;
     double nextChange = std::numeric_limits<double>::infinity();
     std::vector<DrawList::Entry>* out = nullptr;
+    int composed = 0;  // depth inside widgets that compose their children
 
     PixelBox Box(const Rect& r) const {
         float k = pixelsPerUnit;
@@ -101,7 +102,7 @@ struct Walker {
                 const auto& pv = static_cast<const PictureView&>(w);
                 h.Add(pv.sprite.get());
                 if (pv.sprite) {
-                    h.AddTexture(pv.sprite->texture.get());
+                    h.AddTexture(pv.sprite->texture.get(), composed == 0);
                     h.Add(pv.sprite->pixelsPerUnit);
                     h.Add(pv.sprite->pivot);
                 }
@@ -116,7 +117,7 @@ struct Walker {
                 break;
             }
             case WidgetKind::TextureView:
-                h.AddTexture(static_cast<const TextureView&>(w).texture.get());
+                h.AddTexture(static_cast<const TextureView&>(w).texture.get(), composed == 0);
                 break;
             case WidgetKind::Label: {
                 const auto& l = static_cast<const Label&>(w);
@@ -146,7 +147,12 @@ struct Walker {
             }
         }
 
-        out->push_back({&w, h.value(), box.Intersect(clip)});
+        bool wholeOnly = false;
+        if (w.kind() == WidgetKind::PictureView || w.kind() == WidgetKind::ScrollView) {
+            const auto& pv = static_cast<const PictureView&>(w);
+            wholeOnly = composed == 0 && pv.sprite && pv.mode == PictureView::Mode::Tiled;
+        }
+        out->push_back({&w, h.value(), box.Intersect(clip), wholeOnly});
 
         if (w.children().empty()) return;
         PixelBox inner = clip;
@@ -159,8 +165,11 @@ struct Walker {
                          static_cast<int>(std::ceil(y + units.height() * k))};
             inner = clip.Intersect(own);
         }
+        bool composes = w.clipChildren && w.composeChildren;
+        composed += composes;
         for (const auto& child : w.children())
             Visit(*child, alpha, inner);
+        composed -= composes;
     }
 };
 
@@ -221,6 +230,19 @@ std::optional<PixelBox> DrawList::Damage(const DrawList& before, const DrawList&
         damage = damage.Union(a[j].box);
     for (size_t j = i; j < b.size(); ++j)
         damage = damage.Union(b[j].box);
+    return GrowForWholeOnly(after, damage);
+}
+
+PixelBox DrawList::GrowForWholeOnly(const DrawList& list, PixelBox damage) {
+    if (damage.empty()) return damage;
+    // Growing may reach further such pictures; a few rounds settle it.
+    for (int round = 0; round < 4; ++round) {
+        PixelBox grown = damage;
+        for (const Entry& e : list.entries_)
+            if (e.wholeOnly && !e.box.Intersect(grown).empty()) grown = grown.Union(e.box);
+        if (grown == damage) break;
+        damage = grown;
+    }
     return damage;
 }
 

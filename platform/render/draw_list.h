@@ -21,7 +21,8 @@ struct PixelBox {
 // What one frame draws, widget by widget, without drawing it: every property the renderer reads
 // is folded into each entry's hash, so two frames with equal lists draw equal pixels. Comparing
 // the list of the last frame drawn with the current one tells whether to draw at all and which
-// part of the screen changed.
+// part of the screen changed. The contents of textures under a widget that composes its
+// children are left out: the renderer's Prepare reports where those changed.
 class DrawList {
 public:
     struct Entry {
@@ -30,6 +31,9 @@ public:
         // The pixels the widget may touch: its rectangle, grown to whole pixels, inside the
         // clips of its ancestors.
         PixelBox box;
+        // A stretched tiled picture: clipped to part of it, SDL may round its sampling
+        // differently, so it is drawn again whole or not at all.
+        bool wholeOnly = false;
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
@@ -44,6 +48,8 @@ public:
     // The part of the screen that differs between two lists (empty when they draw the same),
     // or nothing when the whole screen should be drawn again.
     static std::optional<PixelBox> Damage(const DrawList& before, const DrawList& after);
+    // The damage grown over every whole-only picture it touches.
+    static PixelBox GrowForWholeOnly(const DrawList& list, PixelBox damage);
 
     friend bool operator==(const DrawList& a, const DrawList& b) {
         return a.entries_ == b.entries_;

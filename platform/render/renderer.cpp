@@ -457,7 +457,16 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
         c.seen.emplace_back(op.texture, op.texture->appliedVersion());
     if (!exact) {
         // Drawn widget by widget: any change of its textures changes all of it.
-        if (full) damage = damage.Union(clip);
+        uint64_t contents = 0;
+        w.ForEach([&contents](Widget& n) {
+            const PixelTexture* t = nullptr;
+            if (n.kind() == WidgetKind::TextureView) t = static_cast<TextureView&>(n).texture.get();
+            if (auto* pv = dynamic_cast<PictureView*>(&n); pv && pv->sprite)
+                t = pv->sprite->texture.get();
+            if (t) contents = contents * 1099511628211ull + t->id() * 31 + t->appliedVersion();
+        });
+        if (full || contents != c.contents) damage = damage.Union(clip);
+        c.contents = contents;
         return;
     }
     c.base = std::move(base);

@@ -57,8 +57,9 @@ private:
     struct Composite {
         SDL_Texture* texture = nullptr;
         PixelBox clip;
-        bool exact = false;   // false: its children are drawn one by one
-        uint64_t layout = 0;  // everything but the textures' contents
+        bool exact = false;     // false: its children are drawn one by one
+        uint64_t layout = 0;    // everything but the textures' contents
+        uint64_t contents = 0;  // the textures' versions, when drawn widget by widget
         std::vector<std::pair<const PixelTexture*, uint64_t>> seen;  // texture, version composed
         std::vector<ComposeOp> ops;
         std::vector<ComposeFill> base;

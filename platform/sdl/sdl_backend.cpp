@@ -75,15 +75,11 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
         w->renderer_ =
             SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!w->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
-    w->target_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                   screen.x, screen.y);
-    if (!w->target_)
-        return Error{std::string("cannot create the screen texture: ") + SDL_GetError()};
-    SDL_SetTextureScaleMode(w->target_, SDL_ScaleModeLinear);
-    // The screen is opaque: copying it to the window needs no blending.
-    SDL_SetTextureBlendMode(w->target_, SDL_BLENDMODE_NONE);
+    w->software_ = software;
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_);
     w->Layout();
+    if (!w->direct_ && !w->target_)
+        return Error{std::string("cannot create the screen texture: ") + SDL_GetError()};
     if (StatsEnabled()) std::signal(SIGUSR1, WantStats);
     return w;
 }
@@ -106,6 +102,19 @@ void SdlWindow::Layout() {
     scale_ = s > 0 ? s : 1;
     offsetX_ = (static_cast<float>(ww) - screen_.x * scale_) * 0.5f;
     offsetY_ = (static_cast<float>(wh) - screen_.y * scale_) * 0.5f;
+    // The software renderer keeps the window's pixels between frames; when the window shows
+    // the screen at its own size, draw there and keep no second copy of the screen.
+    direct_ = software_ && ow == ww && oh == wh && ww == screen_.x && wh == screen_.y;
+    if (!direct_ && !target_) {
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                    screen_.x, screen_.y);
+        if (target_) {
+            SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+            // The screen is opaque: copying it to the window needs no blending.
+            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        }
+    }
+    redrawAll_ = true;
 }
 
 Float2 SdlWindow::FromWindow(float wx, float wy) const {
@@ -273,34 +282,38 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
             SDL_StopTextInput();
     }
 
+    // What changed: the composed canvas where its textures changed, and every widget drawn
+    // differently from the picture shown.
+    if (!direct_) SDL_SetRenderTarget(renderer_, target_);
+    PixelBox damage = scene_->Prepare(engine.root());
     DrawList list = DrawList::Collect(engine.root(), engine.time());
-    bool changed = redrawAll_ || !(list == shown_);
+    std::optional<PixelBox> changed = DrawList::Damage(shown_, list);
+    bool all = redrawAll_ || !changed;
+    if (!all) damage = DrawList::GrowForWholeOnly(list, damage.Union(*changed));
+    shown_ = std::move(list);
     // Something that reads this frame's changes may show them only in the next one.
-    settle_ = changed;
-    if (changed) {
-        shown_ = std::move(list);
-        Present(engine);
-    } else {
-        shown_ = std::move(list);  // keeps the next timed change current
-    }
+    settle_ = all || !damage.empty();
+    if (settle_) Present(engine, all ? nullptr : &damage);
+    if (!direct_) SDL_SetRenderTarget(renderer_, nullptr);
     idleGap_ = engine.NextFrameDue() > engine.time() && !settle_;
     return true;
 }
 
-void SdlWindow::Present(Engine& engine) {
+void SdlWindow::Present(Engine& engine, const PixelBox* damage) {
     redrawAll_ = false;
-    SDL_SetRenderTarget(renderer_, target_);
-    scene_->Draw(engine.root(), engine.time());
-    SDL_SetRenderTarget(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    int ow = 0, oh = 0, ww = 1, wh = 1;
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    SDL_GetWindowSize(window_, &ww, &wh);
-    float density = static_cast<float>(ow) / static_cast<float>(ww);
-    SDL_FRect dst{offsetX_ * density, offsetY_ * density, screen_.x * scale_ * density,
-                  screen_.y * scale_ * density};
-    SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+    scene_->Draw(engine.root(), engine.time(), damage);
+    if (!direct_) {
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        int ow = 0, oh = 0, ww = 1, wh = 1;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        SDL_GetWindowSize(window_, &ww, &wh);
+        float density = static_cast<float>(ow) / static_cast<float>(ww);
+        SDL_FRect dst{offsetX_ * density, offsetY_ * density, screen_.x * scale_ * density,
+                      screen_.y * scale_ * density};
+        SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
+    }
     SDL_RenderPresent(renderer_);
     if (framesPresented_++ == 0)
         firstPresent_ =

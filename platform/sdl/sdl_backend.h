@@ -51,7 +51,7 @@ private:
     Float2 FromWindow(float wx, float wy) const;
     void Layout();
     double Now() const;
-    void Present(Engine& engine);
+    void Present(Engine& engine, const PixelBox* damage);
     void WriteStats() const;
 
     SDL_Window* window_ = nullptr;
@@ -63,6 +63,8 @@ private:
     // Where the simulated screen sits in the window, in window pixels.
     float offsetX_ = 0, offsetY_ = 0, scale_ = 1;
     bool textInput_ = false;
+    bool software_ = false;  // SDL's software renderer
+    bool direct_ = false;    // drawing straight into the window, without a screen texture
 
     std::vector<RawEvent> pending_;
     DrawList shown_;         // what the presented picture shows
