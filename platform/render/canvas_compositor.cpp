@@ -53,6 +53,8 @@ inline void BlendSwappedLayout(const uint8_t* s, uint8_t* d) {
 // SDL's general blitter, with colour and alpha modulation.
 inline void BlendGeneral(const uint8_t* s, uint8_t* d, const uint8_t* mod, bool modColor,
                          bool modAlpha) {
+    // A clear texel stays clear through modulation and leaves the target as it was.
+    if (s[3] == 0) return;
     uint32_t sr = s[0], sg = s[1], sb = s[2], sa = s[3];
     if (modColor) {
         sr = sr * mod[0] / 255;
@@ -72,6 +74,36 @@ inline void BlendGeneral(const uint8_t* s, uint8_t* d, const uint8_t* mod, bool 
 }
 
 enum class Blitter { SameLayout, SwappedLayout, General };
+
+// Blends one row: source texels at `src + cols[i]` bytes onto consecutive target pixels.
+template <Blitter B>
+void BlendRow(const uint8_t* src, const int* cols, size_t n, uint8_t* dst, const uint8_t* mod,
+              bool modColor, bool modAlpha) {
+    for (size_t i = 0; i < n; ++i, dst += 4) {
+        const uint8_t* s = src + cols[i];
+        if constexpr (B == Blitter::SameLayout)
+            BlendSameLayout(s, dst);
+        else if constexpr (B == Blitter::SwappedLayout)
+            BlendSwappedLayout(s, dst);
+        else
+            BlendGeneral(s, dst, mod, modColor, modAlpha);
+    }
+}
+
+void BlendRowWith(Blitter b, const uint8_t* src, const int* cols, size_t n, uint8_t* dst,
+                  const uint8_t* mod, bool modColor, bool modAlpha) {
+    switch (b) {
+        case Blitter::SameLayout:
+            BlendRow<Blitter::SameLayout>(src, cols, n, dst, mod, modColor, modAlpha);
+            break;
+        case Blitter::SwappedLayout:
+            BlendRow<Blitter::SwappedLayout>(src, cols, n, dst, mod, modColor, modAlpha);
+            break;
+        case Blitter::General:
+            BlendRow<Blitter::General>(src, cols, n, dst, mod, modColor, modAlpha);
+            break;
+    }
+}
 
 // Nearest sampling as all of SDL's scalers step: 16.16 fixed point from the middle of the first
 // pixel.
@@ -215,20 +247,6 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
         int tw = tex.width(), th = tex.height();
         if (op.w <= 0 || op.h <= 0) continue;
 
-        auto blend = [&](Blitter b, const uint8_t* s, uint8_t* d) {
-            switch (b) {
-                case Blitter::SameLayout:
-                    BlendSameLayout(s, d);
-                    break;
-                case Blitter::SwappedLayout:
-                    BlendSwappedLayout(s, d);
-                    break;
-                case Blitter::General:
-                    BlendGeneral(s, d, op.mod, modColor, modAlpha);
-                    break;
-            }
-        };
-
         if (op.kind == ComposeOp::Kind::FlippedTexture) {
             // Stretched into a new surface (ARGB when stretched), flipped, then blended in place.
             bool scaled = op.w != tw || op.h != th;
@@ -239,17 +257,15 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
             uint32_t incX = Step(tw, op.w), incY = Step(th, op.h);
             cols.resize(static_cast<size_t>(box.x1 - box.x0));
             for (int x = box.x0; x < box.x1; ++x)
-                cols[static_cast<size_t>(x - box.x0)] = scaled ? Sample(incX, x - op.x) : x - op.x;
+                cols[static_cast<size_t>(x - box.x0)] =
+                    (scaled ? Sample(incX, x - op.x) : x - op.x) * 4;
             for (int y = box.y0; y < box.y1; ++y) {
                 int flipped = op.h - 1 - (y - op.y);
                 int sy = scaled ? Sample(incY, flipped) : flipped;
                 const uint8_t* srcRow = texels + static_cast<size_t>(sy) * tw * 4;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
-                for (size_t i = 0; i < cols.size(); ++i, dst += 4) {
-                    const uint8_t* s = srcRow + static_cast<size_t>(cols[i]) * 4;
-                    blend(b, s, dst);
-                }
+                BlendRowWith(b, srcRow, cols.data(), cols.size(), dst, op.mod, modColor, modAlpha);
             }
             continue;
         }
@@ -257,11 +273,10 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
         // A tiled picture: drawn as it is, stretched through a temporary surface when it
         // reaches past the target's edges, or stretched straight into the clip otherwise.
         Pattern p = MakePattern(op);
-        auto patternTexel = [&](int i, int j) {
-            return texels + (static_cast<size_t>(p.row[static_cast<size_t>(j)]) * tw +
-                             static_cast<size_t>(p.col[static_cast<size_t>(i)])) *
-                                4;
+        auto rowStart = [&](int j) {
+            return texels + static_cast<size_t>(p.row[static_cast<size_t>(j)]) * tw * 4;
         };
+        auto colOffset = [&](int i) { return p.col[static_cast<size_t>(i)] * 4; };
         bool scaled = op.w != op.patternW || op.h != op.patternH;
         bool outside = op.x < 0 || op.y < 0 || op.x + op.w > surfaceW || op.y + op.h > surfaceH;
         if (!scaled || outside) {
@@ -271,13 +286,14 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
             uint32_t incX = Step(op.patternW, op.w), incY = Step(op.patternH, op.h);
             cols.resize(static_cast<size_t>(box.x1 - box.x0));
             for (int x = box.x0; x < box.x1; ++x)
-                cols[static_cast<size_t>(x - box.x0)] = scaled ? Sample(incX, x - op.x) : x - op.x;
+                cols[static_cast<size_t>(x - box.x0)] =
+                    colOffset(scaled ? Sample(incX, x - op.x) : x - op.x);
             for (int y = box.y0; y < box.y1; ++y) {
                 int j = scaled ? Sample(incY, y - op.y) : y - op.y;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
-                for (size_t i = 0; i < cols.size(); ++i, dst += 4)
-                    blend(b, patternTexel(cols[i], j), dst);
+                BlendRowWith(b, rowStart(j), cols.data(), cols.size(), dst, op.mod, modColor,
+                             modAlpha);
             }
             continue;
         }
@@ -291,13 +307,14 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
         if (box.empty()) continue;
         cols.resize(static_cast<size_t>(box.x1 - box.x0));
         for (int x = box.x0; x < box.x1; ++x)
-            cols[static_cast<size_t>(x - box.x0)] = r.src.x0 + Sample(incX, x - r.dst.x0);
+            cols[static_cast<size_t>(x - box.x0)] =
+                colOffset(r.src.x0 + Sample(incX, x - r.dst.x0));
         for (int y = box.y0; y < box.y1; ++y) {
             int j = r.src.y0 + Sample(incY, y - r.dst.y0);
             uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                            static_cast<size_t>(box.x0 - region.x0) * 4;
-            for (size_t i = 0; i < cols.size(); ++i, dst += 4)
-                BlendGeneral(patternTexel(cols[i], j), dst, op.mod, modColor, modAlpha);
+            BlendRowWith(Blitter::General, rowStart(j), cols.data(), cols.size(), dst, op.mod,
+                         modColor, modAlpha);
         }
     }
 }
