@@ -1,6 +1,7 @@
 #include "platform/pixel_texture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cassert>
@@ -63,10 +64,17 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
 }
 
 std::vector<Rgba> PixelTexture::GetPixels() const {
+    // The same quotients as ToFloat, looked up rather than divided for every channel.
+    static const auto kFloats = [] {
+        std::array<float, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] = ToFloat(static_cast<uint8_t>(b));
+        return t;
+    }();
     std::vector<Rgba> out(static_cast<size_t>(width_) * height_);
     for (size_t i = 0; i < out.size(); ++i) {
         const uint8_t* p = &bytes_[i * 4];
-        out[i] = {ToFloat(p[0]), ToFloat(p[1]), ToFloat(p[2]), ToFloat(p[3])};
+        out[i] = {kFloats[p[0]], kFloats[p[1]], kFloats[p[2]], kFloats[p[3]]};
     }
     return out;
 }
@@ -76,22 +84,32 @@ void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
     // Whole-texture writes are mostly runs of one colour (a preview's backdrop), so a colour
     // equal to the one before reuses its bytes; and they mostly restore what is stored, so only
     // pixels that change count as written.
-    Rgba last;
-    uint8_t lastBytes[4] = {0, 0, 0, 0};
-    bool haveLast = false;
+    // Two colours remembered: areas often alternate between a fill and its border.
+    Rgba seen[2];
+    uint8_t seenBytes[2][4] = {};
+    bool have[2] = {false, false};
+    int next = 0;
     for (size_t i = 0; i < count; ++i) {
         const Rgba& c = pixels[i];
-        if (!haveLast || std::memcmp(&c, &last, sizeof(Rgba)) != 0) {
-            lastBytes[0] = ToByte(c.r);
-            lastBytes[1] = ToByte(c.g);
-            lastBytes[2] = ToByte(c.b);
-            lastBytes[3] = ToByte(c.a);
-            last = c;
-            haveLast = true;
+        const uint8_t* bytes;
+        if (have[0] && std::memcmp(&c, &seen[0], sizeof(Rgba)) == 0) {
+            bytes = seenBytes[0];
+        } else if (have[1] && std::memcmp(&c, &seen[1], sizeof(Rgba)) == 0) {
+            bytes = seenBytes[1];
+        } else {
+            uint8_t* b = seenBytes[next];
+            b[0] = ToByte(c.r);
+            b[1] = ToByte(c.g);
+            b[2] = ToByte(c.b);
+            b[3] = ToByte(c.a);
+            seen[next] = c;
+            have[next] = true;
+            bytes = b;
+            next ^= 1;
         }
         uint8_t* p = &bytes_[i * 4];
-        if (std::memcmp(p, lastBytes, 4) != 0) {
-            std::memcpy(p, lastBytes, 4);
+        if (std::memcmp(p, bytes, 4) != 0) {
+            std::memcpy(p, bytes, 4);
             MarkWritten(i * 4);
         }
     }
