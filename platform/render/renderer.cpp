@@ -202,6 +202,7 @@ void SceneRenderer::DrawText(const std::string& text, const PixelRect& area, flo
 void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
     Prepare(root);
     ++frame_;
+    composedInLastDraw_ = 0;
     time_ = timeSeconds;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -640,6 +641,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
         const Composite& c = composite->second;
         SDL_Rect dst{c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0};
         SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
+        ++composedInLastDraw_;
     } else {
         for (size_t i = 0; i < w.children().size(); ++i)
             DrawWidget(*w.children()[i], alpha);

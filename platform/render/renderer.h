@@ -43,6 +43,9 @@ public:
 
     Rgba clearColor{0.08f, 0.08f, 0.1f, 1};
 
+    // How many subtrees the last Draw showed as composed pictures.
+    int composedInLastDraw() const { return composedInLastDraw_; }
+
 private:
     struct Cached {
         SDL_Texture* texture = nullptr;
@@ -97,6 +100,7 @@ private:
     std::vector<PixelRect> clips_;
     std::map<const Widget*, Composite> composites_;
     bool fontWarned_ = false;
+    int composedInLastDraw_ = 0;
 };
 
 }  // namespace bw
