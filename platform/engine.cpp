@@ -158,8 +158,11 @@ double Engine::NextFrameDue() const {
         // A frame-wait is due at the next frame; a seconds-wait when its time has come.
         due = std::min(due, std::max(p.resumeAtTime, time_));
     }
-    for (const Component* c : components_)
-        if (c && c->started_ && c->isActive()) due = std::min(due, c->NextFrameDue());
+    for (const Component* c : components_) {
+        if (!c || !c->isActive()) continue;
+        // A component that became active has its Start ahead of it, in the next frame.
+        due = std::min(due, c->started_ ? c->NextFrameDue() : time_);
+    }
     return std::max(due, time_);
 }
 

@@ -41,6 +41,10 @@ public:
     // input can bring one.
     double SecondsUntilDue(const Engine& engine) const;
 
+    // Input from outside SDL's event queue (a browser's handlers, a test), taken at the next
+    // Step with the events SDL has.
+    void Queue(RawEvent event) { pending_.push_back(std::move(event)); }
+
     // Frames run and frames presented since the window opened.
     uint64_t framesRun() const { return framesRun_; }
     uint64_t framesPresented() const { return framesPresented_; }
