@@ -39,7 +39,6 @@ PixelTexture::PixelTexture(int32_t width, int32_t height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       bytes_(ByteCount(width, height), 0),
-      applied_(bytes_),
       written_((bytes_.size() / kChunkBytes + 64) / 64, 0),
       id_(nextTextureId++) {}
 
@@ -55,12 +54,13 @@ Rgba PixelTexture::GetPixel(int32_t x, int32_t y) const {
 
 void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     assert(x >= 0 && y >= 0 && x < width_ && y < height_);
-    uint8_t* p = &bytes_[(static_cast<size_t>(y) * width_ + x) * 4];
+    size_t at = (static_cast<size_t>(y) * width_ + x) * 4;
+    WillWrite(at);
+    uint8_t* p = &bytes_[at];
     p[0] = ToByte(color.r);
     p[1] = ToByte(color.g);
     p[2] = ToByte(color.b);
     p[3] = ToByte(color.a);
-    MarkWritten((static_cast<size_t>(y) * width_ + x) * 4);
 }
 
 std::vector<Rgba> PixelTexture::GetPixels() const {
@@ -109,15 +109,59 @@ void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
         }
         uint8_t* p = &bytes_[i * 4];
         if (std::memcmp(p, bytes, 4) != 0) {
+            WillWrite(i * 4);
             std::memcpy(p, bytes, 4);
-            MarkWritten(i * 4);
         }
     }
 }
 
+void PixelTexture::SaveChunk(size_t chunk) {
+    SavedChunk c;
+    c.chunk = chunk;
+    size_t from = chunk * kChunkBytes;
+    std::memcpy(c.bytes, bytes_.data() + from, std::min(kChunkBytes, bytes_.size() - from));
+    saved_.push_back(c);
+}
+
+const std::vector<uint8_t>& PixelTexture::appliedBytes() const {
+    if (rawAccess_) return applied_;
+    if (!allWritten_ && saved_.empty()) return bytes_;
+    if (!appliedCacheValid_) {
+        if (allWritten_) {
+            appliedCache_ = savedWhole_;
+        } else {
+            appliedCache_ = bytes_;
+            for (const SavedChunk& c : saved_) {
+                size_t from = c.chunk * kChunkBytes;
+                std::memcpy(appliedCache_.data() + from, c.bytes,
+                            std::min(kChunkBytes, bytes_.size() - from));
+            }
+        }
+        appliedCacheValid_ = true;
+    }
+    return appliedCache_;
+}
+
+uint8_t* PixelTexture::mutableBytes() {
+    if (!rawAccess_) {
+        applied_ = appliedBytes();
+        rawAccess_ = true;
+        saved_.clear();
+        savedWhole_.clear();
+        appliedCache_ = {};
+        appliedCacheValid_ = false;
+    }
+    return bytes_.data();
+}
+
 void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
+    if (!rawAccess_ && !allWritten_) {
+        savedWhole_ = appliedBytes();
+        saved_.clear();
+    }
     std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size()), bytes_.begin());
     allWritten_ = true;
+    appliedCacheValid_ = false;
 }
 
 PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
@@ -137,35 +181,29 @@ void PixelTexture::Apply() {
     RowRange changed{height_, 0};
     size_t rowBytes = static_cast<size_t>(width_) * 4;
     if (rawAccess_ || allWritten_) {
-        std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
+        if (rawAccess_) std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
         changed = {0, height_};
-    } else {
-        // Copy each run of consecutive written chunks at once.
-        size_t runStart = 0;
-        size_t runEnd = 0;
-        auto copyRun = [&] {
-            size_t from = runStart * kChunkBytes;
-            size_t to = std::min(runEnd * kChunkBytes, bytes_.size());
-            if (to <= from) return;
-            std::memcpy(applied_.data() + from, bytes_.data() + from, to - from);
-            if (rowBytes == 0) return;
-            changed.first = std::min(changed.first, static_cast<int32_t>(from / rowBytes));
-            changed.last = std::max(changed.last, static_cast<int32_t>((to - 1) / rowBytes + 1));
-        };
+    } else if (rowBytes > 0) {
         for (size_t w = 0; w < written_.size(); ++w) {
             for (uint64_t bits = written_[w]; bits != 0; bits &= bits - 1) {
                 size_t chunk = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-                if (chunk != runEnd) {
-                    copyRun();
-                    runStart = chunk;
-                }
-                runEnd = chunk + 1;
+                size_t from = chunk * kChunkBytes;
+                size_t to = std::min(from + kChunkBytes, bytes_.size());
+                if (to <= from) continue;
+                changed.first = std::min(changed.first, static_cast<int32_t>(from / rowBytes));
+                changed.last =
+                    std::max(changed.last, static_cast<int32_t>((to - 1) / rowBytes + 1));
             }
         }
-        copyRun();
     }
     std::fill(written_.begin(), written_.end(), 0);
     allWritten_ = false;
+    // What was shown before is no longer needed.
+    saved_.clear();
+    if (saved_.capacity() > 64) saved_.shrink_to_fit();
+    savedWhole_ = {};
+    appliedCache_ = {};
+    appliedCacheValid_ = false;
     ++appliedVersion_;
     if (changed.last <= changed.first) changed = {};
     if (rowHistory_.size() == kRowHistory) rowHistory_.erase(rowHistory_.begin());
