@@ -116,6 +116,18 @@ void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
 }
 
 void PixelTexture::SaveChunk(size_t chunk) {
+    // A write over much of the picture: keep what is shown whole, in one copy, until Apply.
+    if ((saved_.size() + 1) * kChunkBytes * 4 > bytes_.size() && bytes_.size() >= 4096) {
+        savedWhole_ = bytes_;
+        for (const SavedChunk& c : saved_) {
+            size_t from = c.chunk * kChunkBytes;
+            std::memcpy(savedWhole_.data() + from, c.bytes,
+                        std::min(kChunkBytes, bytes_.size() - from));
+        }
+        saved_.clear();
+        allWritten_ = true;
+        return;
+    }
     SavedChunk c;
     c.chunk = chunk;
     size_t from = chunk * kChunkBytes;
@@ -155,13 +167,15 @@ uint8_t* PixelTexture::mutableBytes() {
 }
 
 void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
-    if (!rawAccess_ && !allWritten_) {
-        savedWhole_ = appliedBytes();
-        saved_.clear();
+    // Mostly a snapshot that differs from what is stored in a few places (an undo): only the
+    // blocks that change count as written.
+    size_t count = std::min(bytes.size(), bytes_.size());
+    for (size_t from = 0; from < count; from += kChunkBytes) {
+        size_t n = std::min(kChunkBytes, count - from);
+        if (std::memcmp(bytes_.data() + from, bytes.data() + from, n) == 0) continue;
+        WillWrite(from);
+        std::memcpy(bytes_.data() + from, bytes.data() + from, n);
     }
-    std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size()), bytes_.begin());
-    allWritten_ = true;
-    appliedCacheValid_ = false;
 }
 
 PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
@@ -180,8 +194,8 @@ PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
 void PixelTexture::Apply() {
     RowRange changed{height_, 0};
     size_t rowBytes = static_cast<size_t>(width_) * 4;
-    if (rawAccess_ || allWritten_) {
-        if (rawAccess_) std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
+    if (rawAccess_) {
+        std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
         changed = {0, height_};
     } else if (rowBytes > 0) {
         for (size_t w = 0; w < written_.size(); ++w) {
@@ -200,7 +214,8 @@ void PixelTexture::Apply() {
     allWritten_ = false;
     // What was shown before is no longer needed.
     saved_.clear();
-    if (saved_.capacity() > 64) saved_.shrink_to_fit();
+    // Keep room for the next edit's blocks, but never near a second copy of the picture.
+    if (saved_.capacity() * sizeof(SavedChunk) > bytes_.size() / 4) saved_ = {};
     savedWhole_ = {};
     appliedCache_ = {};
     appliedCacheValid_ = false;

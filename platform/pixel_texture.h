@@ -88,7 +88,7 @@ private:
     // The shown picture put together while writes wait, for a reader that asks for it.
     mutable std::vector<uint8_t> appliedCache_;
     mutable bool appliedCacheValid_ = false;
-    bool allWritten_ = false;
+    bool allWritten_ = false;  // what is shown is kept whole in savedWhole_
     bool rawAccess_ = false;
     uint64_t appliedVersion_ = 0;
     // The rows each of the latest applies changed, newest last.
