@@ -108,12 +108,13 @@ void SdlWindow::Layout() {
     if (!direct_ && !target_) {
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
                                     screen_.x, screen_.y);
-        if (target_) {
-            SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
-            // The screen is opaque: copying it to the window needs no blending.
-            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-        }
+        // The screen is opaque: copying it to the window needs no blending.
+        if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
+    // Shown at its own size, the screen needs no filtering.
+    bool whole = ow == ww && oh == wh && scale_ == 1.0f && offsetX_ == 0 && offsetY_ == 0;
+    if (target_)
+        SDL_SetTextureScaleMode(target_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     redrawAll_ = true;
 }
 
