@@ -17,7 +17,9 @@ inline void BlendSameLayout(const uint8_t* s, uint8_t* d) {
     unsigned a = s[3];
     if (a == 0) return;
     if (a == 255) {
-        std::memcpy(d, s, 4);
+        uint32_t v;
+        std::memcpy(&v, s, 4);
+        std::memcpy(d, &v, 4);
         return;
     }
     for (int c = 0; c < 3; ++c)
@@ -228,11 +230,14 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
                                int surfaceH, PixelBox region, uint8_t* out, size_t stride) {
     for (const ComposeFill& f : base) {
         PixelBox b = f.box.Intersect(region);
-        for (int y = b.y0; y < b.y1; ++y) {
-            uint8_t* row = out + static_cast<size_t>(y - region.y0) * stride;
-            for (int x = b.x0; x < b.x1; ++x)
-                std::memcpy(row + static_cast<size_t>(x - region.x0) * 4, f.rgba, 4);
-        }
+        if (b.empty()) continue;
+        uint32_t v;
+        std::memcpy(&v, f.rgba, 4);
+        std::vector<uint32_t> line(static_cast<size_t>(b.x1 - b.x0), v);
+        for (int y = b.y0; y < b.y1; ++y)
+            std::memcpy(out + static_cast<size_t>(y - region.y0) * stride +
+                            static_cast<size_t>(b.x0 - region.x0) * 4,
+                        line.data(), line.size() * 4);
     }
     PixelBox area = region.Intersect(clip);
     if (area.empty()) return;

@@ -112,9 +112,9 @@ void SdlWindow::Layout() {
         if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
     // Shown at its own size, the screen needs no filtering.
-    bool whole = ow == ww && oh == wh && scale_ == 1.0f && offsetX_ == 0 && offsetY_ == 0;
+    whole_ = ow == ww && oh == wh && scale_ == 1.0f && offsetX_ == 0 && offsetY_ == 0;
     if (target_)
-        SDL_SetTextureScaleMode(target_, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        SDL_SetTextureScaleMode(target_, whole_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     redrawAll_ = true;
 }
 
@@ -305,8 +305,11 @@ void SdlWindow::Present(Engine& engine, const PixelBox* damage) {
     scene_->Draw(engine.root(), engine.time(), damage);
     if (!direct_) {
         SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        // The screen covers the whole window when shown at its own size: nothing to clear.
+        if (!whole_) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
         int ow = 0, oh = 0, ww = 1, wh = 1;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
         SDL_GetWindowSize(window_, &ww, &wh);

@@ -69,6 +69,7 @@ private:
     bool textInput_ = false;
     bool software_ = false;  // SDL's software renderer
     bool direct_ = false;    // drawing straight into the window, without a screen texture
+    bool whole_ = false;     // the screen fills the window at its own size
 
     std::vector<RawEvent> pending_;
     DrawList shown_;         // what the presented picture shows
