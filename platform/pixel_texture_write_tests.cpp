@@ -174,5 +174,36 @@ TEST(PixelTextureFreeze, PublishesPendingWritesAndKeepsOneCopy) {
     EXPECT_EQ(tex.appliedBytes(), written);
 }
 
+// One copy of the pixels: once applied, what is shown is the stored bytes themselves, and the
+// rows each apply changed are remembered for the renderer.
+TEST(PixelTextureApply, KeepsOneCopyAndTellsWhichRowsChanged) {
+    PixelTexture tex(16, 16);
+    EXPECT_EQ(&tex.appliedBytes(), &tex.bytes()) << "nothing waits: no second copy";
+    uint64_t start = tex.appliedVersion();
+    tex.SetPixel(3, 5, kWhite);
+    EXPECT_NE(&tex.appliedBytes(), &tex.bytes()) << "a write waits for Apply";
+    EXPECT_EQ(tex.appliedBytes()[(5 * 16 + 3) * 4], 0) << "and is not shown yet";
+    tex.SetPixel(9, 11, kWhite);
+    tex.Apply();
+    EXPECT_EQ(&tex.appliedBytes(), &tex.bytes());
+    PixelTexture::RowRange rows = tex.RowsChangedSince(start);
+    EXPECT_EQ(rows.first, 5);
+    EXPECT_EQ(rows.last, 12);
+    uint64_t seen = tex.appliedVersion();
+    EXPECT_EQ(tex.RowsChangedSince(seen).last, 0) << "nothing since";
+    tex.SetPixel(0, 0, kWhite);  // the same colour twice: only the first write changes
+    tex.Apply();
+    tex.SetPixels(tex.GetPixels());  // writes nothing new
+    tex.Apply();
+    rows = tex.RowsChangedSince(seen);
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, 1);
+    for (int i = 0; i < 20; ++i)
+        tex.Apply();
+    rows = tex.RowsChangedSince(seen);
+    EXPECT_EQ(rows.first, 0) << "too far back to remember: all of it";
+    EXPECT_EQ(rows.last, 16);
+}
+
 }  // namespace
 }  // namespace bw

@@ -313,6 +313,11 @@ void AnimationMenu::StopAnimation() {
     animating = false;
 }
 
+double AnimationMenu::NextFrameDue() const {
+    // The step that moves playback on is the first whose elapsed time uses up currentTime.
+    return animating ? engine().time() + static_cast<double>(currentTime) : Engine::kNever;
+}
+
 void AnimationMenu::Update() {
     if (!animating) return;
     currentTime -= engine().deltaTime();

@@ -22,6 +22,7 @@ public:
     void Initialize() override;
     // Called once per frame while open: advances playback.
     void Update() override;
+    double NextFrameDue() const override;
 
     void DisplayImages();
     void ClearImages();
