@@ -359,14 +359,15 @@ std::optional<Int2> DesktopGallery::ReadPictureSize(const std::string& path) {
     return bw::ReadPictureSize(read);
 }
 
-TexturePtr DesktopGallery::LoadPicture(const std::string& path, int32_t maxSize) {
-    if (maxSize <= 0) return nullptr;
+Result<TexturePtr> DesktopGallery::LoadPicture(const std::string& path, int32_t maxSize) {
+    if (maxSize <= 0)
+        return Error{"cannot show " + path + " at a size of " + std::to_string(maxSize)};
     Result<Bytes> bytes = ReadWholeFile(path, kMaxPictureFileBytes);
-    if (!bytes) return nullptr;
+    if (!bytes) return bytes.error();
     Result<TexturePtr> picture = DecodePicture(*bytes, kMaxLoadedSide);
-    if (!picture) return nullptr;
+    if (!picture) return Error{"cannot show " + path + ": " + picture.error().message};
     TexturePtr shown = ScaledToFit(*picture, maxSize);
-    if (!shown) return nullptr;
+    if (!shown) return Error{"cannot show " + path + ": not enough memory to scale it"};
     // Only ever shown: one copy of its pixels is enough.
     shown->Freeze();
     return shown;

@@ -47,7 +47,7 @@ public:
                        const std::string& fileName) override;
     std::optional<Int2> ReadPictureSize(const std::string& path) override;
     // Scaled down to fit maxSize × maxSize, and held once: it is only shown.
-    TexturePtr LoadPicture(const std::string& path, int32_t maxSize) override;
+    Result<TexturePtr> LoadPicture(const std::string& path, int32_t maxSize) override;
 
 private:
     std::string albumRoot_;

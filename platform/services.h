@@ -56,8 +56,8 @@ public:
     // Width and height from the file's header, without decoding the picture.
     virtual std::optional<Int2> ReadPictureSize(const std::string& path) = 0;
     // The picture as a texture no larger than maxSize on either side (a larger picture comes
-    // scaled down), or null when it cannot be read.
-    virtual TexturePtr LoadPicture(const std::string& path, int32_t maxSize) = 0;
+    // scaled down), or why it cannot be shown.
+    virtual Result<TexturePtr> LoadPicture(const std::string& path, int32_t maxSize) = 0;
 };
 
 // Runtime permissions; on the desktop everything is granted.
