@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "app/history_buttons.h"
 #include "app/menu_scenes.h"
 #include "app/status_label.h"
 #include "app/theme.h"
@@ -26,11 +27,11 @@
 #include "tools/pencil_tool.h"
 #include "tools/shadow_tool.h"
 #include "ui/animation_menu.h"
-#include "ui/ratio_label.h"
 #include "ui/button_listener.h"
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
+#include "ui/ratio_label.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -258,11 +259,14 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     bar->SetAnchor({0, 0}, {0, 0});
     bar->sizeDelta = {720, theme::kCanvasBottom};
     bar->raycastTarget = true;
-    std::vector<Float2> shared = BarSlots(tablet ? 8 : 10);
-    Float2 barButton = BarButtonSize(tablet ? 8 : 10);
-    // The phone's frame arrows take slots 3 and 4 of a ten-slot bar.
-    std::vector<Float2> phoneSlots = BarSlots(10);
-    if (!tablet) shared.erase(shared.begin() + 3, shared.begin() + 5);
+    // Undo, redo, grid, onion, the phone's two frame arrows, and the five menus.
+    constexpr int kPhoneBarSlots = 11;
+    constexpr int kTabletBarSlots = kPhoneBarSlots - 2;
+    std::vector<Float2> shared = BarSlots(tablet ? kTabletBarSlots : kPhoneBarSlots);
+    Float2 barButton = BarButtonSize(tablet ? kTabletBarSlots : kPhoneBarSlots);
+    // The phone's frame arrows take slots 4 and 5.
+    std::vector<Float2> phoneSlots = BarSlots(kPhoneBarSlots);
+    if (!tablet) shared.erase(shared.begin() + 4, shared.begin() + 6);
     float iconSize = 40;
     auto addBar = [&](const std::string& name, Icon icon, size_t slot,
                       std::function<void()> click) {
@@ -271,8 +275,12 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         return b;
     };
     addBar("undo", Icon::Undo, 0, [editor] { editor->Undo(); });
-    addBar("grid", Icon::Grid, 1, [editor] { editor->ToggleGrid(); });
-    auto* onionButton = addBar("onion", Icon::Onion, 2, [editor] { editor->OnionButton(); });
+    auto* redo = addBar("redo", Icon::Redo, 1, [editor] { editor->Redo(); });
+    auto* history = system->AddComponent<HistoryButtons>();
+    history->editor = editor;
+    history->redoButton = redo;
+    addBar("grid", Icon::Grid, 2, [editor] { editor->ToggleGrid(); });
+    auto* onionButton = addBar("onion", Icon::Onion, 3, [editor] { editor->OnionButton(); });
     auto* onionMark = kit::Panel(*onionButton, "onion.marker", theme::kAccent, true);
     onionMark->sliceUnits = 3;
     onionMark->SetAnchor({0.5f, 0});
@@ -292,12 +300,12 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;
 
-    addBar("open.color", Icon::ColorMenu, 3, [editor, m = menus.color] { editor->OpenMenu(m); });
-    addBar("open.new", Icon::NewImage, 4, [editor, m = menus.newImage] { editor->OpenMenu(m); });
-    addBar("open.animation", Icon::Animation, 5,
+    addBar("open.color", Icon::ColorMenu, 4, [editor, m = menus.color] { editor->OpenMenu(m); });
+    addBar("open.new", Icon::NewImage, 5, [editor, m = menus.newImage] { editor->OpenMenu(m); });
+    addBar("open.animation", Icon::Animation, 6,
            [editor, m = menus.animation] { editor->OpenMenu(m); });
-    addBar("open.save", Icon::Save, 6, [editor, m = menus.save] { editor->OpenMenu(m); });
-    addBar("open.files", Icon::Files, 7, [editor, m = menus.files] { editor->OpenMenu(m); });
+    addBar("open.save", Icon::Save, 7, [editor, m = menus.save] { editor->OpenMenu(m); });
+    addBar("open.files", Icon::Files, 8, [editor, m = menus.files] { editor->OpenMenu(m); });
 
     // ---- Phone layout ------------------------------------------------------------------------
     float phoneTop = 0;
@@ -309,8 +317,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
                                      [editor] { editor->ChangeImage(-1); });
         auto* next = kit::IconButton(*phone, "frame.next", Icon::NextFrame, iconSize,
                                      [editor] { editor->ChangeImage(1); });
-        kit::PlaceAt(*prev, phoneSlots[3], BarButtonSize(10));
-        kit::PlaceAt(*next, phoneSlots[4], BarButtonSize(10));
+        kit::PlaceAt(*prev, phoneSlots[4], BarButtonSize(kPhoneBarSlots));
+        kit::PlaceAt(*next, phoneSlots[5], BarButtonSize(kPhoneBarSlots));
         editor->leftArrow = prev;
         editor->rightArrow = next;
 

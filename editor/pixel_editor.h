@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/frame_history.h"
 #include "model/stored_image.h"
 #include "platform/engine.h"
 #include "platform/task.h"
@@ -101,7 +102,15 @@ public:
     int MoveImage(int index, int amount);
     void SetImage(int index);
     void ChangeImage(int amount);
+    // Takes back the newest frame operation of the animation strip, if nothing was drawn since;
+    // otherwise the last edit of the current layer.
     void Undo();
+    // Makes again what the last undo took back: the frame operation, or the layer's edit.
+    void Redo();
+    // Whether Undo and Redo would change anything now. A tap still waiting for its
+    // confirmation counts: undo takes it back.
+    bool CanUndo() const;
+    bool CanRedo() const;
 
     // ---- Raster primitives (raster/) -----------------------------------------------------------
     PixelTexture& CurrentTex();
@@ -175,6 +184,8 @@ public:
     Float2 lastTouchMid;
     TexturePtr pasteTex;
     bool hideAds = false;
+    // The animation strip's frame operations, for undo and redo.
+    FrameHistory frameHistory;
 
     // Scene setting: layout units per sprite reference unit for the canvas pictures, so that one
     // checkerboard and one grid tile cover one frame pixel.

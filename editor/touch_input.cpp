@@ -65,6 +65,8 @@ void PixelEditor::ConfirmFirstTouch(Int2 pos) {
     if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
     StoredImage& image = *images[currentImage];
     if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
+    // Undo goes back to strokes from here on, not to the frame operations before them.
+    frameHistory.Clear();
     image.blank = false;
     KeepTouchInFrame();
     if (currentTool) currentTool->OnFirstTouch(ClampToFrame(pos));

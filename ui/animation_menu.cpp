@@ -164,6 +164,7 @@ void AnimationMenu::SetPreview(AnimationImage* image) {
 
 void AnimationMenu::NewImage() {
     PixelEditor& editor = *PixelEditor::instance;
+    FrameHistory::Scope undoable(editor);
     if (editor.images.empty()) return;
     auto image = std::make_shared<StoredImage>();
     image->InitializeBlank(editor.images.back()->size);
@@ -174,6 +175,7 @@ void AnimationMenu::NewImage() {
 
 void AnimationMenu::CopyImage() {
     PixelEditor& editor = *PixelEditor::instance;
+    FrameHistory::Scope undoable(editor);
     if (selected < 0 || selected >= static_cast<int32_t>(editor.images.size())) return;
     auto copy = std::make_shared<StoredImage>(*editor.images[static_cast<size_t>(selected)]);
     editor.AddImage(copy, selected + 1);
@@ -183,6 +185,7 @@ void AnimationMenu::CopyImage() {
 
 void AnimationMenu::DeleteImage() {
     PixelEditor& editor = *PixelEditor::instance;
+    FrameHistory::Scope undoable(editor);
     if (editor.images.size() <= 1) return;
     editor.RemoveImage(selected);
     DisplayImages();
@@ -193,6 +196,7 @@ void AnimationMenu::DeleteImage() {
 
 void AnimationMenu::MoveImage(int amount) {
     PixelEditor& editor = *PixelEditor::instance;
+    FrameHistory::Scope undoable(editor);
     if (selected < 0 || selected >= static_cast<int32_t>(editor.images.size())) return;
     selected = editor.SwapImages(selected, selected + amount);
     DisplayImages();
