@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
-       libpng-dev libjpeg62-turbo-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev)
+       libpng-dev zlib1g-dev libjpeg62-turbo-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev)
 test=(python3 python3-pil imagemagick xvfb xauth xdotool)
 
 want=("${build[@]}")
