@@ -24,6 +24,7 @@ public:
     Status WriteFile(const std::string& path, const Bytes& bytes) override;
     bool FileExists(const std::string& path) override;
     Status DeleteFile(const std::string& path) override;
+    Status RenameFile(const std::string& from, const std::string& to) override;
     bool FolderExists(const std::string& path) override;
     Status CreateFolder(const std::string& path) override;
 };

@@ -174,4 +174,9 @@ void Engine::SetPaused(bool paused) {
         if (components_[i]) components_[i]->OnApplicationPause(paused);
 }
 
+void Engine::Quit() {
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]) components_[i]->OnApplicationQuit();
+}
+
 }  // namespace bw

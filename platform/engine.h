@@ -35,6 +35,8 @@ public:
     virtual void LateUpdate() {}
     // Called when the application goes to the background (true) or comes back (false).
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // Called once when the application is about to end, while the whole scene still exists.
+    virtual void OnApplicationQuit() {}
     // Called when a template is cloned: a copy for the cloned widget, or null to leave it out.
     virtual std::unique_ptr<Component> CloneFor(const CloneMap& /*map*/) const { return nullptr; }
 
@@ -87,6 +89,8 @@ public:
 
     // Tells every component that the app was paused or resumed.
     void SetPaused(bool paused);
+    // Tells every component that the app is ending; the program calls it after its last frame.
+    void Quit();
 
     const Input& input() const { return input_; }
     EventSystem& events() { return *events_; }

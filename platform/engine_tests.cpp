@@ -17,6 +17,10 @@ public:
     void Start() override { log_.push_back(name_ + ".start"); }
     void Update() override { log_.push_back(name_ + ".update"); }
     void LateUpdate() override { log_.push_back(name_ + ".late"); }
+    void OnApplicationPause(bool paused) override {
+        log_.push_back(name_ + (paused ? ".pause" : ".resume"));
+    }
+    void OnApplicationQuit() override { log_.push_back(name_ + ".quit"); }
 
     Task Wait(float seconds) {
         log_.push_back(name_ + ".task.first");
@@ -87,6 +91,24 @@ TEST(EngineTest, InactiveWidgetsSkipStepsAndDestroyedOwnersDropTheirTasks) {
     for (auto& l : log)
         EXPECT_EQ(l.find("task.after"), std::string::npos) << l;
     EXPECT_EQ(engine.pendingTaskCount(), 0u);
+}
+
+// The app's end reaches every component, also one whose widget is hidden: it is the last chance
+// to keep what the user made.
+TEST(EngineTest, PauseResumeAndQuitReachEveryComponentInCreationOrder) {
+    Engine engine({{720, 1280}, 60, false});
+    std::vector<std::string> log;
+    engine.root().Add<Widget>("a")->AddComponent<Recorder>(log, "a");
+    auto* hidden = engine.root().Add<Widget>("b");
+    hidden->AddComponent<Recorder>(log, "b");
+    engine.StartScene();
+    hidden->SetActive(false);
+    log.clear();
+    engine.SetPaused(true);
+    engine.SetPaused(false);
+    engine.Quit();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.pause", "b.pause", "a.resume", "b.resume", "a.quit",
+                                             "b.quit"}));
 }
 
 TEST(InputTest, TouchPhasesAndOrder) {
