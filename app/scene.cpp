@@ -13,6 +13,7 @@
 #include "editor/pixel_editor.h"
 #include "platform/event_system.h"
 #include "platform/widgets.h"
+#include "storage/autosave.h"
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
 #include "tools/box_tool.h"
@@ -31,6 +32,7 @@
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
+#include "ui/notice.h"
 #include "ui/ratio_label.h"
 #include "ui/tool_setting_menu.h"
 
@@ -254,6 +256,18 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     zoomPivot->sizeDelta = {0, 0};
     editor->zoomPivot = zoomPivot;
 
+    // ---- The notice line, over the top of the canvas
+    // ---------------------------------------------
+    auto* noticePanel = kit::Panel(root, "notice", theme::kPanelRaised, true);
+    kit::PlaceAt(*noticePanel, {360, theme::kCanvasTop - 44}, {680, 64});
+    noticePanel->SetActive(false);
+    auto* noticeText = kit::Text(*noticePanel, "notice.text", "", 24, theme::kText);
+    noticeText->StretchToParent(16, 0, 16, 0);
+    auto* notice = system->AddComponent<Notice>();
+    notice->panel = noticePanel;
+    notice->label = noticeText;
+    scene.notice = notice;
+
     // ---- Shared bottom bar -------------------------------------------------------------------
     auto* bar = kit::Panel(root, "bottombar", theme::kPanel, false);
     bar->SetAnchor({0, 0}, {0, 0});
@@ -427,6 +441,14 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ads->enableAds = config.enableAds;
     ads->appKey = config.adAppKey;
     scene.adManager = ads;
+
+    // Last, so that it starts after the editor and sees each frame's changes once they are made.
+    if (config.keepWork) {
+        auto* keep = system->AddComponent<Autosave>();
+        keep->editor = editor;
+        keep->notice = notice;
+        scene.autosave = keep;
+    }
     return scene;
 }
 
