@@ -233,10 +233,13 @@ void Autosave::Write() {
 
 void Autosave::TakeOutcomes() {
     for (WorkWriter::Outcome& out : writer_->TakeOutcomes()) {
-        if (!out.backup) Log::Write("Autosave: " + out.backup.error().message);
         if (out.saved) {
             workIsGood_ = true;
             failing_ = false;
+            // The new file is whole; only the backup is older than it should be.
+            if (!out.backup && !backupFailing_)
+                Log::Write("Autosave: " + out.backup.error().message);
+            backupFailing_ = !out.backup;
             continue;
         }
         // Written again at the next try, changed or not.

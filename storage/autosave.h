@@ -87,7 +87,9 @@ private:
     std::vector<uint64_t> now_;
     std::optional<double> dirtySince_;
     double retryAt_ = 0;
+    // Failures are said once, when they begin.
     bool failing_ = false;
+    bool backupFailing_ = false;
 
     // Each layer packed once per change, by texture.
     struct CacheEntry {
