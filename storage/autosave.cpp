@@ -134,6 +134,10 @@ void Autosave::Apply(RestoredWork work) {
         if (menu->timingInput) menu->timingInput->SetTextWithoutNotify(FormatInt(s.timing));
     }
 
+    // Written again as they were read until they change.
+    for (RestoredWork::Packed& p : work.packed)
+        cache_[p.textureId] = {p.version, 0, std::move(p.pixels)};
+
     e.pasteTex = work.copy;
     const size_t paste = static_cast<size_t>(CopyTool::kPasteToolIndex);
     if (e.pasteTex && paste < e.toolButtons.size() && e.toolButtons[paste])

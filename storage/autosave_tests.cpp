@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -272,6 +273,44 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
     Result<RestoredWork> last = ReadWork(folder.work());
     ASSERT_TRUE(last);
     EXPECT_EQ(last->frames[0]->layers[0]->tex->GetPixel(9, 9), drawn);
+}
+
+// Pictures that do not change after a restore are written again as they were read: packed
+// the file's own way, here four equal pixels as a literal stretch rather than a run.
+TEST(AutosaveTest, UnchangedPicturesAreWrittenAsTheyWereRead) {
+    Folder folder;
+    WorkSettings s;
+    s.currentCol = 17;
+    s.colors[17] = kWhite;
+    s.toolValues.assign(11, {});
+    PackedWork w;
+    w.settings = s;
+    const Bytes blank16 = *PackPixels(std::vector<uint8_t>(16 * 16 * 4, 0).data(), 256);
+    const Bytes literal = {6, 9, 9, 9, 255, 9, 9, 9, 255, 9, 9, 9, 255, 9, 9, 9, 255};
+    PackedFrame canvas;
+    canvas.size = {16, 16};
+    canvas.layers[0] = PackedLayer{true, std::make_shared<const Bytes>(blank16)};
+    PackedFrame small;
+    small.size = {2, 2};
+    small.layers[0] = PackedLayer{true, std::make_shared<const Bytes>(literal)};
+    w.frames = {canvas, small};
+    Result<Bytes> file = EncodeWork(w);
+    ASSERT_TRUE(file);
+    testing::PutBytes(folder.work(), *file);
+
+    AppRun run(folder);
+    ASSERT_EQ(run.keep().restored(), Autosave::Restored::kWork);
+    EXPECT_EQ(run->Layer(1).GetPixel(1, 1), Rgba(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
+    run->Settle();
+    run->Stroke({{5, 5}});
+    run.Quit();
+    const Bytes now = testing::GetBytes(folder.work());
+    Bytes block = {static_cast<uint8_t>(literal.size()), 0, 0, 0};
+    block.insert(block.end(), literal.begin(), literal.end());
+    EXPECT_NE(std::search(now.begin(), now.end(), block.begin(), block.end()), now.end());
+    Result<RestoredWork> back = DecodeWork(now);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->frames[0]->layers[0]->tex->GetPixel(5, 5), kWhite) << "the change is in";
 }
 
 TEST(AutosaveTest, AFreshFolderStartsAsAlwaysAndWritesNothingUntilAChange) {

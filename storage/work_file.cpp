@@ -391,6 +391,8 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
             return Damaged("the pixels of " + what + " do not fit its size");
         t.SetBytes(scratch);
         t.Apply();
+        work.packed.push_back(
+            {t.id(), t.appliedVersion(), std::make_shared<const Bytes>(packed, packed + length)});
         return {};
     };
 

@@ -88,6 +88,14 @@ struct RestoredWork {
     WorkSettings settings;
     std::vector<ImagePtr> frames;
     TexturePtr copy;
+    // The packed form each picture was read from, so that one that does not change need not be
+    // packed again for the next write.
+    struct Packed {
+        uint64_t textureId = 0;
+        uint64_t version = 0;  // the texture's applied version when it was read
+        PackedPixels pixels;
+    };
+    std::vector<Packed> packed;
 };
 
 struct DecodeOptions {

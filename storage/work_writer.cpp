@@ -1,5 +1,7 @@
 #include "storage/work_writer.h"
 
+#include "platform/thread_priority.h"
+
 #include <system_error>
 #include <utility>
 
@@ -74,6 +76,7 @@ std::vector<WorkWriter::Outcome> WorkWriter::TakeOutcomes() {
 }
 
 void WorkWriter::Loop() {
+    RunThisThreadInTheBackground();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return pending_ || stop_; });
