@@ -320,7 +320,8 @@ public:
 TEST(DesktopFileSystem, RenamesReplacingTheTargetAndRefusesWhatIsNotAFile) {
     DesktopFileSystem desktop;
     CopyingFileSystem copying;
-    for (FileSystem* files : {static_cast<FileSystem*>(&desktop), static_cast<FileSystem*>(&copying)}) {
+    for (FileSystem* files :
+         {static_cast<FileSystem*>(&desktop), static_cast<FileSystem*>(&copying)}) {
         TempFolder dir;
         Put(dir / "work", "new");
         Put(dir / "work.old", "old");
@@ -331,9 +332,9 @@ TEST(DesktopFileSystem, RenamesReplacingTheTargetAndRefusesWhatIsNotAFile) {
         EXPECT_EQ(Get(dir / "fresh"), "new");
 
         fs::create_directory(dir / "folder");
-        for (const auto& [from, to] : {std::pair{dir / "missing", dir / "x"},
-                                       std::pair{dir / "folder", dir / "y"},
-                                       std::pair{dir / "fresh", dir / "no/such/folder"}}) {
+        for (const auto& [from, to] :
+             {std::pair{dir / "missing", dir / "x"}, std::pair{dir / "folder", dir / "y"},
+              std::pair{dir / "fresh", dir / "no/such/folder"}}) {
             Status s = files->RenameFile(from, to);
             ASSERT_FALSE(s) << from << " -> " << to;
             EXPECT_FALSE(s.error().message.empty());
