@@ -159,7 +159,7 @@ void Autosave::TakeSignature(std::vector<uint64_t>& out) const {
             out.push_back(layer->tex->appliedVersion());
         }
     }
-    out.push_back(Pair(e.currentImage, e.currentCol));
+    out.push_back(Pair(SteadyImage(), e.currentCol));
     out.push_back(Pair(e.currentToolIndex, e.prevTool));
     out.push_back(Pair(e.animationMenu ? e.animationMenu->timing : 0,
                        (e.onionSkin ? 1 : 0) | (e.canvasGrid && e.canvasGrid->active() ? 2 : 0)));
@@ -177,10 +177,15 @@ void Autosave::TakeSignature(std::vector<uint64_t>& out) const {
     out.push_back(e.pasteTex ? e.pasteTex->appliedVersion() : 0);
 }
 
+int32_t Autosave::SteadyImage() const {
+    const bool playing = editor->animationMenu && editor->animationMenu->animating;
+    return playing ? imageBeforePlayback_ : editor->currentImage;
+}
+
 WorkSettings Autosave::CaptureSettings() const {
     const PixelEditor& e = *editor;
     WorkSettings s;
-    s.currentImage = e.currentImage;
+    s.currentImage = SteadyImage();
     s.currentTool = e.currentToolIndex;
     s.prevTool = e.prevTool;
     s.currentCol = e.currentCol;
@@ -259,6 +264,8 @@ void Autosave::TakeOutcomes() {
 
 void Autosave::Update() {
     if (!enabled_) return;
+    if (!editor->animationMenu || !editor->animationMenu->animating)
+        imageBeforePlayback_ = editor->currentImage;
     TakeOutcomes();
     TakeSignature(now_);
     const double t = engine().time();

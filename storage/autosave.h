@@ -69,6 +69,9 @@ private:
     void Say(const std::string& noticeText, const std::string& logLine);
     void TakeSignature(std::vector<uint64_t>& out) const;
     WorkSettings CaptureSettings() const;
+    // The current frame, or during playback the frame that playback returns to: playback moves
+    // the frame on and back again, which is nothing to write.
+    int32_t SteadyImage() const;
     PackedPixels Packed(const PixelTexture& texture);
     void Write();
     void TakeOutcomes();
@@ -86,6 +89,7 @@ private:
     std::vector<uint64_t> saved_;
     std::vector<uint64_t> now_;
     std::optional<double> dirtySince_;
+    int32_t imageBeforePlayback_ = 0;
     double retryAt_ = 0;
     // Failures are said once, when they begin.
     bool failing_ = false;

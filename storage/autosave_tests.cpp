@@ -139,6 +139,34 @@ TEST(AutosaveTest, ALongStrokeIsWrittenAfterASecondAtMost) {
     EXPECT_EQ(after->frames[0]->layers[0]->tex->GetPixel(12, 0), kWhite);
 }
 
+TEST(AutosaveTest, PlaybackAloneWritesNothingButAChangeDuringItIsWritten) {
+    Folder folder;
+    AppRun run(folder);
+    run->Settle();
+    PixelEditor& e = run.e();
+    for (int i = 0; i < 2; ++i) {
+        auto f = std::make_shared<StoredImage>();
+        f->InitializeBlank({16, 16});
+        e.AddImage(f);
+    }
+    run->Frames(60);
+    run.keep().Wait();
+    const uint64_t before = run.keep().writes();
+    ASSERT_GT(before, 0u);
+    run->Tap("open.animation");
+    run->Tap("anim.play");
+    run->Frames(300);
+    ASSERT_TRUE(e.animationMenu->animating);
+    EXPECT_EQ(run.keep().writes(), before) << "five seconds of playback, nothing to write";
+    e.AddColor({0.3f, 0.3f, 0.9f, 1});
+    run->Frames(60);
+    EXPECT_EQ(run.keep().writes(), before + 1);
+    run.keep().Wait();
+    Result<RestoredWork> work = ReadWork(folder.work());
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->settings.colors[0], Rgba(0.3f, 0.3f, 0.9f, 1));
+}
+
 TEST(AutosaveTest, PauseAndQuitWriteAtOnce) {
     Folder folder;
     AppRun run(folder);
