@@ -256,8 +256,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     zoomPivot->sizeDelta = {0, 0};
     editor->zoomPivot = zoomPivot;
 
-    // ---- The notice line, over the top of the canvas
-    // ---------------------------------------------
+    // ---- Notice line over the top of the canvas ----------------------------------------------
     auto* noticePanel = kit::Panel(root, "notice", theme::kPanelRaised, true);
     kit::PlaceAt(*noticePanel, {360, theme::kCanvasTop - 44}, {680, 64});
     noticePanel->SetActive(false);

@@ -258,7 +258,18 @@ Result<Bytes> EncodeWork(const PackedWork& work) {
         return Error{"cannot keep the work: it is larger than " + std::to_string(kMaxPixels) +
                      " pixels"};
 
-    Bytes out(kHeaderBytes, 0);
+    // Sized once: a work of 64 large frames is megabytes, and growing would copy it again.
+    size_t length = kHeaderBytes + 1024 + (hasCopy ? 4 + work.copy->size() : 0);
+    for (const std::vector<float>& values : s.toolValues)
+        length += 4 + 4 * values.size();
+    for (const PackedFrame& f : work.frames) {
+        length += 16;
+        for (const auto& layer : f.layers)
+            if (layer) length += 4 + layer->pixels->size();
+    }
+    Bytes out;
+    out.reserve(length);
+    out.resize(kHeaderBytes, 0);
     Writer w(out);
     w.U32(static_cast<uint32_t>(work.frames.size()));
     w.U32(static_cast<uint32_t>(s.currentImage));
