@@ -85,13 +85,6 @@ void PixelEditor::Redo() {
     }
 }
 
-bool PixelEditor::CanUndo() const {
-    if (!pendingTouches.empty() || frameHistory.CanUndo(images)) return true;
-    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return false;
-    const ImageLayer* layer = images[currentImage]->layers[currentLayer].get();
-    return layer && !layer->prevTex.empty();
-}
-
 bool PixelEditor::CanRedo() const {
     if (frameHistory.CanRedo(images)) return true;
     if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return false;

@@ -107,9 +107,7 @@ public:
     void Undo();
     // Makes again what the last undo took back: the frame operation, or the layer's edit.
     void Redo();
-    // Whether Undo and Redo would change anything now. A tap still waiting for its
-    // confirmation counts: undo takes it back.
-    bool CanUndo() const;
+    // Whether Redo would change anything now (the redo button's enabled state).
     bool CanRedo() const;
 
     // ---- Raster primitives (raster/) -----------------------------------------------------------

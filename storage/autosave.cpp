@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -182,19 +183,35 @@ int32_t Autosave::SteadyImage() const {
     return playing ? imageBeforePlayback_ : editor->currentImage;
 }
 
+// The file holds only what a reader accepts. The editor keeps its values in range anyway; a
+// value a hair outside (or not a number) is written as the nearest one a reader takes, rather
+// than stopping every write of the work.
 WorkSettings Autosave::CaptureSettings() const {
     const PixelEditor& e = *editor;
+    auto within = [](int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); };
+    auto channel = [](float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; };  // NaN: 0
+    const int32_t tools = std::clamp(static_cast<int32_t>(e.tools.size()), 1,
+                                     static_cast<int32_t>(work_file::kMaxTools));
     WorkSettings s;
-    s.currentImage = SteadyImage();
-    s.currentTool = e.currentToolIndex;
-    s.prevTool = e.prevTool;
-    s.currentCol = e.currentCol;
-    if (e.animationMenu) s.timing = e.animationMenu->timing;
+    s.currentImage = within(SteadyImage(), 0, static_cast<int32_t>(e.images.size()) - 1);
+    s.currentTool = within(e.currentToolIndex, 0, tools - 1);
+    s.prevTool = within(e.prevTool, 0, tools - 1);
+    s.currentCol = within(e.currentCol, 0, work_file::kSwatches - 1);
+    if (e.animationMenu) s.timing = within(e.animationMenu->timing, 1, work_file::kMaxTiming);
     s.grid = e.canvasGrid ? e.canvasGrid->active() : true;
     s.onion = e.onionSkin;
-    s.colors = e.colors;
-    for (const PixelTool* tool : e.tools)
-        s.toolValues.push_back(tool ? tool->currentValues : std::vector<float>{});
+    for (size_t i = 0; i < s.colors.size(); ++i) {
+        const Rgba& c = e.colors[i];
+        s.colors[i] = {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    }
+    s.toolValues.resize(static_cast<size_t>(tools));
+    for (size_t i = 0; i < e.tools.size() && i < s.toolValues.size(); ++i) {
+        if (!e.tools[i]) continue;
+        for (float v : e.tools[i]->currentValues) {
+            if (s.toolValues[i].size() == work_file::kMaxSettings) break;
+            s.toolValues[i].push_back(std::isfinite(v) ? v : 0.0f);
+        }
+    }
     return s;
 }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -339,6 +341,22 @@ TEST(AutosaveTest, UnchangedPicturesAreWrittenAsTheyWereRead) {
     Result<RestoredWork> back = DecodeWork(now);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->frames[0]->layers[0]->tex->GetPixel(5, 5), kWhite) << "the change is in";
+}
+
+// A value a hair out of range must not stop the work from being kept.
+TEST(AutosaveTest, ValuesOutOfRangeAreWrittenAsTheNearestOneAReaderTakes) {
+    Folder folder;
+    AppRun run(folder);
+    run->Settle();
+    run.e().colors[2] = {1.0000001f, -0.0001f, std::nanf(""), 0.5f};
+    run.e().tools[0]->currentValues[0] = std::numeric_limits<float>::infinity();
+    run->Stroke({{1, 1}});
+    run.Quit();
+    Result<RestoredWork> work = ReadWork(folder.work());
+    ASSERT_TRUE(work) << work.error().message;
+    EXPECT_EQ(work->settings.colors[2], Rgba(1, 0, 0, 0.5f));
+    EXPECT_EQ(work->settings.toolValues[0], std::vector<float>{0});
+    EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(1, 1), kWhite);
 }
 
 TEST(AutosaveTest, AFreshFolderStartsAsAlwaysAndWritesNothingUntilAChange) {
