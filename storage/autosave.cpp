@@ -137,7 +137,7 @@ void Autosave::Apply(RestoredWork work) {
 
     // Written again as they were read until they change.
     for (RestoredWork::Packed& p : work.packed)
-        cache_[p.textureId] = {p.version, 0, std::move(p.pixels)};
+        cache_[p.textureId] = {p.version, 0, std::make_shared<PicturePixels>(std::move(p.pixels))};
 
     e.pasteTex = work.copy;
     const size_t paste = static_cast<size_t>(CopyTool::kPasteToolIndex);
@@ -215,10 +215,10 @@ WorkSettings Autosave::CaptureSettings() const {
     return s;
 }
 
-PackedPixels Autosave::Packed(const PixelTexture& texture) {
+PicturePixelsPtr Autosave::Pixels(const PixelTexture& texture) {
     CacheEntry& entry = cache_[texture.id()];
     if (!entry.pixels || entry.version != texture.appliedVersion()) {
-        entry.pixels = PackPixels(texture);
+        entry.pixels = std::make_shared<PicturePixels>(texture);
         entry.version = texture.appliedVersion();
     }
     entry.seen = generation_;
@@ -234,20 +234,20 @@ void Autosave::Write() {
     job.path = path_;
     job.backupPath = backupPath_;
     job.keepBackup = workIsGood_;
-    job.work.settings = CaptureSettings();
-    job.work.frames.reserve(e.images.size());
+    job.settings = CaptureSettings();
+    job.frames.reserve(e.images.size());
     for (const ImagePtr& image : e.images) {
-        PackedFrame f;
+        WorkWriter::Frame f;
         f.size = image->size;
         f.blank = image->blank;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k)
             if (const ImageLayer* layer = image->layers[k].get())
-                f.layers[k] = PackedLayer{layer->visible, Packed(*layer->tex)};
-        job.work.frames.push_back(std::move(f));
+                f.layers[k] = WorkWriter::Layer{layer->visible, Pixels(*layer->tex)};
+        job.frames.push_back(std::move(f));
     }
     if (e.pasteTex) {
-        job.work.copySize = e.pasteTex->size();
-        job.work.copy = Packed(*e.pasteTex);
+        job.copySize = e.pasteTex->size();
+        job.copy = Pixels(*e.pasteTex);
     }
     // Layers gone from the work (deleted frames, replaced layers) are not kept packed.
     std::erase_if(cache_, [&](const auto& item) { return item.second.seen != generation_; });

@@ -72,7 +72,7 @@ private:
     // The current frame, or during playback the frame that playback returns to: playback moves
     // the frame on and back again, which is nothing to write.
     int32_t SteadyImage() const;
-    PackedPixels Packed(const PixelTexture& texture);
+    PicturePixelsPtr Pixels(const PixelTexture& texture);
     void Write();
     void TakeOutcomes();
 
@@ -95,11 +95,11 @@ private:
     bool failing_ = false;
     bool backupFailing_ = false;
 
-    // Each layer packed once per change, by texture.
+    // Each picture copied (and packed by the writer) once per change, by texture.
     struct CacheEntry {
         uint64_t version = 0;
         uint64_t seen = 0;
-        PackedPixels pixels;
+        PicturePixelsPtr pixels;
     };
     std::unordered_map<uint64_t, CacheEntry> cache_;
     uint64_t generation_ = 0;

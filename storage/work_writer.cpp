@@ -23,6 +23,14 @@ WorkWriter::~WorkWriter() {
     if (thread_.joinable()) thread_.join();
 }
 
+PackedPixels PicturePixels::Packed() const {
+    std::call_once(once_, [this] {
+        if (!packed_) packed_ = PackPixels(raw_.data(), raw_.size() / 4);
+        Bytes().swap(raw_);
+    });
+    return packed_;
+}
+
 WorkWriter::Outcome WorkWriter::Run(const Job& job) {
     Outcome out;
     out.ticket = job.ticket;
@@ -30,7 +38,23 @@ WorkWriter::Outcome WorkWriter::Run(const Job& job) {
         out.saved = Error{"cannot write " + job.path + ": no file system"};
         return out;
     }
-    Result<Bytes> bytes = EncodeWork(job.work);
+    PackedWork work;
+    work.settings = job.settings;
+    work.frames.reserve(job.frames.size());
+    for (const Frame& f : job.frames) {
+        PackedFrame packed;
+        packed.size = f.size;
+        packed.blank = f.blank;
+        for (size_t k = 0; k < f.layers.size(); ++k)
+            if (f.layers[k] && f.layers[k]->pixels)
+                packed.layers[k] = PackedLayer{f.layers[k]->visible, f.layers[k]->pixels->Packed()};
+        work.frames.push_back(std::move(packed));
+    }
+    if (job.copy) {
+        work.copySize = job.copySize;
+        work.copy = job.copy->Packed();
+    }
+    Result<Bytes> bytes = EncodeWork(work);
     if (!bytes) {
         out.saved = bytes.error();
         return out;

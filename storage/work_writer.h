@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -15,14 +16,47 @@
 
 namespace bw {
 
+// One picture's pixels as the writer takes them: copied on the frame loop when the picture
+// changed, packed once on the writer's thread, and from then on kept packed only, so that the
+// next writes of an unchanged picture reuse the packing.
+class PicturePixels {
+public:
+    explicit PicturePixels(const PixelTexture& texture) : raw_(texture.appliedBytes()) {}
+    // Pixels packed already, as they were read from a file.
+    explicit PicturePixels(PackedPixels packed) : packed_(std::move(packed)) {}
+
+    // Packs at the first call, on whichever thread makes it.
+    PackedPixels Packed() const;
+
+private:
+    mutable std::once_flag once_;
+    mutable Bytes raw_;
+    mutable PackedPixels packed_;
+};
+using PicturePixelsPtr = std::shared_ptr<const PicturePixels>;
+
 // Writes work files away from the frame loop, one at a time. A job handed over while another
 // waits replaces it: only the newest work needs writing. Without threads (or when told so) each
 // job runs at once on the caller's thread.
 class WorkWriter {
 public:
+    // The work as the frame loop hands it over: the layout of the file, with pixels that may
+    // still need packing.
+    struct Layer {
+        bool visible = true;
+        PicturePixelsPtr pixels;
+    };
+    struct Frame {
+        Int2 size;
+        bool blank = false;
+        std::array<std::optional<Layer>, StoredImage::kLayerSlots> layers;
+    };
     struct Job {
         uint64_t ticket = 0;
-        PackedWork work;
+        WorkSettings settings;
+        std::vector<Frame> frames;
+        Int2 copySize;
+        PicturePixelsPtr copy;
         std::shared_ptr<FileSystem> files;
         std::string path;
         std::string backupPath;
@@ -48,8 +82,8 @@ public:
     // The outcomes of the jobs finished since the last call, oldest first.
     std::vector<Outcome> TakeOutcomes();
 
-    // Encodes the work, keeps the old file as the backup where it is good, and writes the new
-    // file whole through the file system's replacing write.
+    // Packs what is not packed yet, encodes the work, keeps the old file as the backup where it
+    // is good, and writes the new file whole through the file system's replacing write.
     static Outcome Run(const Job& job);
 
 private:
