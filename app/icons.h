@@ -20,6 +20,7 @@ enum class Icon {
     Paste,
     // Editor buttons.
     Undo,
+    Redo,
     Grid,
     Onion,
     PrevFrame,

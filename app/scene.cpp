@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "app/history_buttons.h"
 #include "app/menu_scenes.h"
 #include "app/scene_parts.h"
 #include "app/status_label.h"
@@ -15,6 +16,7 @@
 #include "platform/event_system.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
+#include "storage/autosave.h"
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
@@ -22,6 +24,7 @@
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
+#include "ui/notice.h"
 #include "ui/ratio_label.h"
 #include "ui/tool_setting_menu.h"
 
@@ -56,6 +59,23 @@ MenuFrame BuildMenuFrame(Widget& root, const std::string& name, const std::strin
     return f;
 }
 
+namespace {
+
+// A line over the top of the canvas for what the editor must say once (a damaged work file).
+Notice* BuildNotice(Widget& root, Widget& system) {
+    auto* panel = kit::Panel(root, "notice", theme::kPanelRaised, true);
+    kit::PlaceAt(*panel, {units::kCanvasHalf, units::kCanvasTop - 44}, {680, 64});
+    panel->SetActive(false);
+    auto* text = kit::Text(*panel, "notice.text", "", 24, theme::kText);
+    text->StretchToParent(16, 0, 16, 0);
+    auto* notice = system.AddComponent<Notice>();
+    notice->panel = panel;
+    notice->label = text;
+    return notice;
+}
+
+}  // namespace
+
 Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ScreenRoot& root = engine.root();
     const Int2 screen = engine.screenPixels();
@@ -73,6 +93,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
+    scene.notice = BuildNotice(root, *system);
     Widget* bar = BuildBottomBar(root, *editor, tablet);
     MenuScenes menus = BuildMenus(root, *editor, config);
     scene.colorMenu = menus.color;
@@ -108,6 +129,14 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ads->enableAds = config.enableAds;
     ads->appKey = config.adAppKey;
     scene.adManager = ads;
+
+    // Last, so that it starts after the editor and sees each frame's changes once they are made.
+    if (config.keepWork) {
+        auto* keep = system->AddComponent<Autosave>();
+        keep->editor = editor;
+        keep->notice = scene.notice;
+        scene.autosave = keep;
+    }
     return scene;
 }
 

@@ -10,12 +10,14 @@ namespace bw {
 
 class AdManager;
 class AnimationMenu;
+class Autosave;
 class Button;
 class ButtonListener;
 class ColorMenu;
 class FileMenu;
 class Menu;
 class NewImageMenu;
+class Notice;
 class PixelEditor;
 class PixelTool;
 class SaveMenu;
@@ -26,6 +28,8 @@ struct SceneConfig {
     bool touchControls = false;
     bool enableAds = true;
     std::string adAppKey = "7c0d2b9f4";
+    // Keep the work in the data folder and bring it back at start.
+    bool keepWork = true;
 };
 
 // The components of a built scene, for the program and for tests.
@@ -40,6 +44,8 @@ struct Scene {
     FileMenu* fileMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
+    Notice* notice = nullptr;
+    Autosave* autosave = nullptr;  // null unless the work is kept
 };
 
 // Builds the editor's widget tree and components on the engine's root, ready for StartScene.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/frame_history.h"
 #include "model/stored_image.h"
 #include "platform/engine.h"
 #include "platform/task.h"
@@ -116,7 +117,13 @@ public:
     int MoveImage(int index, int amount);
     void SetImage(int index);
     void ChangeImage(int amount);
+    // Takes back the newest frame operation of the animation strip, if nothing was drawn since;
+    // otherwise the last edit of the current layer.
     void Undo();
+    // Makes again what the last undo took back: the frame operation, or the layer's edit.
+    void Redo();
+    // Whether Redo would change anything now (the redo button's enabled state).
+    bool CanRedo() const;
 
     // ---- Raster primitives (raster/) -----------------------------------------------------------
     PixelTexture& CurrentTex();
@@ -200,6 +207,8 @@ public:
     Menu* openMenu = nullptr;
     // Scene input: the paste tool's index in `tools`, which the copy hands over to.
     int32_t pasteToolIndex = 10;
+    // The animation strip's frame operations, for undo and redo.
+    FrameHistory frameHistory;
 
     // Scene setting: layout units per sprite reference unit for the canvas pictures, so that one
     // checkerboard and one grid tile cover one frame pixel.

@@ -28,6 +28,7 @@ public:
     int RemoveLeftoverTemporaries(const std::string& folder) override;
     bool FileExists(const std::string& path) override;
     Status DeleteFile(const std::string& path) override;
+    Status RenameFile(const std::string& from, const std::string& to) override;
     bool FolderExists(const std::string& path) override;
     Status CreateFolder(const std::string& path) override;
 };

@@ -423,6 +423,41 @@ TEST(DesktopFileSystem, DeletesFilesOnly) {
     EXPECT_TRUE(fs::is_directory(dir / "empty-folder"));
 }
 
+// The fallback of the interface, for file systems that do not rename.
+class CopyingFileSystem : public DesktopFileSystem {
+public:
+    Status RenameFile(const std::string& from, const std::string& to) override {
+        return FileSystem::RenameFile(from, to);
+    }
+};
+
+TEST(DesktopFileSystem, RenamesReplacingTheTargetAndRefusesWhatIsNotAFile) {
+    DesktopFileSystem desktop;
+    CopyingFileSystem copying;
+    for (FileSystem* files :
+         {static_cast<FileSystem*>(&desktop), static_cast<FileSystem*>(&copying)}) {
+        TempFolder dir;
+        Put(dir / "work", "new");
+        Put(dir / "work.old", "old");
+        ASSERT_TRUE(files->RenameFile(dir / "work", dir / "work.old"));
+        EXPECT_EQ(Get(dir / "work.old"), "new");
+        EXPECT_FALSE(fs::exists(dir / "work"));
+        ASSERT_TRUE(files->RenameFile(dir / "work.old", dir / "fresh"));
+        EXPECT_EQ(Get(dir / "fresh"), "new");
+
+        fs::create_directory(dir / "folder");
+        for (const auto& [from, to] :
+             {std::pair{dir / "missing", dir / "x"}, std::pair{dir / "folder", dir / "y"},
+              std::pair{dir / "fresh", dir / "no/such/folder"}}) {
+            Status s = files->RenameFile(from, to);
+            ASSERT_FALSE(s) << from << " -> " << to;
+            EXPECT_FALSE(s.error().message.empty());
+        }
+        EXPECT_EQ(Get(dir / "fresh"), "new") << "a failed rename keeps the file";
+        EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    }
+}
+
 TEST(DesktopFileSystem, CreatesFoldersWithTheirParents) {
     TempFolder dir;
     Put(dir / "file", "x");

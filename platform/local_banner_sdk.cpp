@@ -52,9 +52,12 @@ LocalBannerSdk::~LocalBannerSdk() = default;
 
 bool LocalBannerSdk::Current() {
     Engine* e = Engine::current();
-    if (e != engine_) {
-        // A new engine (a new run of the scene): widgets of the old one are gone.
+    // A new engine (a new run of the scene), even one at the old one's address: the widgets of
+    // the old one are gone.
+    uint64_t serial = e ? e->serial() : 0;
+    if (e != engine_ || serial != engineSerial_) {
         engine_ = e;
+        engineSerial_ = serial;
         host_ = banner_ = nullptr;
     }
     return e != nullptr;
@@ -133,7 +136,9 @@ void LocalBannerSdk::HideBanner() {
 }
 
 bool LocalBannerSdk::bannerVisible() const {
-    return engine_ == Engine::current() && banner_ && banner_->activeInHierarchy();
+    const Engine* e = Engine::current();
+    return e && e == engine_ && e->serial() == engineSerial_ && banner_ &&
+           banner_->activeInHierarchy();
 }
 
 }  // namespace bw

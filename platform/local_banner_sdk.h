@@ -52,7 +52,8 @@ private:
     std::function<void(const std::string&)> onLoadFailed_;
     bool Current();
     Engine* engine_ = nullptr;  // the engine the widgets below belong to
-    Widget* host_ = nullptr;    // carries the component that delivers notifications
+    uint64_t engineSerial_ = 0;
+    Widget* host_ = nullptr;  // carries the component that delivers notifications
     Widget* banner_ = nullptr;
 };
 

@@ -41,6 +41,15 @@ public:
     virtual int RemoveLeftoverTemporaries(const std::string&) { return 0; }
     virtual bool FileExists(const std::string& path) = 0;
     virtual Status DeleteFile(const std::string& path) = 0;
+    // Gives a file another name in the same folder, replacing a file of that name: readers see
+    // the old file there or the moved one. This fallback copies and then deletes, so it moves a
+    // whole file too; implementations should rename.
+    virtual Status RenameFile(const std::string& from, const std::string& to) {
+        Result<Bytes> bytes = ReadFile(from);
+        if (!bytes) return bytes.error();
+        if (Status s = WriteFile(to, *bytes); !s) return s;
+        return DeleteFile(from);
+    }
     virtual bool FolderExists(const std::string& path) = 0;
     // Creates the folder and any missing parents.
     virtual Status CreateFolder(const std::string& path) = 0;
