@@ -16,6 +16,8 @@ constexpr Rgba kBlue{0.31f, 0.616f, 1.0f, 1};
 constexpr Rgba kYellow{1.0f, 0.75f, 0.27f, 1};
 constexpr Rgba kRed{0.94f, 0.33f, 0.33f, 1};
 constexpr Rgba kGreen{0.34f, 0.8f, 0.47f, 1};
+// Navy, for the parts of icons that sit on the accent-blue buttons, where blue would vanish.
+constexpr Rgba kNavy{0.04f, 0.09f, 0.18f, 1};
 
 // One row of art per line, so the pictures stay visible in the source.
 // clang-format off
@@ -331,6 +333,24 @@ const char* const kSettings[16] = {
     "................",
     "................",
 };
+const char* const kMore[16] = {
+    "................",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    "................",
+};
 
 // Menu buttons.
 
@@ -628,18 +648,18 @@ const char* const kExternal[16] = {
 const char* const kImport[16] = {
     "................",
     "................",
-    ".....#########..",
-    ".....#########..",
-    ".....##.....##..",
-    ".......b....##..",
-    ".......bb...##..",
-    ".bbbbbbbbb..##..",
-    ".bbbbbbbbb..##..",
-    ".......bb...##..",
-    ".......b....##..",
-    ".....##.....##..",
-    ".....#########..",
-    ".....#########..",
+    ".....nnnnnnnnn..",
+    ".....nnnnnnnnn..",
+    ".....nn.....nn..",
+    ".......#....nn..",
+    ".......##...nn..",
+    ".#########..nn..",
+    ".#########..nn..",
+    ".......##...nn..",
+    ".......#....nn..",
+    ".....nn.....nn..",
+    ".....nnnnnnnnn..",
+    ".....nnnnnnnnn..",
     "................",
     "................",
 };
@@ -699,19 +719,19 @@ const char* const kTick[16] = {
 };
 const char* const kExport[16] = {
     "................",
-    ".......bb.......",
-    "......bbbb......",
-    ".....bbbbbb.....",
-    "....bbbbbbbb....",
-    ".......bb.......",
-    ".......bb.......",
-    ".......bb.......",
-    ".##....bb....##.",
-    ".##....bb....##.",
-    ".##..........##.",
-    ".##..........##.",
-    ".##############.",
-    ".##############.",
+    ".......##.......",
+    "......####......",
+    ".....######.....",
+    "....########....",
+    ".......##.......",
+    ".......##.......",
+    ".......##.......",
+    ".nn....##....nn.",
+    ".nn....##....nn.",
+    ".nn..........nn.",
+    ".nn..........nn.",
+    ".nnnnnnnnnnnnnn.",
+    ".nnnnnnnnnnnnnn.",
     "................",
     "................",
 };
@@ -763,6 +783,8 @@ const char* const* IconArt(Icon icon) {
             return kNextFrame;
         case Icon::Settings:
             return kSettings;
+        case Icon::More:
+            return kMore;
         case Icon::ColorMenu:
             return kColorMenu;
         case Icon::NewImage:
@@ -825,6 +847,8 @@ Rgba IconColor(char c) {
             return kRed;
         case 'g':
             return kGreen;
+        case 'n':
+            return kNavy;
         default:
             return kTransparent;
     }

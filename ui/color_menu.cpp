@@ -65,11 +65,25 @@ void ColorMenu::OnOpen() {
     CalculateSliders();
     DrawSVGraph();
     UpdateAddButton();
+    RememberSelection();
 }
 
 void ColorMenu::AddColor() {
     // An equal colour already on the palette has been selected by the editor instead.
     if (editor->AddColor(currentColor)) editor->SelectColor(0);
+    // The selection now holds the colour composed here (or one within the palette's tolerance):
+    // the markers stay where the user put them.
+    RememberSelection();
+}
+
+void ColorMenu::RememberSelection() {
+    followedSwatch_ = editor->currentCol;
+    followedColor_ = editor->CurrentColor();
+}
+
+void ColorMenu::FollowPalette() {
+    if (editor->currentCol == followedSwatch_ && editor->CurrentColor() == followedColor_) return;
+    OnOpen();
 }
 
 void ColorMenu::CalculateSliders() {
@@ -133,6 +147,7 @@ void ColorMenu::UpdateAddButton() {
 
 void ColorMenu::Update() {
     if (!initialized) return;
+    FollowPalette();
     if (!editor->TouchInCanvas()) return;
     editor->UpdateTouchPos();
     float s = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));

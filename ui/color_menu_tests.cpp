@@ -281,14 +281,16 @@ TEST_P(ModeTest, AColourAlreadyOnThePaletteSelectsItsSwatch) {
     p.app.Tap("color.add");
     EXPECT_EQ(e.currentCol, 9);
     EXPECT_EQ(e.colors, before) << "nothing added";
-    // Opened on swatch 9 and pointed at another swatch meanwhile: add goes back to swatch 9.
+    // Opened on swatch 9, then swatch 2 tapped: the picker takes up swatch 2's colour, so add
+    // finds it on the palette again and keeps swatch 2 selected.
     p.app.Tap("color.close");
     p.Open();
     EXPECT_EQ(m.currentColor, e.colors[9]);
     p.Tap("swatch.2");
     EXPECT_EQ(e.currentCol, 2);
+    EXPECT_EQ(m.currentColor, e.colors[2]);
     p.app.Tap("color.add");
-    EXPECT_EQ(e.currentCol, 9);
+    EXPECT_EQ(e.currentCol, 2);
     EXPECT_EQ(e.colors, before);
 }
 
