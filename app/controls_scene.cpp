@@ -113,7 +113,10 @@ Button* ToolButton(Widget& parent, int index, Float2 center, Float2 size, float 
         // Holding the tool opens its settings too; the tab stays as the hint.
         auto* press = b->AddComponent<LongPress>();
         press->button = b;
-        press->onLongPress = [e, index] { e->OpenToolSettings(index); };
+        press->onLongPress = [e, index] {
+            e->SetTool(index);
+            e->OpenToolSettings(index);
+        };
     }
     if (entry.hasSize && tabWidth > 0) {
         auto* tab = kit::Panel(parent, "toolsettings." + std::to_string(index), theme::kTab, true);

@@ -174,7 +174,11 @@ Button* DpToolButton(Widget& parent, int index, Float2 center, Float2 size, Pixe
         badge->color = theme::kTextDim;
         auto* hold = b->AddComponent<LongPress>();
         hold->button = b;
-        hold->onLongPress = [e, index] { e->OpenToolSettings(index); };
+        // Selected at once as well: the settings' title bar may cover the button by the release.
+        hold->onLongPress = [e, index] {
+            e->SetTool(index);
+            e->OpenToolSettings(index);
+        };
     }
     return b;
 }
@@ -444,36 +448,42 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
     const float pitchX = plan.toolW + plan.gapX;
     const float rowLow = units::kCanvasTop + plan.g0.value + tool.y * 0.5f;
     const float rowHigh = rowLow + tool.y + plan.g1.value;
-    auto cell = [&](int i) {
-        int c = i % plan.columns;
-        return Float2{left + pitchX * static_cast<float>(c), i < plan.columns ? rowHigh : rowLow};
+    // Cell c of the upper (0) or lower (1) row.
+    auto cell = [&](int row, int c) {
+        return Float2{left + pitchX * static_cast<float>(c), row == 0 ? rowHigh : rowLow};
     };
+    // The upper row ends with the buttons for what went behind one, the menus' button last: no
+    // menu's title bar covers that row, so the button also closes its sheet and switches from
+    // any menu to another. The lower row ends with the frame counter.
+    const int extras = (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    const int upperTools = plan.columns - extras;
 
     auto* tools = phone->Add<Widget>("phone.tools");
     tools->StretchToParent();
     std::vector<Button*> buttons(static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t)
-        buttons[static_cast<size_t>(t)] = DpToolButton(*tools, t, cell(t), tool, editor, m);
+    for (int t = 0; t < kToolCount; ++t) {
+        Float2 at = t < upperTools ? cell(0, t) : cell(1, t - upperTools);
+        buttons[static_cast<size_t>(t)] = DpToolButton(*tools, t, at, tool, editor, m);
+    }
     out.layout.toolButtons = buttons;
 
-    // The cells after the tools, from the right end of the lower row: the frame counter, the
-    // menus' button, the palette's page button.
-    int last = 2 * plan.columns - 1;
-    CaptionCell counter = InfoCell(*tools, "frame.counter", "Frame", cell(last--), tool, m);
+    CaptionCell counter =
+        InfoCell(*tools, "frame.counter", "Frame", cell(1, plan.columns - 1), tool, m);
     auto* count = counter.box->AddComponent<FrameCounter>();
     count->editor = &editor;
     count->value = counter.value;
     count->largestFont = m.Dp(16);
+    int extra = plan.columns - 1;
     if (!plan.menuRow) {
         out.more = kit::IconButton(*tools, "open.more", Icon::More,
                                    std::min(tool.x, tool.y) * 0.55f, nullptr);
-        kit::PlaceAt(*out.more, cell(last--), tool);
+        kit::PlaceAt(*out.more, cell(0, extra--), tool);
     }
     Button* pageButton = nullptr;
     Label* pageLabel = nullptr;
     if (plan.paged) {
         pageButton = kit::TextButton(*tools, "palette.page", "", m.Dp(15), nullptr);
-        kit::PlaceAt(*pageButton, cell(last--), tool);
+        kit::PlaceAt(*pageButton, cell(0, extra--), tool);
         pageLabel = static_cast<Label*>(pageButton->children().front().get());
         pageLabel->StretchToParent(0, 0, 0, tool.y * 0.35f);
         float small = std::min(m.Dp(11), tool.y * 0.26f);

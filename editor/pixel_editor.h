@@ -62,9 +62,10 @@ public:
         return ScreenAspect(screenPixels) < kTabletAspect;
     }
     // With a known density (device pixels per dp, above 0) a screen narrower than this many dp
-    // keeps the phone layout whatever its shape: the tablet's single row would not give a finger
-    // room on it.
-    static constexpr float kTabletMinWidthDp = 600;
+    // keeps the phone layout whatever its shape: the tablet's single row of eleven tools, two
+    // arrows and the frame counter needs about 700 dp at 44 dp a control. 720 dp is also where
+    // the large (10-inch) tablets begin.
+    static constexpr float kTabletMinWidthDp = 720;
     static bool UsesTabletLayout(Int2 screenPixels, float density) {
         if (density <= 0) return UsesTabletLayout(screenPixels);
         return UsesTabletLayout(screenPixels) &&
