@@ -212,23 +212,26 @@ Widget* DpPaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
     return marker;
 }
 
-// Four thin edges drawn over a widget's border: bottom, top, left, right.
+// A square frame drawn over a widget's border, `width` units wide inside it.
 void Outline(Widget& w, float width, Rgba color) {
-    struct Edge {
-        Float2 anchorMin, anchorMax, pivot, size;
-    };
-    const Edge edges[4] = {{{0, 0}, {1, 0}, {0.5f, 0}, {0, width}},
-                           {{0, 1}, {1, 1}, {0.5f, 1}, {0, width}},
-                           {{0, 0}, {0, 1}, {0, 0.5f}, {width, 0}},
-                           {{1, 0}, {1, 1}, {1, 0.5f}, {width, 0}}};
-    for (const Edge& e : edges) {
-        auto* edge = kit::Panel(w, "", color, false);
-        edge->anchorMin = e.anchorMin;
-        edge->anchorMax = e.anchorMax;
-        edge->pivot = e.pivot;
-        edge->anchoredPosition = {0, 0};
-        edge->sizeDelta = e.size;
-    }
+    static SpritePtr frame = [] {
+        auto t = MakeTexture(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                bool edge = x < 2 || y < 2 || x > 5 || y > 5;
+                t->SetPixel(x, y, edge ? Rgba{1, 1, 1, 1} : kTransparent);
+            }
+        t->Apply();
+        return MakeSprite(t, 100);
+    }();
+    auto* ring = kit::Panel(w, "", color, false);
+    ring->sprite = frame;
+    ring->mode = PictureView::Mode::Sliced;
+    ring->sliceTexels = 2;
+    ring->sliceUnits = width;
+    // A unit past the edge, so that no pixel of the widget's colour shows beside the frame where
+    // the two round to different pixels.
+    ring->StretchToParent(-1, -1, -1, -1);
 }
 
 // Twenty swatches in `columns` per row from the top left, centres in the parents' frame. Each
@@ -251,7 +254,7 @@ void BuildDpPalette(std::array<Widget*, 2> parents, PixelEditor& editor, Float2 
         auto* view = parent.Add<PictureView>("swatch." + std::to_string(i));
         kit::PlaceAt(*view, c, swatch);
         view->raycastTarget = true;
-        Outline(*view, 2, theme::kSwatchBorder);
+        Outline(*view, 3, theme::kSwatchBorder);
         auto* hold = view->AddComponent<HoldButton>();
         hold->editor = &editor;
         hold->type = ButtonType::Color;
@@ -493,6 +496,7 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
         caption->sizeDelta = {tool.x, small * 1.3f};
     }
     out.layout.toolMarker = DpToolMarker(*tools, buttons[0]->anchoredPosition, tool, m);
+    out.menuHeaderTop = rowLow + tool.y * 0.5f + plan.g1.value * 0.5f;
 
     // The palette, ten across.
     const float paletteBottom = rowHigh + tool.y * 0.5f + plan.g2.value;
@@ -622,6 +626,7 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     out.layout.rightArrow = next;
     out.layout.toolButtons = buttons;
     out.layout.toolMarker = DpToolMarker(*tablet, buttons[0]->anchoredPosition, tool, m);
+    out.menuHeaderTop = y + tool.y * 0.5f + g1.value * 0.5f;
 
     const int columns = rows == 2 ? 10 : 20;
     const Float2 swatch{swatchW, swatchH.value};

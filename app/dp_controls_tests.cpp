@@ -37,9 +37,10 @@ std::string Text(TestApp& app, const std::string& name) {
 }
 
 TEST(DpControlsTest, TheFrameCounterOnEveryLayout) {
-    for (auto [screen, density] : {std::pair{Int2{1080, 2400}, 2.625f}, std::pair{Int2{720, 1280}, 2.0f},
-                                   std::pair{Int2{480, 800}, 1.5f}, std::pair{Int2{1536, 2048}, 2.0f},
-                                   std::pair{Int2{1600, 2560}, 2.0f}}) {
+    for (auto [screen, density] :
+         {std::pair{Int2{1080, 2400}, 2.625f}, std::pair{Int2{720, 1280}, 2.0f},
+          std::pair{Int2{480, 800}, 1.5f}, std::pair{Int2{1536, 2048}, 2.0f},
+          std::pair{Int2{1600, 2560}, 2.0f}}) {
         SCOPED_TRACE(std::to_string(screen.x) + "x" + std::to_string(screen.y));
         TestApp app(Dp(screen, density));
         app.Settle();
@@ -58,8 +59,7 @@ TEST(DpControlsTest, TheFrameCounterOnEveryLayout) {
         EXPECT_EQ(Text(app, "frame.counter"), "11 / 12");
         // Two-digit counts shrink the type rather than run out of the cell.
         auto* label = dynamic_cast<Label*>(app.Find("frame.counter"));
-        EXPECT_LE(label->fontSize * 0.7f * static_cast<float>(label->text.size()),
-                  label->size().x);
+        EXPECT_LE(label->fontSize * 0.7f * static_cast<float>(label->text.size()), label->size().x);
     }
 }
 
@@ -150,8 +150,8 @@ TEST(DpControlsTest, TheBannerNeverCoversTheControls) {
         };
         TestApp app(o);
         app.Settle();
-        for (Menu* menu : std::initializer_list<Menu*>{app.scene().animationMenu,
-                                                       app.scene().newImageMenu}) {
+        for (Menu* menu :
+             std::initializer_list<Menu*>{app.scene().animationMenu, app.scene().newImageMenu}) {
             app.editor().OpenMenu(menu);
             app.Frames(2);
             ASSERT_TRUE(sdk->bannerVisible());

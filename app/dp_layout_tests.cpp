@@ -97,8 +97,8 @@ protected:
             EXPECT_LE(r.max.x, units::kReferenceWidth + 0.01f) << n << " off the right edge";
             EXPECT_GE(r.min.y, -0.01f) << n << " off the bottom";
             EXPECT_LE(r.max.y, bannerBottom + 0.01f) << n << " under the banner";
-            bool inBand = r.max.y > units::kCanvasBottom + 0.01f &&
-                          r.min.y < units::kCanvasTop - 0.01f;
+            bool inBand =
+                r.max.y > units::kCanvasBottom + 0.01f && r.min.y < units::kCanvasTop - 0.01f;
             if (!menu) {
                 EXPECT_FALSE(inBand) << n << " on the canvas";
             }
@@ -106,7 +106,8 @@ protected:
         EXPECT_FALSE(checked.empty());
         for (size_t i = 0; i < checked.size(); ++i)
             for (size_t j = i + 1; j < checked.size(); ++j)
-                EXPECT_FALSE(Overlap(checked[i].widget->screenRect(), checked[j].widget->screenRect()))
+                EXPECT_FALSE(
+                    Overlap(checked[i].widget->screenRect(), checked[j].widget->screenRect()))
                     << checked[i].widget->name() << " overlaps " << checked[j].widget->name();
     }
 };
@@ -121,8 +122,8 @@ TEST_P(DpLayoutTest, EveryControlIsFingerSizedOnScreenAndClear) {
 
     Scene& s = app.scene();
     std::vector<std::pair<std::string, Menu*>> menus = {
-        {"colour", s.colorMenu},     {"new image", s.newImageMenu}, {"animation", s.animationMenu},
-        {"export", s.saveMenu},      {"import", s.fileMenu},
+        {"colour", s.colorMenu}, {"new image", s.newImageMenu}, {"animation", s.animationMenu},
+        {"export", s.saveMenu},  {"import", s.fileMenu},
     };
     if (Widget* more = app.engine().root().Find("menu.more"))
         menus.push_back({"menus", more->GetComponent<Menu>()});

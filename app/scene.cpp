@@ -30,23 +30,28 @@ namespace bw {
 
 namespace {
 
-// The screen the menus are built for; set by BuildScene for the time it builds them.
-ScreenMeasure& CurrentMenuMeasure() {
-    static ScreenMeasure measure;
-    return measure;
+// The screen the menus are built for, and the height of their title bars over the controls;
+// set by BuildScene for the time it builds them.
+struct MenuBuild {
+    ScreenMeasure measure;
+    float headerHeight = 0;
+};
+MenuBuild& CurrentMenuBuild() {
+    static MenuBuild build;
+    return build;
 }
 
-class MenuMeasureScope {
+class MenuBuildScope {
 public:
-    explicit MenuMeasureScope(const ScreenMeasure& m) : saved_(CurrentMenuMeasure()) {
-        CurrentMenuMeasure() = m;
+    MenuBuildScope(const ScreenMeasure& m, float headerHeight) : saved_(CurrentMenuBuild()) {
+        CurrentMenuBuild() = {m, headerHeight};
     }
-    ~MenuMeasureScope() { CurrentMenuMeasure() = saved_; }
-    MenuMeasureScope(const MenuMeasureScope&) = delete;
-    MenuMeasureScope& operator=(const MenuMeasureScope&) = delete;
+    ~MenuBuildScope() { CurrentMenuBuild() = saved_; }
+    MenuBuildScope(const MenuBuildScope&) = delete;
+    MenuBuildScope& operator=(const MenuBuildScope&) = delete;
 
 private:
-    ScreenMeasure saved_;
+    MenuBuild saved_;
 };
 
 constexpr float kTapDp = 44;
@@ -55,7 +60,8 @@ constexpr float kTapDp = 44;
 // hit, and the content has the whole band.
 void BuildDpMenuHeader(MenuFrame& f, const std::string& name, const std::string& title,
                        const std::string& closeName, const ScreenMeasure& m) {
-    const float height = std::max(50.0f, m.Dp(48));
+    // Over the lowest row of controls, and never lower than the close button needs.
+    const float height = std::max({50.0f, m.Dp(kTapDp) + 4, CurrentMenuBuild().headerHeight});
     auto* header = kit::Panel(*f.panel, name + ".header", theme::kPanelRaised, false);
     header->SetAnchor({0, 1}, {0, 0});
     header->sizeDelta = {units::kReferenceWidth, height};
@@ -81,7 +87,7 @@ void BuildDpMenuHeader(MenuFrame& f, const std::string& name, const std::string&
 }  // namespace
 
 const ScreenMeasure& MenuBuildMeasure() {
-    return CurrentMenuMeasure();
+    return CurrentMenuBuild().measure;
 }
 
 MenuFrame BuildMenuFrame(Widget& root, const std::string& name, const std::string& title,
@@ -153,7 +159,7 @@ void BuildDpLayouts(Widget& root, PixelEditor& editor, Scene& scene, const Scene
 
     auto* menuLayer = root.Add<Widget>();
     menuLayer->StretchToParent();
-    MenuMeasureScope scope(measure);
+    MenuBuildScope scope(measure, controls.menuHeaderTop - units::kCanvasTop);
     MenuScenes menus = BuildMenus(*menuLayer, editor, config);
     scene.Take(menus);
     WireDpMenuButtons(*menuLayer, editor, menus, bar, controls);

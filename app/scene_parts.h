@@ -56,6 +56,9 @@ struct DpControls {
     std::vector<Button*> menuRow;
     // Otherwise the phone's button that opens them in a sheet.
     Button* more = nullptr;
+    // How far up a menu's title bar reaches, in units from the bottom: over the lowest row of
+    // controls, which has nothing to do while a menu is open, and no further.
+    float menuHeaderTop = 0;
 };
 // The phone: the frame arrows in the bar, a grid of the tools with the frame counter above the
 // canvas, the palette above them, and where room is left the menu buttons and the title.

@@ -6,12 +6,12 @@
 
 #include "app/test_app.h"
 #include "platform/event_system.h"
-#include "ui/menu.h"
-#include "tools/pixel_tool.h"
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
+#include "tools/pixel_tool.h"
 #include "ui/animation_menu.h"
 #include "ui/color_menu.h"
+#include "ui/menu.h"
 #include "ui/new_image_menu.h"
 #include "ui/tool_setting_menu.h"
 
@@ -111,13 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
     Densities, DensityLayoutTest,
     ::testing::Values(DensityCase{{1080, 2400}, 2.625f, false, false},
                       DensityCase{{720, 1280}, 2.0f, false, false},
-                      DensityCase{{1600, 2560}, 2.0f, true, false},   // 800 dp
-                      DensityCase{{1536, 2048}, 2.0f, true, true},    // 768 dp, aspect 1.33
-                      DensityCase{{480, 800}, 1.5f, false, false},    // 320 dp, aspect 1.67
-                      DensityCase{{1440, 1920}, 2.0f, true, true},    // exactly 720 dp
-                      DensityCase{{1438, 1920}, 2.0f, false, true},   // 719 dp
-                      DensityCase{{1536, 2048}, 1.0f, true, true},    // 1536 dp
-                      DensityCase{{1200, 2400}, 1.0f, false, false},  // wide, but phone-shaped
+                      DensityCase{{1600, 2560}, 2.0f, true, false},    // 800 dp
+                      DensityCase{{1536, 2048}, 2.0f, true, true},     // 768 dp, aspect 1.33
+                      DensityCase{{480, 800}, 1.5f, false, false},     // 320 dp, aspect 1.67
+                      DensityCase{{1440, 1920}, 2.0f, true, true},     // exactly 720 dp
+                      DensityCase{{1438, 1920}, 2.0f, false, true},    // 719 dp
+                      DensityCase{{1536, 2048}, 1.0f, true, true},     // 1536 dp
+                      DensityCase{{1200, 2400}, 1.0f, false, false},   // wide, but phone-shaped
                       DensityCase{{1000, 1719}, 0.0f, true, false}));  // no density: the shape
 
 // Back on Android, Escape on the desktop: the menu over the canvas closes, whichever it is, and

@@ -83,7 +83,9 @@ TEST(BrushTools, SizeNPaintsTheSquareAroundEveryPixelOfThePlainStroke) {
     for (Kind kind : {Kind::Pencil, Kind::Eraser, Kind::Line}) {
         for (const BrushCase& c : strokes) {
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(kind == Kind::Pencil ? "pencil" : kind == Kind::Eraser ? "eraser" : "line");
+            SCOPED_TRACE(kind == Kind::Pencil   ? "pencil"
+                         : kind == Kind::Eraser ? "eraser"
+                                                : "line");
             const Rgba start = kind == Kind::Eraser ? kBlue : kTransparent;
             ToolTestHost plainHost(frame);
             plainHost.color = kRed;
@@ -160,8 +162,13 @@ TEST(BrushTools, RadiusFollowsTheSizeSetting) {
         float value;
         int radius;
     };
-    const Case cases[] = {{0, 0},     {0.6f, 0},   {1, 1},     {2.9f, 2},
-                          {7, 7},     {-3, 0},     {1e9f, kMaxBrushRadius},
+    const Case cases[] = {{0, 0},
+                          {0.6f, 0},
+                          {1, 1},
+                          {2.9f, 2},
+                          {7, 7},
+                          {-3, 0},
+                          {1e9f, kMaxBrushRadius},
                           {std::numeric_limits<float>::quiet_NaN(), 0}};
     for (const Case& c : cases) {
         PencilTool pencil;

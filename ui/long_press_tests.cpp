@@ -121,7 +121,8 @@ TEST_P(LongPressTest, ToolsWithoutSettingsOnlySelect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LongPressTest,
-                         ::testing::Values(Mode{{1080, 2400}, 0, false}, Mode{{1080, 2400}, 0, true},
+                         ::testing::Values(Mode{{1080, 2400}, 0, false},
+                                           Mode{{1080, 2400}, 0, true},
                                            Mode{{1080, 2400}, 2.625f, false},
                                            Mode{{1080, 2400}, 2.625f, true},
                                            Mode{{1536, 2048}, 2.0f, true}),
