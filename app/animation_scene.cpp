@@ -157,7 +157,9 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
     // ---- Playback -----------------------------------------------------------------------------
     const float fieldHeight = TapHeight(80, 48);
     auto* timingLabel = kit::Text(c, "anim.timing.label", "Time per frame", 24, theme::kTextDim);
-    kit::PlaceAt(*timingLabel, {540, std::max(430.0f, 370 + fieldHeight * 0.5f + 22)}, {320, 40});
+    // Without a density the label keeps its place; a taller field pushes it up.
+    const float labelY = fieldHeight > 80 ? 370 + fieldHeight * 0.5f + 22 : 430;
+    kit::PlaceAt(*timingLabel, {540, labelY}, {320, 40});
     auto* timing = kit::Field(c, "anim.timing", "100", 38);
     kit::PlaceAt(*timing, {505, 370}, {220, fieldHeight});
     timing->content = TextField::Content::Integer;
@@ -184,7 +186,7 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
 
     // ---- Frame editing ------------------------------------------------------------------------
     Float2 size{128, TapHeight(96, 48)};
-    float y = std::max(62.0f, size.y * 0.5f + 8);
+    float y = size.y > 96 ? size.y * 0.5f + 8 : 62;
     auto* add = CaptionButton(c, "anim.new", Icon::Plus, "New", {84, y}, size,
                               [menu] { menu->NewImage(); });
     auto* copy = CaptionButton(c, "anim.copy", Icon::Duplicate, "Copy", {222, y}, size,

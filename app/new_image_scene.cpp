@@ -23,7 +23,8 @@ TextField* SizeField(Widget& parent, const std::string& name, const std::string&
                      float centerX) {
     const float height = TapHeight(92, 48);
     auto* label = kit::Text(parent, name + ".label", caption, 26, theme::kTextDim);
-    kit::PlaceAt(*label, {centerX, std::max(540.0f, 470 + height * 0.5f + 24)}, {240, 40});
+    // Without a density the label keeps its place; a taller field pushes it up.
+    kit::PlaceAt(*label, {centerX, height > 92 ? 470 + height * 0.5f + 24 : 540}, {240, 40});
     auto* field = kit::Field(parent, name, std::to_string(NewImageMenu::kDefaultSide), 40);
     kit::PlaceAt(*field, {centerX, 470}, {240, height});
     field->content = TextField::Content::Integer;
@@ -55,7 +56,8 @@ NewImageMenu* BuildNewImageMenu(Widget& root, PixelEditor&) {
 
     const float presetHeight = TapHeight(76, 48);
     auto* presetsLabel = kit::Text(c, "new.presets", "Presets", 24, theme::kTextDim);
-    kit::PlaceAt(*presetsLabel, {360, std::max(318.0f, 255 + presetHeight * 0.5f + 18)}, {300, 36});
+    kit::PlaceAt(*presetsLabel, {360, presetHeight > 76 ? 255 + presetHeight * 0.5f + 18 : 318},
+                 {300, 36});
     const int presets[] = {16, 32, 64, 128};
     for (int i = 0; i < 4; ++i) {
         int side = presets[i];
