@@ -355,9 +355,9 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
         p.menuRow = o.menuRow;
         p.title = o.title;
         p.paged = o.paged;
-        p.toolH = {m.Dp(kTapDp), m.Dp(58)};
+        p.toolH = {m.Dp(kTapDp), m.Dp(64)};
         p.swatch = {std::min(m.Dp(kSwatchDp), swatchW), swatchW};
-        p.menuH = {m.Dp(50), m.Dp(64)};
+        p.menuH = {m.Dp(50), m.Dp(76)};
         p.titleH = std::max(30.0f, m.Dp(26));
         p.g0 = {2, m.Dp(8)};
         p.g1 = {4, m.Dp(6)};
