@@ -121,6 +121,29 @@ TEST(DpControlsTest, TheMenusSheet) {
     EXPECT_FALSE(sheet->activeInHierarchy());
 }
 
+// The sheet's buttons lie over the canvas band, where the picker reads the finger: the tap that
+// opens the picker from the sheet is not a pick, and the next touch on the square is.
+TEST(DpControlsTest, OpeningThePickerFromTheSheetPicksNothing) {
+    for (auto [screen, density] :
+         {std::pair{Int2{720, 1280}, 2.0f}, std::pair{Int2{480, 800}, 1.5f}}) {
+        SCOPED_TRACE(screen.x);
+        TestApp app(Dp(screen, density));
+        app.Settle();
+        PixelEditor& e = app.editor();
+        ColorMenu& picker = *app.scene().colorMenu;
+        app.Tap("open.more");
+        Float2 button = app.Center("open.color");
+        Float2 unitsAt = app.engine().root().UnitsFromPixels(button);
+        ASSERT_GE(unitsAt.y - 100, ColorMenu::kSquareBottom) << "the button lies over the square";
+        app.Tap("open.color");
+        ASSERT_TRUE(picker.isOpen());
+        EXPECT_EQ(picker.currentColor, e.CurrentColor());
+        app.Frames(1);  // the finger is up a frame at least before it lands again
+        app.PressAt(button, 2);
+        EXPECT_NE(picker.currentColor, e.CurrentColor()) << "a touch of its own picks";
+    }
+}
+
 TEST(DpControlsTest, TheMenuRowWhereTheHeightAllows) {
     TestApp app(Dp({1080, 2400}, 2.625f));
     app.Settle();

@@ -61,6 +61,7 @@ void ColorMenu::Initialize() {
 }
 
 void ColorMenu::OnOpen() {
+    ignoreOpeningPress_ = editor->TouchInCanvas();
     currentColor = editor->CurrentColor();
     CalculateSliders();
     DrawSVGraph();
@@ -148,7 +149,11 @@ void ColorMenu::UpdateAddButton() {
 void ColorMenu::Update() {
     if (!initialized) return;
     FollowPalette();
-    if (!editor->TouchInCanvas()) return;
+    if (!editor->TouchInCanvas()) {
+        ignoreOpeningPress_ = false;
+        return;
+    }
+    if (ignoreOpeningPress_) return;
     editor->UpdateTouchPos();
     float s = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
     float x = editor->touchPos.x * s;

@@ -89,6 +89,9 @@ private:
     // The palette's selection the picker last took its colour from.
     int32_t followedSwatch_ = -1;
     Rgba followedColor_;
+    // The finger that opened the menu, from a button over the canvas band, is still listed: it
+    // is not a touch on the picker, and is left alone until no finger or button is down.
+    bool ignoreOpeningPress_ = false;
 };
 
 }  // namespace bw
