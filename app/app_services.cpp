@@ -10,6 +10,7 @@
 #include "app/screen_measure.h"
 #include "platform/desktop_services.h"
 #include "platform/local_banner_sdk.h"
+#include "platform/render/ttf_text_measure.h"
 #include "platform/services.h"
 
 namespace bw {
@@ -41,6 +42,7 @@ Status InstallDesktopServices(const Options& o) {
     ScreenMeasure measure{o.screen, o.density};
     s.ads = std::make_shared<LocalBannerSdk>(fail && *fail && std::string(fail) != "0",
                                              measure.bannerUnits());
+    s.text = std::make_shared<TtfTextMeasure>();
     Services::Install(std::move(s));
     return {};
 }

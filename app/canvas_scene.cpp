@@ -34,6 +34,8 @@ void BuildCanvas(Widget& root, PixelEditor& editor) {
     area->anchoredPosition = units::kCanvasCenter;
     area->sizeDelta = {units::kCanvasSide, units::kCanvasSide};
     area->clipChildren = true;
+    // Composed into one picture, redrawn where its pixels change.
+    area->composeChildren = true;
 
     auto* back = CanvasView<PictureView>(*area, "canvas");
     back->mode = PictureView::Mode::Tiled;

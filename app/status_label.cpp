@@ -1,6 +1,7 @@
 #include "app/status_label.h"
 
 #include "editor/pixel_editor.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
 
 namespace bw {
@@ -12,7 +13,10 @@ void StatusLabel::Update() {
                        std::to_string(e->images.size()) + "  \u00b7  " +
                        std::to_string(e->currentSize.x) + " \u00d7 " +
                        std::to_string(e->currentSize.y);
-    if (text != output->text) output->text = std::move(text);
+    if (text == shown_) return;
+    // One line in its box on every screen.
+    SetFittedText(*output, text);
+    shown_ = std::move(text);
 }
 
 }  // namespace bw

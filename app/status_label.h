@@ -13,6 +13,9 @@ class StatusLabel : public Component {
 public:
     void Update() override;
     Label* output = nullptr;
+
+private:
+    std::string shown_;  // the line before it was fitted to the box
 };
 
 }  // namespace bw

@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/layout_units.h"
+#include "platform/render/ttf_text_measure.h"
 #include "platform/services.h"
 #include "platform/widgets.h"
 
@@ -35,6 +36,7 @@ public:
         s.files = std::make_shared<DesktopFileSystem>();
         s.gallery = std::make_shared<DesktopGallery>(dir_ + "/Brackwen");
         s.permissions = std::make_shared<DesktopPermissions>();
+        s.text = std::make_shared<TtfTextMeasure>();
         old_ = Services::Install(std::move(s));
     }
     ~TempServices() {

@@ -1,6 +1,7 @@
-// The area tools on the largest frame. Goals: each bucket fill within 4x of the plain
-// breadth-first fill beside it; the outline of a filled disc and the shadow of a uniform layer
-// under 5 ms each. Every tool figure includes the tool's own read and write of the layer.
+// The area tools on the largest frame. Goals: each bucket fill within 2x of the scanline fill
+// beside it (and within 4x of the plain breadth-first fill); the outline of a filled disc and
+// the shadow of a uniform layer under 5 ms each. Every tool figure includes the tool's own read
+// and write of the layer; the yardsticks include a copy of the layout.
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,54 @@ void PlainFill(std::vector<Rgba>& pixels, Int2 size, Int2 pos, Rgba color,
     }
 }
 
+// The second yardstick: the classic scanline fill, a span of a row at a time, with a stack of
+// the row segments still to search.
+void ScanlineFill(std::vector<Rgba>& pixels, Int2 size, Int2 pos, Rgba color,
+                  std::vector<int32_t>& stack) {
+    auto at = [&](int32_t x, int32_t y) -> Rgba& {
+        return pixels[static_cast<size_t>(y * size.x + x)];
+    };
+    Rgba start = at(pos.x, pos.y);
+    if (ColorsMatchExactly(start, color)) return;
+    stack.clear();
+    stack.insert(stack.end(), {pos.x, pos.y});
+    while (!stack.empty()) {
+        int32_t y = stack.back();
+        stack.pop_back();
+        int32_t x = stack.back();
+        stack.pop_back();
+        if (!ColorsMatchExactly(at(x, y), start)) continue;
+        int32_t left = x;
+        while (left > 0 && ColorsMatchExactly(at(left - 1, y), start))
+            --left;
+        int32_t right = x;
+        while (right + 1 < size.x && ColorsMatchExactly(at(right + 1, y), start))
+            ++right;
+        for (int32_t i = left; i <= right; ++i)
+            at(i, y) = color;
+        for (int32_t ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= size.y) continue;
+            bool inSpan = false;
+            for (int32_t i = left; i <= right; ++i) {
+                bool m = ColorsMatchExactly(at(i, ny), start);
+                if (m && !inSpan) stack.insert(stack.end(), {i, ny});
+                inSpan = m;
+            }
+        }
+    }
+}
+
+void RunScanlineFill(benchmark::State& state, const std::vector<Rgba>& layout, Int2 tap) {
+    std::vector<Rgba> work;
+    std::vector<int32_t> stack;
+    for (auto _ : state) {
+        work = layout;
+        ScanlineFill(work, kFrame, tap, kRed, stack);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 void RunPlainFill(benchmark::State& state, const std::vector<Rgba>& layout, Int2 tap) {
     std::vector<Rgba> work;
     std::vector<int32_t> queue;
@@ -85,11 +134,17 @@ void RunBucket(benchmark::State& state, const std::vector<Rgba>& layout, Int2 ta
 void BM_PlainFillUniform(benchmark::State& state) {
     RunPlainFill(state, Uniform(), {128, 128});
 }
+void BM_ScanlineFillUniform(benchmark::State& state) {
+    RunScanlineFill(state, Uniform(), {128, 128});
+}
 void BM_BucketUniform(benchmark::State& state) {
     RunBucket(state, Uniform(), {128, 128});
 }
 void BM_PlainFillSerpentine(benchmark::State& state) {
     RunPlainFill(state, Serpentine(), {0, 0});
+}
+void BM_ScanlineFillSerpentine(benchmark::State& state) {
+    RunScanlineFill(state, Serpentine(), {0, 0});
 }
 void BM_BucketSerpentine(benchmark::State& state) {
     RunBucket(state, Serpentine(), {0, 0});
@@ -123,8 +178,10 @@ void BM_ShadowUniform(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainFillUniform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanlineFillUniform)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BucketUniform)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFillSerpentine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanlineFillSerpentine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BucketSerpentine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutlineDisc)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShadowUniform)->Unit(benchmark::kMicrosecond);

@@ -2,11 +2,16 @@
 // into a temporary folder), beside plain libpng with its defaults encoding the same pixels in
 // memory. The export should stay within 1.5 times the plain encoder's time. The parts of the
 // export are timed on their own too, to show where the time goes.
+//
+// The export writes a picture a frame, so the menu's time includes the engine frames between;
+// slowest_frame_ms is the longest single frame of it, what the user waits for at once.
 
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstring>
 #include <filesystem>
@@ -101,6 +106,7 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
     Scene& scene() { return scene_; }
+    Engine& engine() { return *engine_; }
     const std::string& saveDir() const { return SaveLoad::savePath; }
 
 private:
@@ -118,14 +124,27 @@ ExportScene& SharedScene() {
 void BM_ExportThroughSaveMenu(benchmark::State& state) {
     ExportScene& s = SharedScene();
     SaveMenu& menu = *s.scene().saveMenu;
+    double slowest = 0;
+    int frames = 0;
     for (auto _ : state) {
         menu.Open();
+        auto start = std::chrono::steady_clock::now();
         menu.SaveImages();
+        frames = 1;
+        for (; menu.exporting() && frames < 10 * kFrames; ++frames) {
+            auto now = std::chrono::steady_clock::now();
+            slowest =
+                std::max(slowest, std::chrono::duration<double, std::milli>(now - start).count());
+            start = now;
+            s.engine().RunFrame(1.0f / 60, {});
+        }
         if (menu.isOpen()) {
             state.SkipWithError(menu.statusText ? menu.statusText->text.c_str() : "export failed");
             return;
         }
     }
+    state.counters["frames"] = frames;
+    state.counters["slowest_frame_ms"] = slowest;
     size_t bytes = 0;
     for (const auto& e : std::filesystem::directory_iterator(s.saveDir()))
         bytes += e.file_size();

@@ -1,8 +1,8 @@
 // Listing a folder of 1,000 files in the file browser: 200 small pictures, 300 pictures just
 // too large to import (257 x 257), 500 other files. A counting gallery and file system show what is
 // read: the header of each picture decides its row (a few dozen bytes), the thumbnail is then
-// loaded for the row, large pictures are never read past their header and other files are never
-// opened.
+// loaded once for each row near the visible part of the list (and for no other), large pictures
+// are never read past their header and other files are never opened.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -65,7 +65,7 @@ public:
         ::close(fd);
         return size;
     }
-    TexturePtr LoadPicture(const std::string& path, int32_t maxSize) override {
+    Result<TexturePtr> LoadPicture(const std::string& path, int32_t maxSize) override {
         FileStats& s = stats[path];
         ++s.loads;
         struct stat info {};
@@ -148,6 +148,7 @@ void BM_ListThousandFiles(benchmark::State& state) {
 
         int frames = 0;
         size_t rowsShown = 0;
+        size_t rowsWithThumbnails = 0;
         double slowestFrameMs = 0;
         for (auto _ : state) {
             gallery->stats.clear();
@@ -164,24 +165,30 @@ void BM_ListThousandFiles(benchmark::State& state) {
             }
             engine.RunFrame(1.0f / 60, {});
             rowsShown = menu.rows().size();
+            rowsWithThumbnails = menu.rowsWithPixels().size();
             menu.Close();
         }
 
         uint64_t smallHeader = 0, largeHeader = 0, largeLoaded = 0, smallLoaded = 0;
-        int otherOpened = 0, headerAfterRow = 0, smallLoads = 0;
+        int otherOpened = 0, headerAfterRow = 0, smallLoads = 0, loadedTwice = 0;
         for (const auto& [path, st] : gallery->stats) {
             bool isSmall = path.find("/small") != std::string::npos;
             bool isLarge = path.find("/large") != std::string::npos;
             if (!isSmall && !isLarge) ++otherOpened;
             if (!st.headerBeforeRow) ++headerAfterRow;
+            if (st.loads > 1) ++loadedTwice;
             if (isSmall)
                 smallHeader += st.headerBytes, smallLoaded += st.loadedBytes,
                     smallLoads += st.loads;
             if (isLarge) largeHeader += st.headerBytes, largeLoaded += st.loadedBytes;
         }
         if (rowsShown != static_cast<size_t>(kSmall) || otherOpened != 0 || largeLoaded != 0 ||
-            headerAfterRow != 0 || files->wholeReads != 0 || smallLoads != kSmall) {
+            headerAfterRow != 0 || files->wholeReads != 0) {
             state.SkipWithError("the listing read more than headers before its rows");
+        }
+        if (smallLoads == 0 || static_cast<size_t>(smallLoads) != rowsWithThumbnails ||
+            loadedTwice != 0) {
+            state.SkipWithError("thumbnails were loaded for rows far from the view, or twice");
         }
         state.counters["frames"] = frames;
         state.counters["slowest_frame_ms"] = slowestFrameMs;
@@ -190,6 +197,7 @@ void BM_ListThousandFiles(benchmark::State& state) {
         state.counters["large_file_bytes"] = static_cast<double>(large.size());
         state.counters["bytes_read_past_large_headers"] = static_cast<double>(largeLoaded);
         state.counters["thumbnail_bytes_per_small"] = static_cast<double>(smallLoaded) / kSmall;
+        state.counters["thumbnails_loaded"] = smallLoads;
         state.counters["other_files_opened"] = otherOpened;
         state.counters["whole_file_reads"] = files->wholeReads;
     }

@@ -4,11 +4,8 @@
 namespace bw {
 
 void PixelEditor::AddImage(ImagePtr newImage) {
-    std::vector<ImagePtr> next;
-    next.reserve(images.size() + 1);
-    next.insert(next.end(), images.begin(), images.end());
-    next.push_back(std::move(newImage));
-    images = std::move(next);
+    // In place: a copy of the list would make each new frame cost more than the one before.
+    images.push_back(std::move(newImage));
 }
 
 void PixelEditor::AddImage(ImagePtr newImage, int index) {

@@ -75,6 +75,11 @@ void PixelEditor::Start() {
     currentCol = 17;
 }
 
+double PixelEditor::NextFrameDue() const {
+    // The tap delay counts frames, so they must run while it does.
+    return !covered && tapDelay > 0 ? engine().time() : Engine::kNever;
+}
+
 void PixelEditor::Update() {
     CloseMenuOnBack();
     if (covered) return;

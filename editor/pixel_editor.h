@@ -51,6 +51,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    double NextFrameDue() const override;
 
     // The aspect (height ÷ width, single precision) below which the tablet layout is used, the
     // banner hides while drawing, and the tablet controls shrink to 0.7.

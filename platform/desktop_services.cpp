@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -12,11 +13,14 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "platform/picture_codec.h"
+#include "platform/picture_scale.h"
 
 namespace bw {
 namespace {
@@ -32,6 +36,14 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(o.fd_, -1);
+        }
+        return *this;
+    }
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -67,12 +79,40 @@ Result<std::vector<std::string>> List(const std::string& path, EntryKind kind) {
     return out;
 }
 
-Result<Bytes> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+// What sits at a path that is not a regular file, for messages.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Opens a regular file for reading without ever waiting: a FIFO or device put in a picture's
+// place is refused before it is opened, and again on the opened descriptor in case it was
+// swapped in between. Links are followed, as the listings follow them.
+Status OpenForReading(const std::string& path, FileDescriptor& out, struct stat& info) {
+    if (::stat(path.c_str(), &info) != 0)
+        return Error{"cannot open " + path + ": " + Reason(errno)};
+    if (!S_ISREG(info.st_mode))
+        return Error{"cannot read " + path + ": it is " + KindOf(info.st_mode)};
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) return Error{"cannot open " + path + ": " + Reason(errno)};
-    struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return Error{"cannot read " + path + ": " + Reason(errno)};
-    if (!S_ISREG(info.st_mode)) return Error{"cannot read " + path + ": not a plain file"};
+    if (!S_ISREG(info.st_mode))
+        return Error{"cannot read " + path + ": it is " + KindOf(info.st_mode)};
+    // Regular files never block; the flag only matters for what was refused above.
+    int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+    out = std::move(fd);
+    return {};
+}
+
+Result<Bytes> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
+    FileDescriptor fd(-1);
+    struct stat info {};
+    if (Status opened = OpenForReading(path, fd, info); !opened) return opened.error();
     if (static_cast<uint64_t>(info.st_size) > maxBytes) {
         return Error{"cannot read " + path + ": the file is too large"};
     }
@@ -81,17 +121,20 @@ Result<Bytes> ReadWholeFile(const std::string& path, uint64_t maxBytes) {
         bytes.resize(static_cast<size_t>(info.st_size));
         size_t got = 0;
         for (;;) {
-            // The file may have grown since fstat; read on to the end, within the limit.
             if (got == bytes.size()) {
-                if (bytes.size() >= maxBytes) {
-                    uint8_t probe;
-                    ssize_t n = ::read(fd.get(), &probe, 1);
-                    if (n < 0 && errno == EINTR) continue;
-                    if (n < 0) return Error{"cannot read " + path + ": " + Reason(errno)};
-                    if (n == 0) break;
+                // The file may have grown since fstat; read on to the end, within the limit. A
+                // small probe first, so the common case of no growth never moves the buffer.
+                uint8_t probe[4096];
+                ssize_t n = ::read(fd.get(), probe, sizeof probe);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return Error{"cannot read " + path + ": " + Reason(errno)};
+                if (n == 0) break;
+                if (bytes.size() + static_cast<uint64_t>(n) > maxBytes)
                     return Error{"cannot read " + path + ": the file is too large"};
-                }
+                bytes.insert(bytes.end(), probe, probe + n);
+                got = bytes.size();
                 bytes.resize(std::min<uint64_t>(maxBytes, bytes.size() + 64 * 1024));
+                continue;
             }
             ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
             if (n < 0 && errno == EINTR) continue;
@@ -120,6 +163,45 @@ Status WriteAll(int fd, const Bytes& bytes) {
 }
 
 std::atomic<uint64_t> temporaryCounter{0};
+
+// The temporary that a write of `name` by this process makes, beside the target.
+std::string TemporaryName(const std::string& name, uint64_t counter) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
+    std::string hidden(".");
+    hidden.append(name, 0, 100)
+        .append(".")
+        .append(std::to_string(::getpid()))
+        .append(".")
+        .append(std::to_string(counter))
+        .append(".tmp");
+    return hidden;
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process id in a name made by TemporaryName (".NAME.PID.N.tmp"), or 0 for other names.
+long TemporaryOwner(std::string_view name) {
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < 2 || name[0] != '.' || !name.ends_with(kSuffix)) return 0;
+    std::string_view rest = name.substr(1, name.size() - 1 - kSuffix.size());
+    size_t counterDot = rest.rfind('.');
+    if (counterDot == std::string_view::npos || !AllDigits(rest.substr(counterDot + 1))) return 0;
+    rest = rest.substr(0, counterDot);
+    size_t pidDot = rest.rfind('.');
+    if (pidDot == std::string_view::npos || pidDot == 0) return 0;
+    std::string_view pid = rest.substr(pidDot + 1);
+    if (!AllDigits(pid)) return 0;
+    return std::stol(std::string(pid));
+}
+
+// A process that still runs may be writing its temporary right now.
+bool ProcessRuns(long pid) {
+    if (pid <= 0) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 }  // namespace
 
@@ -154,20 +236,21 @@ Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes)
     if (name.empty() || name == "." || name == "..") {
         return Error{"cannot write " + path + ": not a file name"};
     }
+    // Only a regular file is ever replaced: renaming over a device, a FIFO or a link would put
+    // a picture where something else belongs.
+    auto refusedTarget = [&path]() -> std::optional<Error> {
+        struct stat target {};
+        if (::lstat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return std::nullopt;
+        return Error{"cannot write " + path + ": not a regular file: it is " +
+                     std::string(KindOf(target.st_mode))};
+    };
+    if (std::optional<Error> refused = refusedTarget()) return *refused;
 
     // The temporary sits in the target's folder so that the rename stays on one file system.
     std::string temporary;
     int rawFd = -1;
     for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
-        std::string hidden(".");
-        hidden.append(name, 0, 100)
-            .append(".")
-            .append(std::to_string(::getpid()))
-            .append(".")
-            .append(std::to_string(temporaryCounter++))
-            .append(".tmp");
-        temporary = JoinPath(folder, hidden);
+        temporary = JoinPath(folder, TemporaryName(name, temporaryCounter++));
         rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (rawFd < 0 && errno != EEXIST)
             return Error{"cannot write " + path + ": " + Reason(errno)};
@@ -183,12 +266,39 @@ Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes)
     if (Status s = WriteAll(fd.get(), bytes); !s) return fail(s.error().message);
     if (::fsync(fd.get()) != 0) return fail(Reason(errno));
     if (fd.Close() != 0) return fail(Reason(errno));
+    // Looked at again just before the rename, which is what replaces it.
+    if (std::optional<Error> refused = refusedTarget()) {
+        ::unlink(temporary.c_str());
+        return *refused;
+    }
     if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(Reason(errno));
 
     // Makes the rename itself durable; the file is already complete either way.
     FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0) ::fsync(dir.get());
     return {};
+}
+
+std::optional<uint64_t> DesktopFileSystem::FileSize(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+int DesktopFileSystem::RemoveLeftoverTemporaries(const std::string& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    int removed = 0;
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        long owner = TemporaryOwner(name);
+        if (owner == 0 || ProcessRuns(owner)) continue;
+        std::string path = JoinPath(folder, name);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool DesktopFileSystem::FileExists(const std::string& path) {
@@ -235,22 +345,32 @@ Status DesktopGallery::SaveToAlbum(const Bytes& bytes, const std::string&,
 }
 
 std::optional<Int2> DesktopGallery::ReadPictureSize(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file) return std::nullopt;
-    ReadAt read = [&file](uint64_t offset, uint8_t* out, size_t n) -> size_t {
+    FileDescriptor fd(-1);
+    struct stat info {};
+    if (!OpenForReading(path, fd, info)) return std::nullopt;
+    ReadAt read = [&fd](uint64_t offset, uint8_t* out, size_t n) -> size_t {
         if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return 0;
-        if (::fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) return 0;
-        return std::fread(out, 1, n, file.get());
+        for (;;) {
+            ssize_t got = ::pread(fd.get(), out, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            return got > 0 ? static_cast<size_t>(got) : 0;
+        }
     };
     return bw::ReadPictureSize(read);
 }
 
-TexturePtr DesktopGallery::LoadPicture(const std::string& path, int32_t maxSize) {
+Result<TexturePtr> DesktopGallery::LoadPicture(const std::string& path, int32_t maxSize) {
+    if (maxSize <= 0)
+        return Error{"cannot show " + path + " at a size of " + std::to_string(maxSize)};
     Result<Bytes> bytes = ReadWholeFile(path, kMaxPictureFileBytes);
-    if (!bytes) return nullptr;
-    Result<TexturePtr> picture = DecodePicture(*bytes, maxSize);
-    if (!picture) return nullptr;
-    return *picture;
+    if (!bytes) return bytes.error();
+    Result<TexturePtr> picture = DecodePicture(*bytes, kMaxLoadedSide);
+    if (!picture) return Error{"cannot show " + path + ": " + picture.error().message};
+    TexturePtr shown = ScaledToFit(*picture, maxSize);
+    if (!shown) return Error{"cannot show " + path + ": not enough memory to scale it"};
+    // Only ever shown: one copy of its pixels is enough.
+    shown->Freeze();
+    return shown;
 }
 
 }  // namespace bw

@@ -4,20 +4,27 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/file_size_limit.h"
 #include "platform/picture_codec.h"
+#include "platform/watched_fifo.h"
 
 namespace bw {
 namespace {
+
+using testing::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -222,28 +229,6 @@ TEST(DesktopFileSystem, FailedWritesLeaveNoFileBehind) {
     EXPECT_EQ(names, (std::vector<std::string>{"file", "folder"}));
 }
 
-// A file-size limit fails the write part-way, as a full disk does, and root obeys it too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
-
 TEST(DesktopFileSystem, WriteThatRunsOutOfRoomKeepsTheOldFile) {
     TempFolder dir;
     DesktopFileSystem files;
@@ -271,6 +256,135 @@ TEST(DesktopFileSystem, WriteIntoReadOnlyFolderKeepsTheOldFile) {
     fs::permissions(dir.path(), fs::perms::owner_all);
     ASSERT_FALSE(s);
     EXPECT_EQ(Get(dir / "p.png"), "old");
+}
+
+// What a write may meet at its target besides a file: each is refused and left as it was.
+struct OddTarget {
+    const char* name;
+    std::function<bool(const std::string& path)> make;  // false when it cannot be made here
+    std::function<bool(const std::string& path)> unchanged;
+};
+
+std::vector<OddTarget> OddTargets(const TempFolder& dir) {
+    Put(dir / "pointed-at", "keep me");
+    auto isFifo = [](const std::string& p) {
+        struct stat info {};
+        return ::lstat(p.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    };
+    return {
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0600) == 0; }, isFifo},
+        {"a character device",
+         // The null device's numbers; making one takes root, so elsewhere this case is skipped.
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         },
+         [](const std::string& p) {
+             struct stat info {};
+             return ::lstat(p.c_str(), &info) == 0 && S_ISCHR(info.st_mode) &&
+                    info.st_rdev == makedev(1, 3);
+         }},
+        {"a symbolic link to a file",
+         [&dir](const std::string& p) {
+             return ::symlink((dir / "pointed-at").c_str(), p.c_str()) == 0;
+         },
+         [&dir](const std::string& p) {
+             return fs::is_symlink(p) && fs::read_symlink(p) == dir / "pointed-at" &&
+                    Get(dir / "pointed-at") == "keep me";
+         }},
+        {"a dangling symbolic link",
+         [&dir](const std::string& p) {
+             return ::symlink((dir / "nowhere").c_str(), p.c_str()) == 0;
+         },
+         [&dir](const std::string& p) {
+             return fs::is_symlink(p) && !fs::exists(dir / "nowhere");
+         }},
+    };
+}
+
+TEST(DesktopFileSystem, WritesReplaceRegularFilesOnly) {
+    TempFolder dir;
+    DesktopFileSystem files;
+    for (const OddTarget& t : OddTargets(dir)) {
+        SCOPED_TRACE(t.name);
+        std::string path = dir / "target.png";
+        fs::remove(path);
+        if (!t.make(path)) {
+            std::printf("skipped %s: cannot make one here (%s)\n", t.name, std::strerror(errno));
+            continue;
+        }
+        Status s = files.WriteFile(path, AsBytes("a picture"));
+        ASSERT_FALSE(s);
+        EXPECT_NE(s.error().message.find("not a regular file"), std::string::npos)
+            << s.error().message;
+        EXPECT_TRUE(t.unchanged(path));
+        fs::remove(path);
+    }
+    std::vector<std::string> names = RawNames(dir.path());
+    EXPECT_EQ(names, std::vector<std::string>{"pointed-at"}) << "no temporary is left";
+}
+
+TEST(DesktopFileSystem, ReadsNeverWaitOnAFifo) {
+    TempFolder dir;
+    testing::WatchedFifo fifo(dir / "picture.png");
+    ASSERT_TRUE(fifo.made());
+    DesktopFileSystem files;
+    DesktopGallery gallery(dir.path());
+    bool refused = fifo.RunsWithoutWaiting([&] {
+        Result<Bytes> whole = files.ReadFile(dir / "picture.png");
+        Result<Bytes> limited = files.ReadFileAtMost(dir / "picture.png", 1 << 20);
+        ASSERT_FALSE(whole);
+        ASSERT_FALSE(limited);
+        EXPECT_NE(whole.error().message.find("FIFO"), std::string::npos) << whole.error().message;
+        EXPECT_EQ(gallery.ReadPictureSize(dir / "picture.png"), std::nullopt);
+        Result<TexturePtr> fifoPicture = gallery.LoadPicture(dir / "picture.png", 64);
+        ASSERT_FALSE(fifoPicture);
+        EXPECT_NE(fifoPicture.error().message.find("FIFO"), std::string::npos)
+            << fifoPicture.error().message;
+        EXPECT_EQ(files.FileSize(dir / "picture.png"), std::nullopt);
+    });
+    EXPECT_TRUE(refused) << "a read waited for a writer";
+}
+
+TEST(DesktopFileSystem, SaysHowLongAFileIs) {
+    TempFolder dir;
+    Put(dir / "ten", "0123456789");
+    fs::create_directory(dir / "folder");
+    DesktopFileSystem files;
+    EXPECT_EQ(files.FileSize(dir / "ten"), 10u);
+    EXPECT_EQ(files.FileSize(dir / "folder"), std::nullopt);
+    EXPECT_EQ(files.FileSize(dir / "missing"), std::nullopt);
+}
+
+TEST(DesktopFileSystem, RemovesTemporariesOfWritesCutShortOnly) {
+    TempFolder dir;
+    // Past the largest process id Linux hands out, so no process has it.
+    const std::string dead = "999999999";
+    const std::string alive = std::to_string(::getpid());
+    const std::vector<std::string> stale = {"." + std::string("cat.png.") + dead + ".0.tmp",
+                                            ".walk_001.png." + dead + ".17.tmp",
+                                            ".a.b.png." + dead + ".3.tmp"};
+    const std::vector<std::string> kept = {
+        ".cat.png." + alive + ".0.tmp",  // a write that may still be going on
+        "cat.png." + dead + ".0.tmp",    // not hidden: not ours
+        ".cat.png." + dead + ".tmp",     // no counter
+        ".cat.png.x" + dead + ".0.tmp",  // not a process id
+        "." + dead + ".0.tmp",           // no name
+        ".cat.png." + dead + ".0.tmpx", "cat.png", ".hidden",
+    };
+    for (const std::string& name : stale)
+        Put(dir / name, "half a picture");
+    for (const std::string& name : kept)
+        Put(dir / name, "someone's");
+    fs::create_directory(dir / (".folder.png." + dead + ".1.tmp"));
+    DesktopFileSystem files;
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(dir.path()), 3);
+    std::vector<std::string> names = RawNames(dir.path());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> want = kept;
+    want.push_back(".folder.png." + dead + ".1.tmp");
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(dir / "missing"), 0);
 }
 
 TEST(DesktopFileSystem, TellsFilesFromFolders) {
@@ -370,15 +484,31 @@ TEST(DesktopGallery, ReadsSizesAndLoadsPictures) {
 
     DesktopGallery gallery(dir.path());
     EXPECT_EQ(gallery.ReadPictureSize(dir / "small.png"), Int2(3, 2));
-    TexturePtr loaded = gallery.LoadPicture(dir / "small.png", 1024);
-    ASSERT_NE(loaded, nullptr);
+    Result<TexturePtr> loadedPicture = gallery.LoadPicture(dir / "small.png", 1024);
+    ASSERT_TRUE(loadedPicture) << loadedPicture.error().message;
+    TexturePtr loaded = *loadedPicture;
     EXPECT_EQ(loaded->bytes(), picture->bytes());
-    EXPECT_EQ(gallery.LoadPicture(dir / "small.png", 2), nullptr);  // wider than allowed
+    EXPECT_TRUE(loaded->frozen()) << "a loaded picture is held once";
+    // Asked for at most 2 on a side, the 3 × 2 picture comes as 2 × 1: the pixels under the new
+    // pixels' centres, source (0, 1) and (2, 1).
+    Result<TexturePtr> fittedPicture = gallery.LoadPicture(dir / "small.png", 2);
+    ASSERT_TRUE(fittedPicture);
+    TexturePtr fitted = *fittedPicture;
+    EXPECT_EQ(fitted->size(), Int2(2, 1));
+    EXPECT_EQ(fitted->GetPixel(0, 0), picture->GetPixel(0, 1));
+    EXPECT_EQ(fitted->GetPixel(1, 0), picture->GetPixel(2, 1));
+    EXPECT_FALSE(gallery.LoadPicture(dir / "small.png", 0));
 
-    for (const std::string& bad : {dir / "notes.png", dir / "folder.png", dir / "missing.png"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_EQ(gallery.ReadPictureSize(bad), std::nullopt);
-        EXPECT_EQ(gallery.LoadPicture(bad, 1024), nullptr);
+    // Each refusal says why, naming the file.
+    const std::pair<std::string, const char*> bad[] = {{dir / "notes.png", "notes.png"},
+                                                       {dir / "folder.png", "folder.png"},
+                                                       {dir / "missing.png", "missing.png"}};
+    for (const auto& [path, name] : bad) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(gallery.ReadPictureSize(path), std::nullopt);
+        Result<TexturePtr> refused = gallery.LoadPicture(path, 1024);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().message.find(name), std::string::npos) << refused.error().message;
     }
 }
 
@@ -392,10 +522,12 @@ TEST(DesktopGallery, LeavesHugeFilesUnread) {
     // A valid picture with sparse padding after it: decodable, but over the file limit.
     fs::resize_file(path, DesktopGallery::kMaxPictureFileBytes + 1);
     DesktopGallery gallery(dir.path());
-    EXPECT_EQ(gallery.LoadPicture(path, 1024), nullptr);
+    Result<TexturePtr> huge = gallery.LoadPicture(path, 1024);
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().message.find("too large"), std::string::npos) << huge.error().message;
     EXPECT_EQ(gallery.ReadPictureSize(path), Int2(3, 2));  // the header is still readable
     fs::resize_file(path, DesktopGallery::kMaxPictureFileBytes);
-    EXPECT_NE(gallery.LoadPicture(path, 1024), nullptr);
+    EXPECT_TRUE(gallery.LoadPicture(path, 1024));
 }
 
 TEST(DesktopPermissions, GrantsEverything) {

@@ -30,6 +30,10 @@ Engine& Component::engine() const {
     return engine_ ? *engine_ : *Engine::current();
 }
 
+double Component::NextFrameDue() const {
+    return Engine::kNever;
+}
+
 void Component::StartTask(Task task) {
     if (task.done()) return;
     engine().AddTask(std::move(task), alive_);
@@ -143,6 +147,23 @@ void Engine::RunFrame(float deltaSeconds, const std::vector<RawEvent>& events) {
 
     std::erase(components_, nullptr);
     graveyard_.clear();
+}
+
+double Engine::NextFrameDue() const {
+    if (input_.pointerActive()) return time_;
+    double due = kNever;
+    for (const PendingTask& t : tasks_) {
+        if (!t.handle || t.owner.expired()) continue;
+        const auto& p = t.handle.promise();
+        // A frame-wait is due at the next frame; a seconds-wait when its time has come.
+        due = std::min(due, std::max(p.resumeAtTime, time_));
+    }
+    for (const Component* c : components_) {
+        if (!c || !c->isActive()) continue;
+        // A component that became active has its Start ahead of it, in the next frame.
+        due = std::min(due, c->started_ ? c->NextFrameDue() : time_);
+    }
+    return std::max(due, time_);
 }
 
 void Engine::ResumeTasks() {

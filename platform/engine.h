@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     virtual void LateUpdate() {}
     // Called when the application goes to the background (true) or comes back (false).
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // Called after each frame while the component is active: the engine time at which it needs
+    // a frame again (the current time for the very next frame), or Engine::kNever when only
+    // input can change what it does.
+    virtual double NextFrameDue() const;
     // Called when a template is cloned: a copy for the cloned widget, or null to leave it out.
     virtual std::unique_ptr<Component> CloneFor(const CloneMap& /*map*/) const { return nullptr; }
 
@@ -84,6 +89,14 @@ public:
 
     // One frame: input, widget events, Update, tasks, LateUpdate. Drawing is the backend's.
     void RunFrame(float deltaSeconds, const std::vector<RawEvent>& events);
+
+    // The engine time at which the scene next needs a frame, without new input: the current
+    // time when the very next frame matters (a finger is down, a task waits one frame, a
+    // component counts frames), the earliest seconds-wait or component timer otherwise, and
+    // kNever when nothing is scheduled. A backend that skips frames until then, and runs one
+    // as soon as input arrives, behaves as if it had run every frame.
+    static constexpr double kNever = std::numeric_limits<double>::infinity();
+    double NextFrameDue() const;
 
     // Tells every component that the app was paused or resumed.
     void SetPaused(bool paused);

@@ -89,6 +89,43 @@ TEST(EngineTest, InactiveWidgetsSkipStepsAndDestroyedOwnersDropTheirTasks) {
     EXPECT_EQ(engine.pendingTaskCount(), 0u);
 }
 
+// Wants a frame at a time of its own choosing.
+class Timer : public Component {
+public:
+    double due = Engine::kNever;
+    double NextFrameDue() const override { return due; }
+};
+
+TEST(EngineTest, TellsWhenTheNextFrameIsDue) {
+    Engine engine({{720, 1280}, 60, false});
+    std::vector<std::string> log;
+    auto* a = engine.root().Add<Widget>()->AddComponent<Recorder>(log, "a");
+    auto* timerHolder = engine.root().Add<Widget>();
+    auto* timer = timerHolder->AddComponent<Timer>();
+    engine.StartScene();
+    engine.RunFrame(0.5f, {});
+    EXPECT_EQ(engine.NextFrameDue(), Engine::kNever) << "nothing scheduled, nothing held";
+
+    a->StartTask(a->Wait(0.25f));
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), 0.75) << "a seconds-wait is due at its time";
+    timer->due = 0.6;
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), 0.6) << "the earliest wins";
+    timerHolder->SetActive(false);
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), 0.75) << "an inactive component asks for nothing";
+    a->StartTask(a->EveryFrame(2));
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), 0.5) << "a frame-wait wants the very next frame";
+    for (int i = 0; i < 3; ++i)
+        engine.RunFrame(0.01f, {});
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), 0.75) << "the frame-wait has ended";
+
+    engine.RunFrame(0.01f, {RawEvent::Make(RawEvent::Kind::MouseDown, 0, {5, 5})});
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), engine.time()) << "a held button wants every frame";
+    engine.RunFrame(0.01f, {RawEvent::Make(RawEvent::Kind::MouseUp, 0, {5, 5})});
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), engine.time()) << "and the frame that reports the up";
+    engine.RunFrame(0.01f, {});
+    EXPECT_DOUBLE_EQ(engine.NextFrameDue(), 0.75);
+}
+
 TEST(InputTest, TouchPhasesAndOrder) {
     Input in;
     using K = RawEvent::Kind;

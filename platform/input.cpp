@@ -9,6 +9,13 @@ const Input::ButtonState& Input::Button(int b) const {
     return (b >= 0 && b < 3) ? buttons_[b] : none;
 }
 
+bool Input::pointerActive() const {
+    if (!fingers_.empty()) return true;
+    for (const auto& b : buttons_)
+        if (b.down || b.held || b.up || b.pendingUp) return true;
+    return false;
+}
+
 void Input::BeginFrame(const std::vector<RawEvent>& events) {
     // Fingers that ended last frame leave the list now.
     std::erase_if(fingers_, [](const Finger& f) {

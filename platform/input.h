@@ -76,6 +76,10 @@ public:
     const std::string& typedText() const { return text_; }
     const std::vector<Key>& keys() const { return keys_; }
 
+    // A finger is listed or a mouse button is down, held or about to be released: the frames
+    // that follow still change what the input reports.
+    bool pointerActive() const;
+
 private:
     struct ButtonState {
         bool down = false, held = false, up = false;

@@ -14,6 +14,9 @@ public:
     void Post(std::function<void()> fn) {
         queue_.push_back({engine().frameCount() + 1, std::move(fn)});
     }
+    double NextFrameDue() const override {
+        return queue_.empty() ? Engine::kNever : engine().time();
+    }
     void Update() override {
         while (!queue_.empty() && queue_.front().frame <= engine().frameCount()) {
             auto fn = std::move(queue_.front().fn);

@@ -12,8 +12,10 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,90 +203,7 @@ bool RunPngWrite(PngWriteJob* job) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// PNG decoding
-
-struct PngReadJob {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t position = 0;
-    uint32_t maxSide = 0;
-    uint32_t width = 0;
-    uint32_t height = 0;
-    size_t rowBytes = 0;
-    int channels = 0;
-    int bitDepth = 0;
-    std::vector<png_bytep> rows;
-    char message[kMessageSize] = {};
-
-    ~PngReadJob() {
-        if (png != nullptr)
-            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
-    }
-};
-
-void PngReadFromMemory(png_structp png, png_bytep out, size_t n) {
-    auto* job = static_cast<PngReadJob*>(png_get_io_ptr(png));
-    if (n > job->size - job->position) png_error(png, "the file ends early");
-    std::memcpy(out, job->data + job->position, n);
-    job->position += n;
-}
-
-bool RunPngReadHeader(PngReadJob* job) {
-    if (setjmp(png_jmpbuf(job->png))) return false;
-    png_set_read_fn(job->png, job, PngReadFromMemory);
-    png_set_user_limits(job->png, job->maxSide, job->maxSide);
-    png_set_chunk_malloc_max(job->png, kPngChunkMemory);
-    png_set_chunk_cache_max(job->png, 64);
-    // Pixels are taken as stored, so text, colour profiles and the like are skipped unread;
-    // tRNS is still kept.
-    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-    // Lets mutated inputs reach the pixel code instead of failing every checksum.
-    png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
-#ifdef PNG_IGNORE_ADLER32
-    png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
-#endif
-#endif
-    png_read_info(job->png, job->info);
-
-    png_uint_32 width = 0, height = 0;
-    int bitDepth = 0, colorType = 0, interlace = 0;
-    png_get_IHDR(job->png, job->info, &width, &height, &bitDepth, &colorType, &interlace, nullptr,
-                 nullptr);
-    // libpng's own limits refuse these already; this keeps the promise local.
-    if (width == 0 || height == 0 || width > job->maxSide || height > job->maxSide) {
-        png_error(job->png, "picture size out of range");
-    }
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(job->png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(job->png);
-    if (png_get_valid(job->png, job->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(job->png);
-    if (bitDepth == 16) png_set_scale_16(job->png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
-        png_set_gray_to_rgb(job->png);
-    }
-    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 &&
-        !png_get_valid(job->png, job->info, PNG_INFO_tRNS)) {
-        png_set_add_alpha(job->png, 0xFF, PNG_FILLER_AFTER);
-    }
-    png_set_interlace_handling(job->png);
-    png_read_update_info(job->png, job->info);
-
-    job->width = width;
-    job->height = height;
-    job->rowBytes = png_get_rowbytes(job->png, job->info);
-    job->channels = png_get_channels(job->png, job->info);
-    job->bitDepth = png_get_bit_depth(job->png, job->info);
-    return true;
-}
-
-bool RunPngReadRows(PngReadJob* job) {
-    if (setjmp(png_jmpbuf(job->png))) return false;
-    // Not followed by png_read_end: once every row is in, a missing IEND loses nothing.
-    png_read_image(job->png, job->rows.data());
-    return true;
-}
+// Shared by both decoders
 
 Status CheckSide(uint32_t width, uint32_t height, uint32_t maxSide) {
     if (width == 0 || height == 0) return Error{"the picture has no pixels"};
@@ -317,6 +236,251 @@ Status PointRowsBottomUp(PixelTexture& texture, std::vector<uint8_t*>& rows) {
     return {};
 }
 
+// ---------------------------------------------------------------------------------------------
+// PNG decoding
+//
+// libpng's reader inflates image data to the end of the stream, so data that inflates far past
+// the last row would take as long as it inflates. Instead the file is walked here first: only
+// the chunks that decide pixels are handed to libpng's progressive reader, no more image data
+// than a picture of the header's size can need, and feeding stops at the last row.
+
+// Adam7: x start, y start, x step, y step of each pass.
+constexpr uint32_t kAdam7[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+// Pieces of image data handed over at a time; feeding stops within one piece of the last row.
+constexpr size_t kPngFeedPiece = 64 * 1024;
+
+// Slack on top of twice the filtered rows: deflate at its worst (stored blocks) adds a few
+// bytes per 64 KiB, fixed Huffman codes at most an eighth, and chunk headers 12 bytes each.
+constexpr uint64_t kPngDataSlack = 64 * 1024;
+
+// The filtered rows of a picture as its header describes it: what the image data inflates to.
+uint64_t PngRawBytes(uint32_t width, uint32_t height, uint8_t bitDepth, uint8_t colorType,
+                     bool interlaced) {
+    uint64_t channels = colorType == 2 ? 3 : colorType == 4 ? 2 : colorType == 6 ? 4 : 1;
+    // Unknown kinds are refused by libpng; until then they count as the widest.
+    uint64_t bits = bitDepth >= 1 && bitDepth <= 16 ? channels * bitDepth : 64;
+    auto rows = [bits](uint64_t columns, uint64_t count) {
+        return columns == 0 ? 0 : count * (1 + (columns * bits + 7) / 8);
+    };
+    if (!interlaced) return rows(width, height);
+    uint64_t total = 0;
+    for (const auto& p : kAdam7) {
+        uint64_t columns = width > p[0] ? (width - p[0] + p[2] - 1) / p[2] : 0;
+        uint64_t count = height > p[1] ? (height - p[1] + p[3] - 1) / p[3] : 0;
+        total += rows(columns, count);
+    }
+    return total;
+}
+
+bool IsChunkType(const uint8_t* type, const char* name) {
+    return std::memcmp(type, name, 4) == 0;
+}
+
+// What libpng is given of one file: byte ranges in file order.
+struct PngFeed {
+    struct Span {
+        size_t begin = 0;
+        size_t end = 0;       // what is there of the chunk
+        size_t chunkEnd = 0;  // where the chunk says it ends, past the file's end when cut
+        bool imageData = false;
+    };
+    std::vector<Span> spans;
+    uint64_t dataBudget = 0;
+};
+
+// Walks the chunks: the signature, IHDR, PLTE, tRNS and IEND met before the image data, then
+// the first unbroken run of IDAT. Other chunks change no stored pixel and are left out unread;
+// a critical chunk libpng does not know would make it refuse the file, so it is refused here.
+Status PlanPngFeed(const Bytes& bytes, PngFeed& feed) {
+    feed.spans.push_back({0, kPngSignature.size(), kPngSignature.size(), false});
+    size_t position = kPngSignature.size();
+    bool first = true;
+    bool inImageData = false;
+    uint64_t imageDataSeen = 0;
+    while (bytes.size() - position >= 8) {
+        const uint8_t* head = bytes.data() + position;
+        uint32_t length = BigEndian32(head);
+        const uint8_t* type = head + 4;
+        if (length > 0x7fffffffu) return Error{"a chunk is longer than PNG allows"};
+        for (int i = 0; i < 4; ++i) {
+            bool letter = (type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z');
+            if (!letter) return Error{"a chunk has no valid name"};
+        }
+        bool imageData = IsChunkType(type, "IDAT");
+        // Image data ends at the first other chunk, as libpng reads it.
+        if (inImageData && !imageData) break;
+        uint64_t chunkEnd = uint64_t{position} + 12 + length;
+        PngFeed::Span span{
+            position, static_cast<size_t>(std::min<uint64_t>(chunkEnd, bytes.size())),
+            static_cast<size_t>(std::min<uint64_t>(chunkEnd, std::numeric_limits<size_t>::max())),
+            imageData};
+        if (first) {
+            if (!IsChunkType(type, "IHDR") || length != 13 || bytes.size() - position < 8 + 13) {
+                return Error{"the file does not start with its header chunk"};
+            }
+            const uint8_t* ihdr = head + 8;
+            feed.dataBudget = 2 * PngRawBytes(BigEndian32(ihdr), BigEndian32(ihdr + 4), ihdr[8],
+                                              ihdr[9], ihdr[12] != 0) +
+                              kPngDataSlack;
+            first = false;
+            feed.spans.push_back(span);
+        } else if (imageData) {
+            inImageData = true;
+            feed.spans.push_back(span);
+            // Past the budget the feeding stops anyway; a flood of empty chunks is not walked.
+            imageDataSeen += span.end - span.begin;
+            if (imageDataSeen > feed.dataBudget) break;
+        } else if (IsChunkType(type, "IHDR")) {
+            if (length != 13) return Error{"the file has a broken second header chunk"};
+            feed.spans.push_back(span);
+        } else if (IsChunkType(type, "PLTE") || IsChunkType(type, "tRNS")) {
+            // libpng ignores longer ones (a palette picture then lacks its palette).
+            if (length <= 3 * 256) feed.spans.push_back(span);
+        } else if (IsChunkType(type, "IEND")) {
+            feed.spans.push_back(span);
+        } else if ((type[0] & 0x20) == 0) {
+            return Error{"the file has a critical chunk of unknown kind"};
+        }
+        if (chunkEnd >= bytes.size()) break;
+        position = static_cast<size_t>(chunkEnd);
+    }
+    return {};
+}
+
+struct PngReadJob {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const Bytes* bytes = nullptr;
+    PngFeed feed;
+    uint32_t maxSide = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int lastPass = 0;
+    bool done = false;
+    // Where feeding stood when the last row came: the span and its end inside the file.
+    size_t doneSpan = 0;
+    uint64_t dataFed = 0;
+    bool overBudget = false;
+    TexturePtr texture;
+    std::vector<png_bytep> rows;
+    char message[kMessageSize] = {};
+
+    ~PngReadJob() {
+        if (png != nullptr)
+            png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    }
+};
+
+// Called by libpng when the chunks before the image data are in: sets the conversion to RGBA8
+// and takes the pixel memory.
+void PngInfoReady(png_structp png, png_infop info) {
+    auto* job = static_cast<PngReadJob*>(png_get_progressive_ptr(png));
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(png, info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    // libpng's own limits refuse these already; this keeps the promise local.
+    if (width == 0 || height == 0 || width > job->maxSide || height > job->maxSide) {
+        png_error(png, "picture size out of range");
+    }
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16) png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    if ((colorType & PNG_COLOR_MASK_ALPHA) == 0 && !png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    job->lastPass = png_set_interlace_handling(png) - 1;
+    png_read_update_info(png, info);
+    if (png_get_channels(png, info) != 4 || png_get_bit_depth(png, info) != 8 ||
+        png_get_rowbytes(png, info) != size_t{width} * 4) {
+        png_error(png, "unsupported pixel layout");
+    }
+    job->width = width;
+    job->height = height;
+    bool failed = false;
+    try {
+        job->texture = MakeTexture(static_cast<int32_t>(width), static_cast<int32_t>(height));
+        job->rows.resize(height);
+    } catch (const std::bad_alloc&) {
+        failed = true;
+    }
+    if (failed) png_error(png, "not enough memory for a picture of that size");
+    size_t stride = size_t{width} * 4;
+    for (size_t i = 0; i < height; ++i) {
+        job->rows[i] = job->texture->mutableBytes() + (height - 1 - i) * stride;
+    }
+}
+
+// Called by libpng for every row of every pass; new_row is null where a pass leaves the row as
+// it was. The last call is for the last row of the last pass.
+void PngRowReady(png_structp png, png_bytep newRow, png_uint_32 rowNumber, int pass) {
+    auto* job = static_cast<PngReadJob*>(png_get_progressive_ptr(png));
+    if (rowNumber >= job->height || job->rows.empty()) png_error(png, "row out of range");
+    if (newRow != nullptr) png_progressive_combine_row(png, job->rows[rowNumber], newRow);
+    if (rowNumber + 1 == job->height && pass == job->lastPass) job->done = true;
+}
+
+bool RunPngFeed(PngReadJob* job) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_set_progressive_read_fn(job->png, job, PngInfoReady, PngRowReady, nullptr);
+    png_set_user_limits(job->png, job->maxSide, job->maxSide);
+    png_set_chunk_malloc_max(job->png, kPngChunkMemory);
+    png_set_chunk_cache_max(job->png, 64);
+    png_set_keep_unknown_chunks(job->png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // Lets mutated inputs reach the pixel code instead of failing every checksum.
+    png_set_crc_action(job->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(job->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
+    const std::vector<PngFeed::Span>& spans = job->feed.spans;
+    for (size_t s = 0; s < spans.size() && !job->done; ++s) {
+        size_t at = spans[s].begin;
+        while (at < spans[s].end && !job->done) {
+            size_t piece = std::min(spans[s].end - at, kPngFeedPiece);
+            if (spans[s].imageData) {
+                if (job->dataFed + piece > job->feed.dataBudget) {
+                    job->overBudget = true;
+                    return true;
+                }
+                job->dataFed += piece;
+            }
+            png_process_data(job->png, job->info, const_cast<png_bytep>(job->bytes->data() + at),
+                             piece);
+            at += piece;
+        }
+        job->doneSpan = s;
+    }
+    return true;
+}
+
+// The CRC of a chunk whose end libpng was never given.
+bool ChunkIntact(const Bytes& bytes, const PngFeed::Span& span) {
+    if (span.end != span.chunkEnd) return false;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // As libpng is told to for the chunks it reads.
+    (void)bytes;
+    return true;
+#else
+    uLong crc = crc32(0, nullptr, 0);
+    size_t body = span.end - span.begin - 8;  // type and data
+    const uint8_t* p = bytes.data() + span.begin + 4;
+    while (body > 0) {
+        uInt step = static_cast<uInt>(std::min<size_t>(body, 1u << 30));
+        crc = crc32(crc, p, step);
+        p += step;
+        body -= step;
+    }
+    return crc == BigEndian32(bytes.data() + span.end - 4);
+#endif
+}
+
 Result<TexturePtr> DecodePng(const Bytes& bytes, uint32_t maxSide) {
     // Sized from IHDR first so an oversized picture gets a plain message; libpng checks again.
     std::optional<Int2> size;
@@ -326,25 +490,33 @@ Result<TexturePtr> DecodePng(const Bytes& bytes, uint32_t maxSide) {
             CheckSide(static_cast<uint32_t>(size->x), static_cast<uint32_t>(size->y), maxSide);
         if (!s) return s.error();
     }
-    PngReadJob job;
-    job.data = bytes.data();
-    job.size = bytes.size();
-    job.maxSide = maxSide;
-    job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job.message, PngError, PngWarning);
-    if (job.png == nullptr) return Error{"cannot start the PNG decoder"};
-    job.info = png_create_info_struct(job.png);
-    if (job.info == nullptr) return Error{"cannot start the PNG decoder"};
-
-    if (!RunPngReadHeader(&job)) return Error{std::string("bad PNG: ") + job.message};
-    if (job.channels != 4 || job.bitDepth != 8 || job.rowBytes != size_t{job.width} * 4) {
-        return Error{"bad PNG: unsupported pixel layout"};
+    auto job = std::make_unique<PngReadJob>();
+    job->bytes = &bytes;
+    job->maxSide = maxSide;
+    try {
+        if (Status planned = PlanPngFeed(bytes, job->feed); !planned)
+            return Error{"bad PNG: " + planned.error().message};
+    } catch (const std::bad_alloc&) {
+        return Error{"not enough memory to read the PNG"};
     }
-    Result<TexturePtr> texture = AllocateTexture(job.width, job.height);
-    if (!texture) return texture;
-    if (Status s = PointRowsBottomUp(**texture, job.rows); !s) return s.error();
-    if (!RunPngReadRows(&job)) return Error{std::string("bad PNG: ") + job.message};
-    (*texture)->Apply();
-    return texture;
+    job->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job->message, PngError, PngWarning);
+    if (job->png == nullptr) return Error{"cannot start the PNG decoder"};
+    job->info = png_create_info_struct(job->png);
+    if (job->info == nullptr) return Error{"cannot start the PNG decoder"};
+
+    if (!RunPngFeed(job.get())) return Error{std::string("bad PNG: ") + job->message};
+    if (job->overBudget) {
+        return Error{"bad PNG: more image data than a picture of its size can hold"};
+    }
+    if (!job->done || !job->texture) return Error{"bad PNG: the file ends early"};
+    // The chunk that held the last row was fed only in part; its checksum still counts.
+    const PngFeed::Span& last = job->feed.spans[job->doneSpan];
+    if (last.imageData && !ChunkIntact(bytes, last)) {
+        return Error{last.end != last.chunkEnd ? "bad PNG: the file ends early"
+                                               : "bad PNG: IDAT: CRC error"};
+    }
+    job->texture->Apply();
+    return std::move(job->texture);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -357,10 +529,33 @@ struct JpegErrorManager {
     char message[JMSG_LENGTH_MAX] = {};
 };
 
+// The file as libjpeg's input, handed over a piece at a time so that what the decoder reads is
+// counted. Bytes it skips (application and comment segments) are free; bytes it reads (tables,
+// scans and stray bytes between markers, which it steps over one by one) count against a
+// budget that grows with the picture's size once the frame header is known.
+struct JpegSource {
+    jpeg_source_mgr pub{};
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t position = 0;  // where the next piece starts
+    size_t lastPiece = 0;
+    size_t skippedInPiece = 0;
+    uint64_t read = 0;
+    uint64_t budget = 0;
+};
+
+// Tables, a frame header and stray bytes before the first scan: real files need a few KiB.
+constexpr uint64_t kJpegHeaderBudget = 1u << 20;
+// Entropy-coded data tops out near 3.3 bytes a sample, doubled by byte stuffing; progressive
+// scans add a little. Eight a sample, plus the header budget, leaves room for every real file.
+constexpr uint64_t kJpegBytesPerSample = 8;
+constexpr size_t kJpegPiece = 16 * 1024;
+
 struct JpegReadJob {
     jpeg_decompress_struct cinfo{};
     JpegErrorManager error{};
     jpeg_progress_mgr progress{};
+    JpegSource source{};
     bool created = false;
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -378,6 +573,54 @@ struct JpegReadJob {
     auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, error->message);
     std::longjmp(error->jump, 1);
+}
+
+void JpegSourceStart(j_decompress_ptr) {}
+void JpegSourceEnd(j_decompress_ptr) {}
+
+boolean JpegSourceFill(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    src->read += src->lastPiece - src->skippedInPiece;
+    src->lastPiece = src->skippedInPiece = 0;
+    if (src->read > src->budget) {
+        auto* error = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+        CopyMessage(error->message, sizeof error->message,
+                    "more data than a picture of its size can hold");
+        std::longjmp(error->jump, 1);
+    }
+    if (src->position >= src->size) {
+        // As libjpeg's own memory source does: a warning, then an end marker to stop on.
+        static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+        cinfo->err->msg_code = JWRN_JPEG_EOF;
+        (*cinfo->err->emit_message)(reinterpret_cast<j_common_ptr>(cinfo), -1);
+        src->pub.next_input_byte = kEnd;
+        src->pub.bytes_in_buffer = sizeof kEnd;
+        return TRUE;
+    }
+    size_t n = std::min(kJpegPiece, src->size - src->position);
+    src->pub.next_input_byte = src->data + src->position;
+    src->pub.bytes_in_buffer = n;
+    src->position += n;
+    src->lastPiece = n;
+    return TRUE;
+}
+
+void JpegSourceSkip(j_decompress_ptr cinfo, long count) {
+    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
+    if (count <= 0) return;
+    auto n = static_cast<size_t>(count);
+    if (n <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += n;
+        src->pub.bytes_in_buffer -= n;
+        if (src->lastPiece > 0) src->skippedInPiece += n;
+        return;
+    }
+    // Past this piece: the rest of it and everything up to the target go unread.
+    if (src->lastPiece > 0) src->skippedInPiece += src->pub.bytes_in_buffer;
+    n -= src->pub.bytes_in_buffer;
+    src->pub.bytes_in_buffer = 0;
+    src->position =
+        n < src->size - std::min(src->position, src->size) ? src->position + n : src->size;
 }
 
 // Warnings stay off stderr. Those that mean coded data was lost or unreadable make the picture
@@ -418,10 +661,21 @@ bool RunJpegReadHeader(JpegReadJob* job, uint32_t maxSide) {
     // Only multi-scan buffers consult this; the side check before decoding bounds them too.
     job->cinfo.mem->max_memory_to_use = static_cast<long>(
         std::min<uint64_t>(uint64_t{maxSide} * maxSide * 16 + (64u << 20), 0x7fffffff));
-    jpeg_mem_src(&job->cinfo, job->data, static_cast<unsigned long>(job->size));
+    job->source.data = job->data;
+    job->source.size = job->size;
+    job->source.budget = kJpegHeaderBudget;
+    job->source.pub.init_source = JpegSourceStart;
+    job->source.pub.fill_input_buffer = JpegSourceFill;
+    job->source.pub.skip_input_data = JpegSourceSkip;
+    job->source.pub.resync_to_restart = jpeg_resync_to_restart;
+    job->source.pub.term_source = JpegSourceEnd;
+    job->cinfo.src = &job->source.pub;
     jpeg_read_header(&job->cinfo, TRUE);
     job->width = job->cinfo.image_width;
     job->height = job->cinfo.image_height;
+    job->source.budget = job->source.read + kJpegHeaderBudget +
+                         kJpegBytesPerSample * job->width * job->height *
+                             static_cast<uint64_t>(std::max(job->cinfo.num_components, 1));
     J_COLOR_SPACE in = job->cinfo.jpeg_color_space;
     job->cmyk = in == JCS_CMYK || in == JCS_YCCK;
     job->cinfo.out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_RGBA;

@@ -16,10 +16,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/hostile_pictures.h"
 
 // The largest single operator-new request since the last reset: textures and row tables come
 // through here, so a refused picture must never show a request of its pixel size.
@@ -594,6 +597,23 @@ TEST(PictureCodec, DecodesEveryPngPixelFormatToRgba) {
     }
 }
 
+// Every size up to 9 on a side, where Adam7's passes are empty in every combination: the
+// last row of the last pass ends the picture, whichever passes hold pixels.
+TEST(PictureCodec, DecodesInterlacedPicturesOfEverySmallSize) {
+    for (uint32_t w = 1; w <= 9; ++w) {
+        for (uint32_t h = 1; h <= 9; ++h) {
+            for (uint8_t depth : {uint8_t{1}, uint8_t{8}}) {
+                SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " depth " +
+                             std::to_string(depth));
+                PngPicture p = MakePng("interlaced", w, h, depth, depth == 8 ? 6 : 0, true);
+                Result<TexturePtr> t = DecodePicture(WritePng(p), 64);
+                ASSERT_TRUE(t) << t.error().message;
+                EXPECT_EQ(TopDown(**t), ExpectedTopDown(p));
+            }
+        }
+    }
+}
+
 TEST(PictureCodec, KeepsStoredValuesWhateverTheColourChunksSay) {
     // Gamma, colour profile and sRGB chunks must not change the pixels.
     PngPicture p = MakePng("RGBA", 6, 6, 8, 6);
@@ -843,6 +863,78 @@ TEST(PictureCodec, ChunkBombsStaySmall) {
     EXPECT_LT(rise, 2 * 1024);
     ASSERT_TRUE(*t) << t->error().message;
     EXPECT_EQ((**t)->bytes(), Bytes(8 * 8 * 4, 0));
+}
+
+// Files of up to 64 MiB that ask for far more work than their size: inflating data past the
+// rows, a flood of chunks, stray bytes a JPEG decoder steps over one by one. Each decodes to its
+// rows or is refused after a bounded amount of work; doing all the work they ask for would take
+// minutes, so each runs in a child process that is stopped long before that.
+TEST(PictureCodecDeathTest, HostileFilesAreDecodedOrRefusedWithoutDoingTheirWork) {
+    constexpr size_t kFile = (64u << 20) - 4096;
+    constexpr uint32_t kSide = 256;
+    const Bytes blank(size_t{kSide} * kSide * 4, 0);
+    PngPicture small = MakePng("RGBA", kSide, kSide, 8, 6);
+    Bytes smallFile = WritePng(small);
+    Bytes smallPixels = ExpectedTopDown(small);
+    Bytes jpeg = WriteJpeg(PatternJpeg(kSide, kSide, false));
+    Bytes progressive = WriteJpeg(PatternJpeg(kSide, kSide, true));
+    Bytes huge(kFile - smallFile.size() - 64, 'a');
+
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+        const Bytes* pixels;  // top row first, or null when the file is refused
+    };
+    const Case cases[] = {
+        {"a PNG whose image data inflates to 64 GB",
+         [&] { return hostile::PngBomb(kSide, uint64_t{64} << 30, kFile); }, &blank},
+        {"the same, interlaced",
+         [&] { return hostile::PngBomb(kSide, uint64_t{64} << 30, kFile, true); }, &blank},
+        {"image data of empty deflate blocks",
+         [&] { return hostile::PngOfEmptyBlocks(kSide, kFile); }, nullptr},
+        {"millions of empty IDAT chunks",
+         [&] {
+             return hostile::PngWithManyChunks(kSide, "IDAT", 0, kFile,
+                                               hostile::ChunksAfterHeader(smallFile));
+         },
+         nullptr},
+        {"millions of small text chunks",
+         [&] {
+             return hostile::PngWithManyChunks(kSide, "tEXt", 4, kFile,
+                                               hostile::ChunksAfterHeader(smallFile));
+         },
+         &smallPixels},
+        {"one text chunk of 64 MB",
+         [&] {
+             Bytes file = hostile::PngStart(kSide, kSide);
+             hostile::AppendChunk(file, "tEXt", huge.data(), huge.size());
+             Bytes tail = hostile::ChunksAfterHeader(smallFile);
+             file.insert(file.end(), tail.begin(), tail.end());
+             return file;
+         },
+         &smallPixels},
+        {"a JPEG with 64 MB of stray bytes before its scan",
+         [&] { return hostile::JpegWithJunkBefore(jpeg, 0xDA, 1, kFile - jpeg.size()); }, nullptr},
+        {"a progressive JPEG with 64 MB of stray bytes between its scans",
+         [&] {
+             return hostile::JpegWithJunkBefore(progressive, 0xDA, 2, kFile - progressive.size());
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = c.make();
+        ASSERT_LE(file.size(), size_t{64} << 20);
+        EXPECT_EXIT(
+            {
+                alarm(30);
+                Result<TexturePtr> t = DecodePicture(file, 256);
+                bool right = c.pixels ? t && TopDown(**t) == *c.pixels : !t;
+                if (!right) std::fprintf(stderr, "%s\n", t ? "decoded" : t.error().message.c_str());
+                std::_Exit(right ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

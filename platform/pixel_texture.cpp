@@ -1,8 +1,10 @@
 #include "platform/pixel_texture.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "platform/numeric.h"
@@ -37,7 +39,6 @@ PixelTexture::PixelTexture(int32_t width, int32_t height)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       bytes_(ByteCount(width, height), 0),
-      applied_(bytes_),
       written_((bytes_.size() / kChunkBytes + 64) / 64, 0),
       id_(nextTextureId++) {}
 
@@ -54,81 +55,191 @@ Rgba PixelTexture::GetPixel(int32_t x, int32_t y) const {
 void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     // A write outside the picture would land in another allocation; drop it in every build.
     if (!Contains(x, y)) return;
-    uint8_t* p = &bytes_[(static_cast<size_t>(y) * width_ + x) * 4];
+    assert(!frozen_);
+    size_t at = (static_cast<size_t>(y) * width_ + x) * 4;
+    WillWrite(at);
+    uint8_t* p = &bytes_[at];
     p[0] = ToByte(color.r);
     p[1] = ToByte(color.g);
     p[2] = ToByte(color.b);
     p[3] = ToByte(color.a);
-    MarkWritten((static_cast<size_t>(y) * width_ + x) * 4);
 }
 
 std::vector<Rgba> PixelTexture::GetPixels() const {
+    // The same quotients as ToFloat, looked up rather than divided for every channel.
+    static const auto kFloats = [] {
+        std::array<float, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] = ToFloat(static_cast<uint8_t>(b));
+        return t;
+    }();
     std::vector<Rgba> out(static_cast<size_t>(width_) * height_);
     for (size_t i = 0; i < out.size(); ++i) {
         const uint8_t* p = &bytes_[i * 4];
-        out[i] = {ToFloat(p[0]), ToFloat(p[1]), ToFloat(p[2]), ToFloat(p[3])};
+        out[i] = {kFloats[p[0]], kFloats[p[1]], kFloats[p[2]], kFloats[p[3]]};
     }
     return out;
 }
 
 void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
+    assert(!frozen_);
     size_t count = std::min(pixels.size(), static_cast<size_t>(width_) * height_);
     // Whole-texture writes are mostly runs of one colour (a preview's backdrop), so a colour
     // equal to the one before reuses its bytes; and they mostly restore what is stored, so only
     // pixels that change count as written.
-    Rgba last;
-    uint8_t lastBytes[4] = {0, 0, 0, 0};
-    bool haveLast = false;
+    // Two colours remembered: areas often alternate between a fill and its border.
+    Rgba seen[2];
+    uint8_t seenBytes[2][4] = {};
+    bool have[2] = {false, false};
+    int next = 0;
     for (size_t i = 0; i < count; ++i) {
         const Rgba& c = pixels[i];
-        if (!haveLast || std::memcmp(&c, &last, sizeof(Rgba)) != 0) {
-            lastBytes[0] = ToByte(c.r);
-            lastBytes[1] = ToByte(c.g);
-            lastBytes[2] = ToByte(c.b);
-            lastBytes[3] = ToByte(c.a);
-            last = c;
-            haveLast = true;
+        const uint8_t* bytes;
+        if (have[0] && std::memcmp(&c, &seen[0], sizeof(Rgba)) == 0) {
+            bytes = seenBytes[0];
+        } else if (have[1] && std::memcmp(&c, &seen[1], sizeof(Rgba)) == 0) {
+            bytes = seenBytes[1];
+        } else {
+            uint8_t* b = seenBytes[next];
+            b[0] = ToByte(c.r);
+            b[1] = ToByte(c.g);
+            b[2] = ToByte(c.b);
+            b[3] = ToByte(c.a);
+            seen[next] = c;
+            have[next] = true;
+            bytes = b;
+            next ^= 1;
         }
         uint8_t* p = &bytes_[i * 4];
-        if (std::memcmp(p, lastBytes, 4) != 0) {
-            std::memcpy(p, lastBytes, 4);
-            MarkWritten(i * 4);
+        if (std::memcmp(p, bytes, 4) != 0) {
+            WillWrite(i * 4);
+            std::memcpy(p, bytes, 4);
         }
     }
+}
+
+void PixelTexture::SaveChunk(size_t chunk) {
+    // A write over much of the picture: keep what is shown whole, in one copy, until Apply.
+    if ((saved_.size() + 1) * kChunkBytes * 4 > bytes_.size() && bytes_.size() >= 4096) {
+        savedWhole_ = bytes_;
+        for (const SavedChunk& c : saved_) {
+            size_t from = c.chunk * kChunkBytes;
+            std::memcpy(savedWhole_.data() + from, c.bytes,
+                        std::min(kChunkBytes, bytes_.size() - from));
+        }
+        saved_.clear();
+        allWritten_ = true;
+        return;
+    }
+    SavedChunk c;
+    c.chunk = chunk;
+    size_t from = chunk * kChunkBytes;
+    std::memcpy(c.bytes, bytes_.data() + from, std::min(kChunkBytes, bytes_.size() - from));
+    saved_.push_back(c);
+}
+
+const std::vector<uint8_t>& PixelTexture::appliedBytes() const {
+    if (rawAccess_) return applied_;
+    if (!allWritten_ && saved_.empty()) return bytes_;
+    if (!appliedCacheValid_) {
+        if (allWritten_) {
+            appliedCache_ = savedWhole_;
+        } else {
+            appliedCache_ = bytes_;
+            for (const SavedChunk& c : saved_) {
+                size_t from = c.chunk * kChunkBytes;
+                std::memcpy(appliedCache_.data() + from, c.bytes,
+                            std::min(kChunkBytes, bytes_.size() - from));
+            }
+        }
+        appliedCacheValid_ = true;
+    }
+    return appliedCache_;
+}
+
+uint8_t* PixelTexture::mutableBytes() {
+    assert(!frozen_);
+    if (!rawAccess_) {
+        applied_ = appliedBytes();
+        rawAccess_ = true;
+        saved_.clear();
+        savedWhole_.clear();
+        appliedCache_ = {};
+        appliedCacheValid_ = false;
+    }
+    return bytes_.data();
 }
 
 void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
-    std::copy_n(bytes.begin(), std::min(bytes.size(), bytes_.size()), bytes_.begin());
-    allWritten_ = true;
+    assert(!frozen_);
+    // Mostly a snapshot that differs from what is stored in a few places (an undo): only the
+    // blocks that change count as written.
+    size_t count = std::min(bytes.size(), bytes_.size());
+    for (size_t from = 0; from < count; from += kChunkBytes) {
+        size_t n = std::min(kChunkBytes, count - from);
+        if (std::memcmp(bytes_.data() + from, bytes.data() + from, n) == 0) continue;
+        WillWrite(from);
+        std::memcpy(bytes_.data() + from, bytes.data() + from, n);
+    }
+}
+
+PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
+    if (version >= appliedVersion_) return {};
+    if (rowHistory_.empty() || rowHistory_.front().version > version + 1) return {0, height_};
+    RowRange r{height_, 0};
+    for (const AppliedRows& a : rowHistory_) {
+        if (a.version <= version || a.rows.last <= a.rows.first) continue;
+        r.first = std::min(r.first, a.rows.first);
+        r.last = std::max(r.last, a.rows.last);
+    }
+    if (r.last <= r.first) return {};
+    return r;
+}
+
+void PixelTexture::Freeze() {
+    Apply();
+    // Nothing is written any more, so what is shown is the stored bytes: no second copy.
+    rawAccess_ = false;
+    applied_ = {};
+    savedWhole_ = {};
+    appliedCache_ = {};
+    appliedCacheValid_ = false;
+    frozen_ = true;
 }
 
 void PixelTexture::Apply() {
-    if (rawAccess_ || allWritten_) {
+    if (frozen_) return;
+    RowRange changed{height_, 0};
+    size_t rowBytes = static_cast<size_t>(width_) * 4;
+    if (rawAccess_) {
         std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
-    } else {
-        // Copy each run of consecutive written chunks at once.
-        size_t runStart = 0;
-        size_t runEnd = 0;
-        auto copyRun = [&] {
-            size_t from = runStart * kChunkBytes;
-            size_t to = std::min(runEnd * kChunkBytes, bytes_.size());
-            if (to > from) std::memcpy(applied_.data() + from, bytes_.data() + from, to - from);
-        };
+        changed = {0, height_};
+    } else if (rowBytes > 0) {
         for (size_t w = 0; w < written_.size(); ++w) {
             for (uint64_t bits = written_[w]; bits != 0; bits &= bits - 1) {
                 size_t chunk = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-                if (chunk != runEnd) {
-                    copyRun();
-                    runStart = chunk;
-                }
-                runEnd = chunk + 1;
+                size_t from = chunk * kChunkBytes;
+                size_t to = std::min(from + kChunkBytes, bytes_.size());
+                if (to <= from) continue;
+                changed.first = std::min(changed.first, static_cast<int32_t>(from / rowBytes));
+                changed.last =
+                    std::max(changed.last, static_cast<int32_t>((to - 1) / rowBytes + 1));
             }
         }
-        copyRun();
     }
     std::fill(written_.begin(), written_.end(), 0);
     allWritten_ = false;
+    // What was shown before is no longer needed.
+    saved_.clear();
+    // Keep room for the next edit's blocks, but never near a second copy of the picture.
+    if (saved_.capacity() * sizeof(SavedChunk) > bytes_.size() / 4) saved_ = {};
+    savedWhole_ = {};
+    appliedCache_ = {};
+    appliedCacheValid_ = false;
     ++appliedVersion_;
+    if (changed.last <= changed.first) changed = {};
+    if (rowHistory_.size() == kRowHistory) rowHistory_.erase(rowHistory_.begin());
+    rowHistory_.push_back({appliedVersion_, changed});
 }
 
 }  // namespace bw

@@ -12,6 +12,9 @@ namespace bw {
 // A written colour is clamped to 0…1 and stored as the nearest multiple of 1/255 (an exact half
 // goes to the even byte). Writes become visible to the renderer only at Apply(). Always drawn
 // with point filtering.
+//
+// One copy of the pixels is kept: what was shown before a write is saved, a small block at a
+// time, only for the blocks written since the last Apply, and dropped at Apply.
 class PixelTexture {
 public:
     PixelTexture(int32_t width, int32_t height);
@@ -37,18 +40,27 @@ public:
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     void SetBytes(const std::vector<uint8_t>& bytes);
-    // After this, every Apply copies the whole picture: writes through the pointer are not seen.
-    uint8_t* mutableBytes() {
-        rawAccess_ = true;
-        return bytes_.data();
-    }
+    // After this, every Apply copies the whole picture: writes through the pointer are not seen
+    // until then. Such a texture keeps a second copy, of what is shown, for the rest of its life.
+    uint8_t* mutableBytes();
 
     // Publishes the written pixels to the screen. Only the parts written since the last Apply
     // are copied, so a small edit of a large picture applies cheaply.
     void Apply();
-    const std::vector<uint8_t>& appliedBytes() const { return applied_; }
+    // What is shown: the stored bytes, unless writes are waiting for an Apply.
+    const std::vector<uint8_t>& appliedBytes() const;
     // Grows at every Apply, so a renderer knows when to upload again.
     uint64_t appliedVersion() const { return appliedVersion_; }
+    // The rows [first, last) that the applies after `version` changed: all of them when that
+    // is further back than the texture remembers, none when nothing changed.
+    struct RowRange {
+        int32_t first = 0, last = 0;
+    };
+    RowRange RowsChangedSince(uint64_t version) const;
+    // Publishes what is written and takes no more writes: a picture loaded only to be shown.
+    void Freeze();
+    bool frozen() const { return frozen_; }
+
     // Unique for the life of the program; renderers key their caches on it.
     uint64_t id() const { return id_; }
 
@@ -57,20 +69,46 @@ public:
 
 private:
     static constexpr size_t kChunkBytes = 64;
-    void MarkWritten(size_t byteIndex) {
+    bool Written(size_t chunk) const { return (written_[chunk / 64] >> (chunk % 64)) & 1; }
+    // Called before the bytes of a chunk change: keeps what is shown of it until Apply.
+    void WillWrite(size_t byteIndex) {
         size_t chunk = byteIndex / kChunkBytes;
+        if (Written(chunk)) return;
         written_[chunk / 64] |= uint64_t{1} << (chunk % 64);
+        if (!rawAccess_ && !allWritten_) SaveChunk(chunk);
+        appliedCacheValid_ = false;
     }
+    void SaveChunk(size_t chunk);
 
     int32_t width_;
     int32_t height_;
     std::vector<uint8_t> bytes_;
-    std::vector<uint8_t> applied_;
     // One bit per kChunkBytes of bytes_ written since the last Apply.
     std::vector<uint64_t> written_;
-    bool allWritten_ = false;
+    // What those chunks showed, in the order they were first written.
+    struct SavedChunk {
+        size_t chunk;
+        uint8_t bytes[kChunkBytes];
+    };
+    std::vector<SavedChunk> saved_;
+    // After a whole-picture write: all of what was shown.
+    std::vector<uint8_t> savedWhole_;
+    // Raw access: what is shown, kept whole.
+    std::vector<uint8_t> applied_;
+    // The shown picture put together while writes wait, for a reader that asks for it.
+    mutable std::vector<uint8_t> appliedCache_;
+    mutable bool appliedCacheValid_ = false;
+    bool allWritten_ = false;  // what is shown is kept whole in savedWhole_
     bool rawAccess_ = false;
+    bool frozen_ = false;
     uint64_t appliedVersion_ = 0;
+    // The rows each of the latest applies changed, newest last.
+    static constexpr size_t kRowHistory = 16;
+    struct AppliedRows {
+        uint64_t version;
+        RowRange rows;
+    };
+    std::vector<AppliedRows> rowHistory_;
     uint64_t id_;
 };
 

@@ -155,5 +155,55 @@ TEST(PixelTextureBounds, IgnoresWritesAndReadsOutsideThePicture) {
     EXPECT_TRUE(tex.Contains(0, 0));
 }
 
+TEST(PixelTextureFreeze, PublishesPendingWritesAndKeepsOneCopy) {
+    PixelTexture tex(5, 3);
+    tex.SetPixel(0, 0, {1, 0, 0, 1});
+    tex.Apply();
+    tex.SetPixel(4, 2, {0, 0.5f, 1, 0.25f});  // not applied yet
+    std::vector<uint8_t> written = tex.bytes();
+    tex.Freeze();
+    EXPECT_TRUE(tex.frozen());
+    EXPECT_EQ(tex.appliedBytes(), written);
+    EXPECT_EQ(tex.bytes(), written) << "reads see the one copy left";
+    EXPECT_EQ(&tex.bytes(), &tex.appliedBytes());
+    EXPECT_EQ(tex.GetPixel(4, 2).a, PixelTexture::ToFloat(64));
+    EXPECT_EQ(tex.GetPixels()[0].r, 1.0f);
+    uint64_t version = tex.appliedVersion();
+    tex.Apply();  // nothing left to publish
+    EXPECT_EQ(tex.appliedVersion(), version);
+    EXPECT_EQ(tex.appliedBytes(), written);
+}
+
+// One copy of the pixels: once applied, what is shown is the stored bytes themselves, and the
+// rows each apply changed are remembered for the renderer.
+TEST(PixelTextureApply, KeepsOneCopyAndTellsWhichRowsChanged) {
+    PixelTexture tex(16, 16);
+    EXPECT_EQ(&tex.appliedBytes(), &tex.bytes()) << "nothing waits: no second copy";
+    uint64_t start = tex.appliedVersion();
+    tex.SetPixel(3, 5, kWhite);
+    EXPECT_NE(&tex.appliedBytes(), &tex.bytes()) << "a write waits for Apply";
+    EXPECT_EQ(tex.appliedBytes()[(5 * 16 + 3) * 4], 0) << "and is not shown yet";
+    tex.SetPixel(9, 11, kWhite);
+    tex.Apply();
+    EXPECT_EQ(&tex.appliedBytes(), &tex.bytes());
+    PixelTexture::RowRange rows = tex.RowsChangedSince(start);
+    EXPECT_EQ(rows.first, 5);
+    EXPECT_EQ(rows.last, 12);
+    uint64_t seen = tex.appliedVersion();
+    EXPECT_EQ(tex.RowsChangedSince(seen).last, 0) << "nothing since";
+    tex.SetPixel(0, 0, kWhite);  // the same colour twice: only the first write changes
+    tex.Apply();
+    tex.SetPixels(tex.GetPixels());  // writes nothing new
+    tex.Apply();
+    rows = tex.RowsChangedSince(seen);
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, 1);
+    for (int i = 0; i < 20; ++i)
+        tex.Apply();
+    rows = tex.RowsChangedSince(seen);
+    EXPECT_EQ(rows.first, 0) << "too far back to remember: all of it";
+    EXPECT_EQ(rows.last, 16);
+}
+
 }  // namespace
 }  // namespace bw

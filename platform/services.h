@@ -32,7 +32,13 @@ public:
         return bytes;
     }
     // Replaces the file as a whole: readers see the old file or the new one, never a part.
+    // Anything at the path that is not a regular file (a device, a FIFO, a link) is refused.
     virtual Status WriteFile(const std::string& path, const Bytes& bytes) = 0;
+    // The length of a regular file, or nothing when there is none.
+    virtual std::optional<uint64_t> FileSize(const std::string&) { return std::nullopt; }
+    // Removes what writes into the folder left half-done when the program was killed, and
+    // returns how many files went. A file system that writes in place leaves nothing.
+    virtual int RemoveLeftoverTemporaries(const std::string&) { return 0; }
     virtual bool FileExists(const std::string& path) = 0;
     virtual Status DeleteFile(const std::string& path) = 0;
     virtual bool FolderExists(const std::string& path) = 0;
@@ -49,8 +55,9 @@ public:
                                const std::string& fileName) = 0;
     // Width and height from the file's header, without decoding the picture.
     virtual std::optional<Int2> ReadPictureSize(const std::string& path) = 0;
-    // The picture as a texture, or null when it cannot be read or is larger than maxSize.
-    virtual TexturePtr LoadPicture(const std::string& path, int32_t maxSize) = 0;
+    // The picture as a texture no larger than maxSize on either side (a larger picture comes
+    // scaled down), or why it cannot be shown.
+    virtual Result<TexturePtr> LoadPicture(const std::string& path, int32_t maxSize) = 0;
 };
 
 // Runtime permissions; on the desktop everything is granted.
@@ -74,6 +81,14 @@ public:
     virtual void SetPaused(bool paused) = 0;
 };
 
+// Measures lines of text as the renderer draws them, with the interface's font.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    // The width in pixels of one line of UTF-8 text at a font size in whole pixels.
+    virtual float LineWidth(const std::string& text, int pixelSize, bool bold) = 0;
+};
+
 // The device services the system reaches, installed once by the program (or by a test).
 struct Services {
     bool isAndroid = false;
@@ -82,6 +97,8 @@ struct Services {
     std::shared_ptr<GalleryBridge> gallery;
     std::shared_ptr<Permissions> permissions;
     std::shared_ptr<AdSdk> ads;
+    // May be missing (no font at hand): text is then shown as it is.
+    std::shared_ptr<TextMeasure> text;
 
     static Services& Get();
     // Replaces the installed services and returns the old ones.

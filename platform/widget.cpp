@@ -155,6 +155,7 @@ void Widget::CopyBaseTo(Widget& t) const {
     t.groupAlpha = groupAlpha;
     t.raycastTarget = raycastTarget;
     t.clipChildren = clipChildren;
+    t.composeChildren = composeChildren;
     t.selectable = selectable;
 }
 

@@ -108,6 +108,9 @@ public:
     bool raycastTarget = false;
     // Clips drawing and hit-testing of the children to this rectangle.
     bool clipChildren = false;
+    // With clipChildren: the renderer may draw the children as one composed picture, kept
+    // between frames and updated where their pixels change.
+    bool composeChildren = false;
     // Whether pressing it gives it input focus.
     bool selectable = false;
 

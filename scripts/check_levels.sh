@@ -35,8 +35,9 @@ for folder in "${!allowed[@]}"; do
         done < <(grep -E '^#include "' "$file" || true)
         if grep -qE '#include [<"]SDL' "$file" && [[ "$file" != platform/sdl/* &&
                                                      "$file" != platform/render/* &&
+                                                     "$file" != platform/web/* &&
                                                      "$file" != platform/headless/* ]]; then
-            echo "$file includes SDL: only platform/sdl, platform/render and platform/headless may"
+            echo "$file includes SDL: only platform/sdl, platform/render, platform/headless and platform/web may"
             status=1
         fi
     done < <(find "$folder" -name '*.h' -o -name '*.cpp' | sort)

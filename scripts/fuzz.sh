@@ -73,21 +73,56 @@ rgb.save(f"{out}/optimized.jpg", quality=60, optimize=True)
 rgb.save(f"{out}/exif.jpg", quality=70, exif=b"Exif\x00\x00MM\x00\x2a\x00\x00\x00\x08\x00\x00")
 picture("L", (16, 9)).save(f"{out}/grey.jpg", quality=85)
 picture("CMYK", (8, 8)).save(f"{out}/cmyk.jpg", quality=90)
+
+# Large ones, past 64 KB, where bounded decoding matters: pictures of the largest importable
+# size, big chunks before the pixels, image data that inflates far past its rows, and stray bytes
+# a JPEG decoder steps over.
+import random, struct, zlib
+rng = random.Random(11)
+noise = Image.frombytes("RGBA", (256, 256), bytes(rng.getrandbits(8) for _ in range(256 * 256 * 4)))
+noise.save(f"{out}/noise_256.png")
+noise.convert("RGB").save(f"{out}/noise_256_progressive.jpg", quality=95, progressive=True)
+noise.convert("RGB").save(f"{out}/noise_256.jpg", quality=100, subsampling=0)
+big = PngImagePlugin.PngInfo()
+big.add_text("Comment", "".join(chr(rng.randrange(32, 127)) for _ in range(100000)))
+picture("RGBA", (16, 16), alpha=True).save(f"{out}/big_text.png", pnginfo=big)
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+def png(width, height, chunks, interlace=0):
+    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, interlace)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunks + chunk(b"IEND", b"")
+
+# 64 x 64 whose image data inflates to 64 MB of zeros, in one IDAT and split in many.
+bomb = zlib.compress(bytes(64 << 20), 9)
+open(f"{out}/bomb.png", "wb").write(png(64, 64, chunk(b"IDAT", bomb)))
+open(f"{out}/bomb_interlaced.png", "wb").write(png(64, 64, chunk(b"IDAT", bomb), 1))
+split = b"".join(chunk(b"IDAT", bomb[i:i + 1000]) for i in range(0, len(bomb), 1000))
+open(f"{out}/bomb_split.png", "wb").write(png(64, 64, split))
+
+jpeg = open(f"{out}/baseline.jpg", "rb").read()
+sos = jpeg.index(b"\xff\xda")
+open(f"{out}/stray_bytes.jpg", "wb").write(jpeg[:sos] + bytes(100000) + jpeg[sos:])
 PY
 
 # ImageMagick, where it is installed, adds the kinds PIL does not write.
 if command -v convert >/dev/null 2>&1; then
     convert -size 9x7 gradient:red-blue -depth 16 "PNG64:$seeds/rgba16.png" 2>/dev/null || true
     convert -size 11x6 gradient:white-black -interlace PNG "PNG24:$seeds/interlaced.png" 2>/dev/null || true
+    convert -size 256x256 xc: +noise Random -interlace PNG "PNG32:$seeds/noise_256_interlaced.png" 2>/dev/null || true
 fi
-echo "seed corpus: $(ls "$seeds" | wc -l) pictures"
+largest=$(find "$seeds" -type f -printf '%s\n' | sort -n | tail -1)
+echo "seed corpus: $(ls "$seeds" | wc -l) pictures, the largest $largest bytes"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRACKWEN_FUZZ=ON -DBRACKWEN_BENCHMARKS=OFF >"$work/configure.log" ||
     { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$build" --target decode_fuzzer
 
+# Inputs up to 512 KiB, mutated at full length from the start (len_control=0): the large seeds
+# stay large, past the 64 KB where the decoders' bounds are tested.
 "$build/fuzz/decode_fuzzer" \
-    -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
+    -max_total_time="$seconds" -max_len=524288 -len_control=0 -rss_limit_mb=1024 -timeout=10 \
     -dict="$root/fuzz/picture.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
     "$corpus" "$seeds"

@@ -1,22 +1,20 @@
 #include "storage/file_menu.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
 #include "platform/picture_codec.h"
 #include "platform/services.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
 #include "storage/list_item.h"
 #include "storage/save_load.h"
 
 namespace bw {
 namespace {
-
-// A picture file of at most 256 × 256 pixels is far below this even with large side chunks;
-// a longer file is not read into memory at all.
-constexpr uint64_t kMaxPictureFileBytes = uint64_t{64} << 20;
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> pieces;
@@ -75,6 +73,7 @@ std::string FileMenu::ShortPath(const std::string& path) {
 }
 
 void FileMenu::DisplayFiles() {
+    thumbnailFailures.clear();
     loading = true;
     loadingPath = filePath;
     ++listingGeneration;
@@ -144,13 +143,21 @@ Task FileMenu::DisplayFilesCo() {
         if (!StillListing(startingPath, generation)) co_return;
         // Skipped files cost no frame.
         if (!IsPictureExtension(file) || !gallery) continue;
+        // A file that could not be read at import is not offered, however small its header.
+        std::optional<uint64_t> length = files->FileSize(file);
+        if (length && *length > kMaxPictureFileBytes) continue;
         std::optional<Int2> size = gallery->ReadPictureSize(file);
         if (!size || size->x > kMaxPictureSide || size->y > kMaxPictureSide) continue;
 
-        TexturePtr thumb = gallery->LoadPicture(file, kThumbnailSize);
-        if (thumb) thumb->Apply();
         ListItem* item = AddRow(imagePrefab, file, index++, currentY);
-        item->ShowThumbnail(thumb);
+        item->pictureSize = *size;
+        item->FitThumbnail();
+        // Rows far below the view get their thumbnail once they are scrolled near it.
+        Band view{}, near{}, keep{};
+        if (!ViewBands(view, near, keep) || InBand(*item, near))
+            LoadThumbnail(*item);
+        else
+            item->DropThumbnail();
         if (std::find(selectedPaths.begin(), selectedPaths.end(), file) != selectedPaths.end())
             item->SetSelected(true);
         co_await WaitFrame{};
@@ -163,6 +170,82 @@ void FileMenu::ClearListItems() {
     for (ListItem* item : listItems)
         if (item && item->widget()) item->widget()->Destroy();
     listItems.clear();
+    withPixels.clear();
+}
+
+bool FileMenu::ViewBands(Band& view, Band& near, Band& keep) const {
+    const Widget* viewport = contentBox ? contentBox->parent() : nullptr;
+    if (!viewport) return false;
+    Rect r = viewport->screenRect();
+    float h = r.height();
+    if (h <= 0) return false;
+    // A screenful above and below is loaded ahead of scrolling; two are kept.
+    view = {r.min.y, r.max.y};
+    near = {r.min.y - h, r.max.y + h};
+    keep = {r.min.y - 2 * h, r.max.y + 2 * h};
+    return true;
+}
+
+bool FileMenu::InBand(const ListItem& item, const Band& band) const {
+    Rect r = item.widget()->screenRect();
+    return r.max.y > band.bottom && r.min.y < band.top;
+}
+
+void FileMenu::LoadThumbnail(ListItem& item) {
+    std::shared_ptr<GalleryBridge> gallery = Services::Get().gallery;
+    if (!gallery || !item.thumbnail) return;
+    // Asked for at the size it is shown at on this screen, never larger.
+    float scale = item.thumbnail->worldTransform().scale.x * engine().root().pixelsPerUnit();
+    Float2 shown = item.ThumbnailSize();
+    auto side = static_cast<int32_t>(std::ceil(std::max(shown.x, shown.y) * scale));
+    TexturePtr thumb;
+    if (Result<TexturePtr> loaded = gallery->LoadPicture(item.path, side); loaded) {
+        thumb = *loaded;
+        thumb->Apply();
+    } else if (thumbnailFailures.insert(item.path).second) {
+        // Once per listing: a row scrolled away and back asks again.
+        Log::Write("File browser: no thumbnail: " + loaded.error().message);
+    }
+    item.ShowThumbnail(thumb);
+    if (thumb) withPixels.push_back(&item);
+}
+
+void FileMenu::Update() {
+    Band view{}, near{}, keep{};
+    if (listItems.empty() || !ViewBands(view, near, keep)) return;
+    std::erase_if(withPixels, [&](ListItem* item) {
+        if (InBand(*item, keep)) return false;
+        item->DropThumbnail();
+        return true;
+    });
+
+    // Rows run down the screen, so the rows across a band are a range found by halving: from
+    // the first that reaches below its top to the first that lies wholly below its bottom.
+    using It = std::vector<ListItem*>::iterator;
+    auto rowsAcross = [&](const Band& band) -> std::pair<It, It> {
+        It from = std::partition_point(listItems.begin(), listItems.end(), [&](ListItem* item) {
+            return item->widget()->screenRect().min.y >= band.top;
+        });
+        It to = std::partition_point(from, listItems.end(), [&](ListItem* item) {
+            return item->widget()->screenRect().max.y > band.bottom;
+        });
+        return {from, to};
+    };
+    auto [nearFrom, nearTo] = rowsAcross(near);
+    auto [viewFrom, viewTo] = rowsAcross(view);
+    int budget = kThumbnailLoadsPerFrame;
+    auto load = [&](It from, It to) {
+        for (It it = from; it != to && budget > 0; ++it) {
+            ListItem& item = **it;
+            if (!item.thumbnail || item.thumbnailState != ListItem::Thumbnail::kNotLoaded) continue;
+            LoadThumbnail(item);
+            --budget;
+        }
+    };
+    // What is on screen first, then what lies below and above it.
+    load(viewFrom, viewTo);
+    load(viewTo, nearTo);
+    load(nearFrom, viewFrom);
 }
 
 void FileMenu::AddSelected(const std::string& path) {
@@ -219,7 +302,7 @@ void FileMenu::LoadImages() {
         if (!bytes) {
             // Gone or unreadable since it was listed: keep what came in, stay open.
             Log::Write("Import stopped at " + name + ": " + bytes.error().message);
-            ShowStatus("Could not import " + name + ": it can no longer be read", true);
+            ShowStatus("Could not read ", name, "", true);
             return;
         }
         // The size limit holds even for a file that grew since it was listed.
@@ -240,8 +323,14 @@ void FileMenu::LoadImages() {
 }
 
 void FileMenu::ShowStatus(const std::string& text, bool failed) {
+    ShowStatus(text, "", "", failed);
+}
+
+void FileMenu::ShowStatus(const std::string& before, const std::string& name,
+                          const std::string& after, bool failed) {
     if (!statusText) return;
-    statusText->text = text;
+    // One line in its box on every screen: a long name is shortened in its middle.
+    SetFittedText(*statusText, before, name, after);
     statusText->color = failed ? failureColor : statusColor;
 }
 

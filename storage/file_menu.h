@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,17 @@ class FileMenu : public Menu {
 public:
     // Pictures wider or taller than this are neither listed nor imported.
     static constexpr int32_t kMaxPictureSide = 256;
-    // The largest thumbnail the gallery is asked for.
-    static constexpr int32_t kThumbnailSize = 1024;
+    // Picture files longer than this are neither listed nor read.
+    static constexpr uint64_t kMaxPictureFileBytes = uint64_t{64} << 20;
+    // Thumbnails loaded in one frame for rows scrolled near the view, so a fling costs a few
+    // frames rather than one long one.
+    static constexpr int kThumbnailLoadsPerFrame = 4;
 
     // Called at the first opening.
     void Initialize() override;
+    // Called once per frame while open: loads the thumbnails of rows that came near the visible
+    // part of the list and lets go of those far from it.
+    void Update() override;
 
     void DisplayFiles();
     // The listing: folders first, then small pictures, one row per frame.
@@ -62,6 +69,8 @@ public:
     bool isLoading() const { return loading; }
     const std::vector<ListItem*>& rows() const { return listItems; }
     const std::vector<std::string>& selection() const { return selectedPaths; }
+    // The rows whose thumbnails hold pixels now.
+    const std::vector<ListItem*>& rowsWithPixels() const { return withPixels; }
 
 protected:
     // Called when the menu opens: no ticks, and the folder shown last is listed again.
@@ -72,9 +81,21 @@ protected:
     Policy policy() const override { return {.delaysCanvas = true}; }
 
 private:
+    // Pictures of this listing whose thumbnail could not be loaded, each logged once.
+    std::set<std::string> thumbnailFailures;
     ListItem* AddRow(ListItem* prefab, const std::string& path, int32_t index, float& currentY);
     bool StillListing(const std::string& startingPath, uint64_t generation) const;
+    // Where rows count as near the view (their thumbnails are loaded) and where they are kept,
+    // in screen layout units; without a viewport every row is near.
+    struct Band {
+        float bottom, top;
+    };
+    bool ViewBands(Band& view, Band& near, Band& keep) const;
+    bool InBand(const ListItem& item, const Band& band) const;
+    void LoadThumbnail(ListItem& item);
     void ShowStatus(const std::string& text, bool failed);
+    void ShowStatus(const std::string& before, const std::string& name, const std::string& after,
+                    bool failed);
     void ShowSelectionCount();
 
     int32_t depth = 0;
@@ -85,6 +106,7 @@ private:
     uint64_t listingGeneration = 0;
     std::vector<ListItem*> listItems;
     std::vector<std::string> selectedPaths;
+    std::vector<ListItem*> withPixels;
 };
 
 }  // namespace bw

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <set>
 
 #include "app/test_app.h"
 #include "platform/log.h"
+#include "platform/watched_fifo.h"
 #include "storage/list_item.h"
 #include "storage/save_load.h"
 #include "storage/save_menu.h"
@@ -188,8 +192,19 @@ TEST_F(FileMenuTest, BadFilesAreSkippedOrListedWithoutAThumbnail) {
     fs::create_directory(Real("h_folder.png"));
     PutPng(Real("i_good.png"), 16, 16);
 
+    std::vector<std::string> lines;
+    Log::Sink old = Log::SetSink([&](std::string_view l) { lines.emplace_back(l); });
     menu().Open();
     Finish();
+    Log::SetSink(old);
+    // Each listed picture without a thumbnail is logged once, with the decoder's reason.
+    for (const char* broken : {"a_truncated.png", "d_lying_small.png", "g_cut.jpg"}) {
+        auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with("File browser: no thumbnail: cannot show ") &&
+                   l.find(broken) != std::string::npos && l.rfind(": ") > l.find(broken);
+        });
+        EXPECT_EQ(said, 1) << broken;
+    }
     std::set<std::string> listed;
     for (ListItem* item : menu().rows())
         listed.insert(item->text->text);
@@ -231,6 +246,202 @@ TEST_F(FileMenuTest, APictureThatGrewSinceItWasListedIsSkippedAtImport) {
     EXPECT_EQ(app.editor().images[0]->size, (Int2{16, 16})) << "the starting frame stays";
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("grows.png"), std::string::npos);
+}
+
+TEST_F(FileMenuTest, AFileOverTheReadLimitIsNotListed) {
+    // Valid pictures with sparse padding: the header says 16 × 16, the file is too long to read.
+    PutPng(Real("over.png"), 16, 16);
+    fs::resize_file(Real("over.png"), FileMenu::kMaxPictureFileBytes + 1);
+    PutPng(Real("at.png"), 16, 16);
+    fs::resize_file(Real("at.png"), FileMenu::kMaxPictureFileBytes);
+    menu().Open();
+    Finish();
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"at.png"});
+    TapRow("at.png");
+    app.Tap("files.import");
+    EXPECT_FALSE(menu().isOpen()) << "what is listed can be imported";
+    EXPECT_EQ(app.Layer(0).bytes(), PatternPixels(16, 16, 1));
+}
+
+TEST_F(FileMenuTest, AFifoSwappedInAfterListingHoldsUpNeitherListingNorImport) {
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        PutPng(Real(name), 4, 4);
+    menu().Open();  // the files are listed now, their rows come one a frame
+    std::vector<std::string> early = RowNames();
+    ASSERT_LT(early.size(), 4u);
+    std::string late;
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        if (late.empty() && std::count(early.begin(), early.end(), name) == 0) late = name;
+    fs::remove(Real(late));
+    testing::WatchedFifo fifo(Real(late));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_TRUE(fifo.RunsWithoutWaiting([&] { Finish(); }));
+    std::vector<std::string> names = RowNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), late), 0) << "the FIFO is no picture";
+    EXPECT_EQ(names.size(), 3u);
+
+    // A ticked picture swapped for a FIFO stops the import there, as a vanished one does.
+    std::string ticked = names.front();
+    TapRow(ticked);
+    fs::remove(Real(ticked));
+    testing::WatchedFifo second(Real(ticked));
+    ASSERT_TRUE(second.made());
+    EXPECT_TRUE(second.RunsWithoutWaiting([&] { app.Tap("files.import"); }));
+    EXPECT_TRUE(menu().isOpen());
+    EXPECT_EQ(app.editor().images.size(), 1u);
+    EXPECT_EQ(menu().statusText->text, "Could not read " + ticked);
+}
+
+TEST(FileMenuSaveFolder, LeftoversOfCutShortExportsAreRemovedAndNeverListed) {
+    const std::string dead = "999999999";  // past the largest process id Linux hands out
+    testing::AppOptions options({1080, 2400}, true);
+    options.services = [&dead](Services& s) {
+        std::string album = s.persistentDataPath + "/Brackwen";
+        fs::create_directories(album);
+        PutPng(album + "/cat.png", 4, 4);
+        PutBytes(album + "/.cat.png." + dead + ".0.tmp", PngBytes(4, 4));
+        PutBytes(album + "/.walk_003.png." + dead + ".12.tmp", PngBytes(4, 4));
+        // Another running export's temporary stays where it is.
+        PutBytes(album + "/.dog.png." + std::to_string(::getpid()) + ".1.tmp", PngBytes(4, 4));
+    };
+    std::vector<std::string> lines;
+    Log::Sink old = Log::SetSink([&](std::string_view l) { lines.emplace_back(l); });
+    TestApp app(options);
+    Log::SetSink(old);
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(app.files().saveDir()))
+        names.insert(entry.path().filename().string());
+    std::string running = ".dog.png." + std::to_string(::getpid()) + ".1.tmp";
+    EXPECT_EQ(names, (std::set<std::string>{"cat.png", running}));
+    ASSERT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("2 unfinished") != l.npos; }),
+              1);
+
+    app.Settle();
+    FileMenu& menu = *app.scene().fileMenu;
+    menu.Open();
+    app.Frames(10);
+    ASSERT_EQ(menu.rows().size(), 1u);
+    EXPECT_EQ(menu.rows()[0]->text->text, "cat.png");
+}
+
+// A folder of many 256 × 256 pictures: only rows near the visible part of the list hold pixels,
+// each at the size it is shown, once.
+class FileMenuThumbnailTest : public FileMenuTest {
+protected:
+    static constexpr int kPictures = 60;
+    void MakeFolder() {
+        Bytes picture = PngBytes(256, 256, 5);
+        for (int i = 0; i < kPictures; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "p%02d.png", i);
+            PutBytes(Real(name), picture);
+        }
+    }
+    void ListAll() {
+        menu().Open();
+        app.Frames(kPictures + 5);
+        ASSERT_EQ(menu().rows().size(), static_cast<size_t>(kPictures));
+    }
+    // Rows whose thumbnail is loaded, by index.
+    std::vector<int> WithPixels() {
+        std::vector<int> out;
+        for (ListItem* item : menu().rows())
+            if (item->thumbnail->texture) out.push_back(item->index);
+        return out;
+    }
+    // Whether a row lies within `screens` viewport heights of the visible part.
+    bool Within(const ListItem& item, float screens) {
+        Rect view = menu().contentBox->parent()->screenRect();
+        Rect row = item.widget()->screenRect();
+        float h = view.height();
+        return row.max.y > view.min.y - screens * h && row.min.y < view.max.y + screens * h;
+    }
+};
+
+TEST_F(FileMenuThumbnailTest, OnlyRowsNearTheViewHoldPixelsAtTheSizeShown) {
+    MakeFolder();
+    ListAll();
+    std::vector<int> loaded = WithPixels();
+    ASSERT_FALSE(loaded.empty());
+    EXPECT_LT(loaded.size(), static_cast<size_t>(kPictures) / 2);
+    for (ListItem* item : menu().rows()) {
+        SCOPED_TRACE(item->index);
+        bool has = item->thumbnail->texture != nullptr;
+        if (Within(*item, 0)) {
+            EXPECT_TRUE(has) << "rows on screen show their picture";
+        }
+        if (!Within(*item, 1)) {
+            EXPECT_FALSE(has) << "rows far off screen hold no pixels";
+        }
+        EXPECT_EQ(item->thumbnail->active(), has);
+        EXPECT_EQ(item->placeholder->active(), !has);
+        if (!has) continue;
+        // 70 units at 1.5 pixels a unit, the picture's 256 × 256 scaled down to it.
+        const PixelTexture& t = *item->thumbnail->texture;
+        EXPECT_EQ(t.size(), Int2(105, 105));
+        EXPECT_TRUE(t.frozen());
+        EXPECT_EQ(&t.bytes(), &t.appliedBytes()) << "kept once";
+        EXPECT_EQ(item->thumbnail->sizeDelta, (Float2{70, 70}));
+    }
+    EXPECT_EQ(menu().rowsWithPixels().size(), loaded.size());
+
+    // Scrolled to the end, the last rows load within a few frames and the first let go.
+    Widget& content = *menu().contentBox;
+    float viewHeight = content.parent()->size().y;
+    content.anchoredPosition.y = content.size().y - viewHeight;
+    app.Frames(12);
+    for (ListItem* item : menu().rows()) {
+        SCOPED_TRACE(item->index);
+        bool has = item->thumbnail->texture != nullptr;
+        if (Within(*item, 0)) {
+            EXPECT_TRUE(has);
+        }
+        if (!Within(*item, 2)) {
+            EXPECT_FALSE(has);
+        }
+    }
+    EXPECT_NE(menu().rows().back()->thumbnail->texture, nullptr);
+    EXPECT_EQ(menu().rows().front()->thumbnail->texture, nullptr);
+
+    // Back at the top, the first row is shown again.
+    content.anchoredPosition.y = 0;
+    app.Frames(12);
+    EXPECT_NE(menu().rows().front()->thumbnail->texture, nullptr);
+    EXPECT_EQ(menu().rows().back()->thumbnail->texture, nullptr);
+}
+
+TEST(FileMenuThumbnailSize, FollowsTheScreen) {
+    struct Case {
+        Int2 screen;
+        Int2 texture;
+    };
+    // The 70-unit box at 720 ÷ screen width units a pixel; small pictures stay as they are.
+    const Case cases[] = {{{720, 1280}, {70, 70}},
+                          {{1080, 2400}, {105, 105}},
+                          {{480, 800}, {47, 47}},
+                          {{1600, 2560}, {156, 156}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y);
+        TestApp app(testing::AppOptions(c.screen, true));
+        app.Settle();
+        PutPng(app.files().saveDir() + "/big.png", 256, 256);
+        PutPng(app.files().saveDir() + "/wide.png", 256, 64);
+        PutPng(app.files().saveDir() + "/small.png", 12, 12);
+        FileMenu& menu = *app.scene().fileMenu;
+        menu.Open();
+        app.Frames(5);
+        ASSERT_EQ(menu.rows().size(), 3u);
+        for (ListItem* item : menu.rows()) {
+            ASSERT_NE(item->thumbnail->texture, nullptr) << item->path;
+            Int2 size = item->thumbnail->texture->size();
+            Int2 want = c.texture;
+            if (item->text->text == "wide.png")
+                want = {c.texture.x, (c.texture.x * 64 + 128) / 256};
+            if (item->text->text == "small.png") want = {12, 12};
+            EXPECT_EQ(size, want) << item->path;
+        }
+    }
 }
 
 TEST_F(FileMenuTest, UpStopsAtTheRoot) {
@@ -381,7 +592,7 @@ TEST_F(FileMenuTest, AFileGoneSinceListingStopsTheImportThere) {
     EXPECT_EQ(e.currentSize, (Int2{16, 16}));
     EXPECT_TRUE(menu().isOpen());
     EXPECT_TRUE(e.covered);
-    EXPECT_EQ(menu().statusText->text, "Could not import B.png: it can no longer be read");
+    EXPECT_EQ(menu().statusText->text, "Could not read B.png");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("B.png"), std::string::npos) << lines[0];
 }
@@ -550,6 +761,7 @@ TEST_F(FileMenuAndroidTest, ExportedPicturesComeBackThroughTheBrowser) {
     app.backend().Type("walk");
     app.Frames(1);
     app.Tap("save.export");
+    app.Frames(2);  // a picture a frame
     ASSERT_FALSE(app.scene().saveMenu->isOpen());
     EXPECT_TRUE(fs::exists(Sdcard() + "/DCIM/Brackwen/walk_000.png"));
     EXPECT_TRUE(fs::exists(Sdcard() + "/DCIM/Brackwen/walk_001.png"));

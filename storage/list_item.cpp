@@ -38,6 +38,9 @@ std::unique_ptr<Component> ListItem::CloneFor(const CloneMap& map) const {
     copy->fileMenu = fileMenu;
     copy->onPress = onPress;
     copy->placeholder = Remap(placeholder, map);
+    copy->thumbnailState = thumbnailState;
+    copy->pictureSize = pictureSize;
+    copy->thumbnailBox_ = thumbnailBox_;
     return copy;
 }
 
@@ -55,17 +58,41 @@ void ListItem::SetSelected(bool newSelected) {
         fileMenu->RemoveSelected(path);
 }
 
+Float2 ListItem::ThumbnailSize() const {
+    if (!thumbnail) return {};
+    // The template's size is the box; a picture that is not square keeps its shape inside it.
+    Float2 box = thumbnailBox_.x > 0 ? thumbnailBox_ : thumbnail->sizeDelta;
+    Int2 shape = pictureSize;
+    if ((shape.x <= 0 || shape.y <= 0) && thumbnail->texture) shape = thumbnail->texture->size();
+    if (shape.x <= 0 || shape.y <= 0) return box;
+    float w = static_cast<float>(shape.x), h = static_cast<float>(shape.y);
+    float fit = std::min(box.x / w, box.y / h);
+    return {w * fit, h * fit};
+}
+
+void ListItem::FitThumbnail() {
+    if (!thumbnail) return;
+    if (thumbnailBox_.x <= 0) thumbnailBox_ = thumbnail->sizeDelta;
+    thumbnail->sizeDelta = ThumbnailSize();
+}
+
 void ListItem::ShowThumbnail(TexturePtr texture) {
+    thumbnailState = texture ? Thumbnail::kShown : Thumbnail::kFailed;
     if (placeholder) placeholder->SetActive(!texture);
     if (!thumbnail) return;
     thumbnail->SetActive(texture != nullptr);
     if (!texture) return;
-    // The template's size is the box; a picture that is not square keeps its shape inside it.
-    Float2 box = thumbnail->sizeDelta;
-    float w = static_cast<float>(texture->width()), h = static_cast<float>(texture->height());
-    float fit = std::min(box.x / w, box.y / h);
-    thumbnail->sizeDelta = {w * fit, h * fit};
+    if (pictureSize.x <= 0 || pictureSize.y <= 0) pictureSize = texture->size();
     thumbnail->texture = std::move(texture);
+    FitThumbnail();
+}
+
+void ListItem::DropThumbnail() {
+    thumbnailState = Thumbnail::kNotLoaded;
+    if (placeholder) placeholder->SetActive(true);
+    if (!thumbnail) return;
+    thumbnail->texture = nullptr;
+    thumbnail->SetActive(false);
 }
 
 }  // namespace bw

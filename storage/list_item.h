@@ -7,6 +7,7 @@
 
 #include "platform/engine.h"
 #include "platform/pixel_texture.h"
+#include "platform/types.h"
 
 namespace bw {
 
@@ -29,6 +30,18 @@ public:
     void SetSelected(bool newSelected);
     // Shows the picture fitted inside the thumbnail's box, or the placeholder without one.
     void ShowThumbnail(TexturePtr texture);
+    // Lets the thumbnail's pixels go; the placeholder stands in until it is loaded again.
+    void DropThumbnail();
+    // The box the picture is shown in, in layout units, with the picture's shape.
+    Float2 ThumbnailSize() const;
+    // Gives the thumbnail view that size, before or after its picture is loaded.
+    void FitThumbnail();
+
+    // Whether a picture row's thumbnail is not loaded (yet, or any more), shown, or unreadable.
+    enum class Thumbnail { kNotLoaded, kShown, kFailed };
+    Thumbnail thumbnailState = Thumbnail::kNotLoaded;
+    // The picture's size from its header, which shapes the thumbnail before it is loaded.
+    Int2 pictureSize;
 
     int32_t index = 0;
     int32_t height = 90;
@@ -43,6 +56,10 @@ public:
     // thumbnail that could not be loaded.
     std::function<void(ListItem&)> onPress;
     Widget* placeholder = nullptr;
+
+private:
+    // The thumbnail view's size as the template has it: the box pictures are fitted into.
+    Float2 thumbnailBox_;
 };
 
 }  // namespace bw

@@ -1,6 +1,7 @@
 #include "storage/save_load.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/log.h"
@@ -36,10 +37,18 @@ void SaveLoad::Initialize() {
         saveDepth = 1;
     }
     externalDepth = 0;
-    if (s.files && !s.files->FolderExists(savePath)) {
+    if (!s.files) return;
+    if (!s.files->FolderExists(savePath)) {
         if (Status made = s.files->CreateFolder(savePath); !made)
             Log::Write("Could not create the save folder " + savePath + ": " +
                        made.error().message);
+        return;
+    }
+    // An export killed part-way leaves its temporary beside the picture it was writing.
+    if (int removed = s.files->RemoveLeftoverTemporaries(savePath); removed > 0) {
+        Log::Write("Removed " + std::to_string(removed) +
+                   (removed == 1 ? " unfinished file" : " unfinished files") +
+                   " left in the save folder by an export that was cut short");
     }
 }
 

@@ -1,22 +1,20 @@
 #include "storage/save_menu.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
+#include "platform/services.h"
+#include "platform/text_fit.h"
 #include "platform/unicode.h"
 #include "platform/widgets.h"
 #include "storage/save_load.h"
 
 namespace bw {
 namespace {
-
-// The last piece of a path, after "…/", short enough for one line of the panel.
-std::string ShortFolder(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return "\u2026/" + (slash == std::string::npos ? path : path.substr(slash + 1));
-}
 
 // Error messages end with the system's reason after the last ": "; the panel shows only that.
 std::string ShortReason(const std::string& message) {
@@ -33,6 +31,18 @@ void SaveMenu::Initialize() {
 void SaveMenu::OnOpen() {
     UpdateSaveButtons();
     UpdatePreview();
+}
+
+void SaveMenu::OnClose() {
+    if (exporting_) {
+        // Like a failed step: what was written stays, the rest is not written.
+        Log::Write("Export stopped after " + std::to_string(stepsDone_) + " of " +
+                   std::to_string(stepCount_) + " steps: the menu was closed");
+        ShowStatus("Export stopped after " + std::to_string(stepsDone_) + " of " +
+                       std::to_string(stepCount_),
+                   true);
+        EndExport();
+    }
 }
 
 std::string SaveMenu::SafeName(const std::string& text) {
@@ -53,10 +63,11 @@ void SaveMenu::OnChange(const std::string&) {
 }
 
 void SaveMenu::UpdateSaveButtons() {
-    // On the typed text, not the safe name: "!!!" still exports, as ".png".
+    // On the typed text, not the safe name: "!!!" still exports, as ".png". No second export
+    // starts while one is going.
     bool any = nameInput && !nameInput->text().empty();
     for (Button* b : saveButtons)
-        if (b) b->interactable = any;
+        if (b) b->interactable = any && !exporting_;
 }
 
 std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, size_t frameCount) {
@@ -67,24 +78,60 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
 }
 
 void SaveMenu::SaveImages() {
-    // The frame list cannot change while the menu covers the canvas; a copy keeps it steady
-    // even so.
-    const std::vector<ImagePtr> frames = editor->images;
-    for (size_t i = 0; i < frames.size(); ++i) {
-        std::string file = FileNameFor(saveName, i, frames.size()) + ".png";
-        Status saved = SaveLoad::SaveImage(*frames[i], FileNameFor(saveName, i, frames.size()));
-        if (!saved) {
-            // What was written stays; the menu stays open so the user can try again.
-            Log::Write("Export stopped at " + file + ": " + saved.error().message);
-            ShowStatus("Could not save " + file + ": " + ShortReason(saved.error().message), true);
-            return;
+    // The frames as they are now; the list cannot change while the menu covers the canvas, and
+    // the export holds them even so.
+    RunExport(std::make_unique<PngFramesExport>(editor->images, saveName));
+}
+
+void SaveMenu::RunExport(std::unique_ptr<ExportJob> job) {
+    if (!job || exporting_) return;
+    exporting_ = true;
+    stepsDone_ = 0;
+    stepCount_ = job->StepCount();
+    UpdateSaveButtons();
+    StartTask(ExportCo(std::move(job), ++exportGeneration_));
+}
+
+Task SaveMenu::ExportCo(std::unique_ptr<ExportJob> job, uint64_t generation) {
+    auto stillRunning = [this, generation] {
+        return exporting_ && generation == exportGeneration_;
+    };
+    auto fail = [&](const std::string& file, const Error& error) {
+        // What was written stays; the menu stays open so the user can try again.
+        Log::Write("Export stopped at " + file + ": " + error.message);
+        ShowStatus("Could not save ", file, ": " + ShortReason(error.message), true);
+        EndExport();
+    };
+    const size_t count = job->StepCount();
+    for (size_t step = 0; step < count; ++step) {
+        if (!stillRunning()) co_return;
+        if (count > 1) {
+            ShowStatus(
+                "Exporting " + std::to_string(step + 1) + " of " + std::to_string(count) + ": ",
+                job->FileFor(step), "", false);
         }
+        if (Status done = job->RunStep(step); !done) {
+            fail(job->FileFor(step), done.error());
+            co_return;
+        }
+        stepsDone_ = step + 1;
+        // One step a frame: the frame after this one shows the progress line.
+        if (step + 1 < count) co_await WaitFrame{};
     }
-    size_t n = frames.size();
-    ShowStatus("Saved " + std::to_string(n) + (n == 1 ? " picture" : " pictures") + " to " +
-                   ShortFolder(SaveLoad::savePath),
-               false);
+    if (!stillRunning()) co_return;
+    if (Status finished = job->Finish(); !finished) {
+        fail(job->FileFor(count > 0 ? count - 1 : 0), finished.error());
+        co_return;
+    }
+    EndExport();
+    ShowStatus(job->DoneText(), false);
     Close();
+}
+
+void SaveMenu::EndExport() {
+    exporting_ = false;
+    ++exportGeneration_;
+    UpdateSaveButtons();
 }
 
 void SaveMenu::SaveProject() {}
@@ -93,22 +140,28 @@ void SaveMenu::UpdatePreview() {
     if (!previewText) return;
     size_t n = editor ? editor->images.size() : 0;
     if (!nameInput || nameInput->text().empty() || n == 0) {
-        previewText->text = "Type a name to export";
+        SetFittedText(*previewText, "Type a name to export");
         return;
     }
-    std::string first = FileNameFor(saveName, 0, n) + ".png";
-    if (n == 1)
-        previewText->text = "Writes " + first;
-    else if (n == 2)
-        previewText->text = "Writes " + first + " and " + FileNameFor(saveName, 1, n) + ".png";
-    else
-        previewText->text =
-            "Writes " + first + " \u2026 " + FileNameFor(saveName, n - 1, n) + ".png";
+    // The name, shortened alike in both file names where the line needs it.
+    auto line = [n](const std::string& name) {
+        std::string first = FileNameFor(name, 0, n) + ".png";
+        if (n == 1) return "Writes " + first;
+        std::string last = FileNameFor(name, n - 1, n) + ".png";
+        return "Writes " + first + (n == 2 ? " and " : " \u2026 ") + last;
+    };
+    SetFittedText(*previewText, saveName, line, Services::Get().text.get());
 }
 
 void SaveMenu::ShowStatus(const std::string& text, bool failed) {
+    ShowStatus(text, "", "", failed);
+}
+
+void SaveMenu::ShowStatus(const std::string& before, const std::string& file,
+                          const std::string& after, bool failed) {
     if (!statusText) return;
-    statusText->text = text;
+    // One line in its box on every screen: a long file name is shortened in its middle.
+    SetFittedText(*statusText, before, file, after);
     statusText->color = failed ? failureColor : statusColor;
 }
 

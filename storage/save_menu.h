@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/task.h"
 #include "platform/types.h"
+#include "storage/export_job.h"
 #include "ui/menu.h"
 
 namespace bw {
@@ -21,8 +24,13 @@ public:
 
     // Called when the name field's text changes; reads the field, not the argument.
     void OnChange(const std::string& newValue);
-    // Called by the export button: writes every frame, then closes unless a file failed.
+    // Called by the export button: writes every frame as PNG, a frame per displayed frame, then
+    // closes unless a file failed.
     void SaveImages();
+    // Runs an export of any kind a step per frame, with a progress line; closes when it is done
+    // and stays open, saying what failed, when a step fails. Closing the menu stops it.
+    void RunExport(std::unique_ptr<ExportJob> job);
+    bool exporting() const { return exporting_; }
     // Called by a project-save button; there is no project format.
     void SaveProject();
     void UpdateSaveButtons();
@@ -45,12 +53,25 @@ public:
 protected:
     // Called when the menu opens: the buttons and the file names follow the kept name.
     void OnOpen() override;
+    // Called when the menu closes: an export still going stops at the frame it reached.
+    void OnClose() override;
     // It delays canvas input when it closes and shows the banner where that hides.
     Policy policy() const override { return {.delaysCanvas = true, .showsBanner = true}; }
 
 private:
+    Task ExportCo(std::unique_ptr<ExportJob> job, uint64_t generation);
+    // Ends the export in progress (if any): the steps done stay done.
+    void EndExport();
     void UpdatePreview();
     void ShowStatus(const std::string& text, bool failed);
+    void ShowStatus(const std::string& before, const std::string& file, const std::string& after,
+                    bool failed);
+
+    bool exporting_ = false;
+    // Counts exports, so a step of one that was stopped never runs after another started.
+    uint64_t exportGeneration_ = 0;
+    size_t stepsDone_ = 0;
+    size_t stepCount_ = 0;
 };
 
 }  // namespace bw

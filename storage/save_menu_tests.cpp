@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 
 #include "app/test_app.h"
 #include "platform/log.h"
@@ -66,10 +70,17 @@ protected:
         EXPECT_TRUE(t) << name;
         return t ? (*t)->bytes() : std::vector<uint8_t>{};
     }
+    // Runs frames until the export in progress is over; an export takes a frame a picture.
+    void FinishExport() {
+        for (int i = 0; i < 1000 && menu().exporting(); ++i)
+            app.Frames(1);
+        EXPECT_FALSE(menu().exporting());
+    }
     void Export(const std::string& text) {
         menu().Open();
         field().SetText(text);
         menu().SaveImages();
+        FinishExport();
     }
 
     TestApp app;
@@ -169,6 +180,7 @@ TEST_F(SaveMenuTest, OneFrameGetsNoNumberSeveralGetThreeDigits) {
         field().SetText(c.typed);
         EXPECT_EQ(menu().previewText->text, c.preview);
         menu().SaveImages();
+        FinishExport();
         EXPECT_FALSE(menu().isOpen());
         EXPECT_EQ(Names(saveDir()), c.files);
         for (int i = 0; i < c.frames; ++i)
@@ -236,11 +248,132 @@ TEST_F(SaveMenuTest, AFailedWriteStopsAtThatFrameAndKeepsTheEarlierFiles) {
     ASSERT_EQ(log.lines.size(), 1u);
 
     // The next try, with room again, writes everything and closes.
+    EXPECT_TRUE(exportButton().interactable) << "a failed export can be tried again";
     menu().SaveImages();
+    FinishExport();
     EXPECT_FALSE(menu().isOpen());
     EXPECT_EQ(Names(saveDir()).size(), 4u);
     EXPECT_EQ(status(), "Saved 4 pictures to \u2026/Brackwen");
     EXPECT_EQ(menu().statusText->color, menu().statusColor);
+}
+
+TEST_F(SaveMenuTest, ALongExportWritesAPictureAFrameUnderAProgressLine) {
+    UseFrames(5, 50);
+    menu().Open();
+    field().SetText("cat");
+    menu().SaveImages();
+    for (int written = 1; written <= 5; ++written) {
+        SCOPED_TRACE(written);
+        EXPECT_EQ(Names(saveDir()).size(), static_cast<size_t>(written));
+        if (written < 5) {
+            EXPECT_TRUE(menu().isOpen());
+            EXPECT_TRUE(menu().exporting());
+            EXPECT_FALSE(exportButton().interactable) << "no second export meanwhile";
+            char file[32];
+            std::snprintf(file, sizeof file, "cat_%03d.png", written - 1);
+            EXPECT_EQ(status(), "Exporting " + std::to_string(written) + " of 5: " + file);
+            EXPECT_EQ(menu().statusText->color, menu().statusColor);
+        }
+        app.Frames(1);
+    }
+    EXPECT_FALSE(menu().isOpen());
+    EXPECT_EQ(status(), "Saved 5 pictures to \u2026/Brackwen");
+    EXPECT_TRUE(exportButton().interactable);
+    for (int i = 0; i < 5; ++i) {
+        char file[32];
+        std::snprintf(file, sizeof file, "cat_%03d.png", i);
+        EXPECT_EQ(Saved(file), PatternPixels(3, 2, static_cast<uint8_t>(50 + i)));
+    }
+}
+
+TEST_F(SaveMenuTest, ClosingTheMenuStopsAnExportAndKeepsWhatWasWritten) {
+    UseFrames(5);
+    CapturedLog log;
+    app.Tap("open.save");
+    field().SetText("cat");
+    app.Tap("save.export");
+    ASSERT_TRUE(menu().exporting());
+    app.Tap("save.close");  // pressed and released over three frames: three more pictures at most
+    EXPECT_FALSE(menu().isOpen());
+    EXPECT_FALSE(menu().exporting());
+    size_t written = Names(saveDir()).size();
+    ASSERT_GE(written, 1u);
+    ASSERT_LT(written, 5u);
+    app.Frames(10);
+    EXPECT_EQ(Names(saveDir()).size(), written) << "nothing more is written";
+    EXPECT_EQ(status(), "Export stopped after " + std::to_string(written) + " of 5");
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& l) { return l.find("Export stopped") == 0; }),
+              1);
+    // It can be started again, and then runs to its end.
+    app.Frames(12);
+    Export("cat");
+    EXPECT_EQ(Names(saveDir()).size(), 5u);
+    EXPECT_FALSE(menu().isOpen());
+}
+
+TEST_F(SaveMenuTest, AnExportOntoAFifoOrALinkIsRefusedAndLeavesIt) {
+    UseFrames(1);
+    ASSERT_EQ(::mkfifo((saveDir() + "/pipe.png").c_str(), 0600), 0);
+    testing::PutBytes(saveDir() + "/elsewhere.txt", {'k'});
+    fs::create_symlink(saveDir() + "/elsewhere.txt", saveDir() + "/link.png");
+    CapturedLog log;
+    for (const char* name : {"pipe", "link"}) {
+        SCOPED_TRACE(name);
+        Export(name);
+        EXPECT_TRUE(menu().isOpen());
+    }
+    EXPECT_EQ(status(), "Could not save link.png: it is a symbolic link");
+    ASSERT_EQ(log.lines.size(), 2u);
+    EXPECT_NE(log.lines[0].find("pipe.png: not a regular file: it is a FIFO"), std::string::npos)
+        << log.lines[0];
+    EXPECT_TRUE(fs::is_fifo(saveDir() + "/pipe.png"));
+    EXPECT_TRUE(fs::is_symlink(saveDir() + "/link.png"));
+    EXPECT_EQ(GetBytes(saveDir() + "/elsewhere.txt"), Bytes{'k'});
+}
+
+// Another kind of export, as an animated GIF would be: steps that build, a file written at the
+// end. It runs in the same task, under the same progress line and failure rule.
+class BuildThenWriteExport : public ExportJob {
+public:
+    BuildThenWriteExport(size_t steps, std::vector<std::string>& calls, bool finishFails)
+        : steps_(steps), calls_(calls), finishFails_(finishFails) {}
+    size_t StepCount() const override { return steps_; }
+    Status RunStep(size_t step) override {
+        calls_.push_back("step " + std::to_string(step));
+        return {};
+    }
+    Status Finish() override {
+        calls_.push_back("finish");
+        if (finishFails_) return Error{"cannot write anim.gif: No space left on device"};
+        return {};
+    }
+    std::string FileFor(size_t) const override { return "anim.gif"; }
+    std::string DoneText() const override { return "Saved anim.gif"; }
+
+private:
+    size_t steps_;
+    std::vector<std::string>& calls_;
+    bool finishFails_;
+};
+
+TEST_F(SaveMenuTest, OtherExportKindsRunInTheSameTask) {
+    for (bool finishFails : {false, true}) {
+        SCOPED_TRACE(finishFails ? "the end fails" : "all goes well");
+        std::vector<std::string> calls;
+        menu().Open();
+        field().SetText("anim");
+        menu().RunExport(std::make_unique<BuildThenWriteExport>(3, calls, finishFails));
+        EXPECT_EQ(calls, std::vector<std::string>{"step 0"});
+        EXPECT_EQ(status(), "Exporting 1 of 3: anim.gif");
+        FinishExport();
+        EXPECT_EQ(calls, (std::vector<std::string>{"step 0", "step 1", "step 2", "finish"}));
+        EXPECT_EQ(menu().isOpen(), finishFails);
+        EXPECT_EQ(status(), finishFails ? "Could not save anim.gif: No space left on device"
+                                        : "Saved anim.gif");
+        menu().Close();
+        app.Frames(12);
+    }
 }
 
 TEST_F(SaveMenuTest, TheNameSurvivesClosingAndSaveProjectDoesNothing) {

@@ -159,6 +159,10 @@ public:
         written.push_back(p);
         return inner_->WriteFile(p, bytes);
     }
+    std::optional<uint64_t> FileSize(const std::string& p) override { return inner_->FileSize(p); }
+    int RemoveLeftoverTemporaries(const std::string& p) override {
+        return inner_->RemoveLeftoverTemporaries(p);
+    }
     bool FileExists(const std::string& p) override { return inner_->FileExists(p); }
     Status DeleteFile(const std::string& p) override { return inner_->DeleteFile(p); }
     bool FolderExists(const std::string& p) override { return inner_->FolderExists(p); }
@@ -207,6 +211,12 @@ public:
     Status WriteFile(const std::string& p, const Bytes& b) override {
         return inner_.WriteFile(Real(p), b);
     }
+    std::optional<uint64_t> FileSize(const std::string& p) override {
+        return inner_.FileSize(Real(p));
+    }
+    int RemoveLeftoverTemporaries(const std::string& p) override {
+        return inner_.RemoveLeftoverTemporaries(Real(p));
+    }
     bool FileExists(const std::string& p) override { return inner_.FileExists(Real(p)); }
     Status DeleteFile(const std::string& p) override {
         deleted.push_back(p);
@@ -241,7 +251,7 @@ public:
     std::optional<Int2> ReadPictureSize(const std::string& p) override {
         return desktop_.ReadPictureSize(files_->Real(p));
     }
-    TexturePtr LoadPicture(const std::string& p, int32_t maxSize) override {
+    Result<TexturePtr> LoadPicture(const std::string& p, int32_t maxSize) override {
         return desktop_.LoadPicture(files_->Real(p), maxSize);
     }
 

@@ -123,7 +123,8 @@ class Files(unittest.TestCase):
         lines += ["tap open.files", "frames 6", "tap files.row.0", "tap files.row.1",
                   "tap files.import", "frames 12"]
         lines += ["tap open.save", "tap save.name"] + ["key backspace"] * 4
-        lines += ["frames 1", "type all", "frames 1", "tap save.export", "frames 2"]
+        # An export writes a picture a frame.
+        lines += ["frames 1", "type all", "frames 1", "tap save.export", "frames 6"]
         table, _ = self.run_script(lines)
 
         white = rgba_rows({(x, 14): WHITE for x in range(1, 6)})

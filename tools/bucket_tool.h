@@ -5,7 +5,6 @@
 
 #include "platform/types.h"
 #include "tools/pixel_tool.h"
-#include "tools/spot_queue.h"
 
 namespace bw {
 
@@ -16,18 +15,19 @@ public:
     void OnFirstTouch(ToolHost& host, Int2 pos) override;
 
 private:
-    // Pixels each run may paint; it bounds the recursion to one more step than this.
-    static constexpr int32_t kRunBudget = 128;
-
-    void PaintPixel(Int2 pos, Rgba startColor);
-    size_t IndexOf(Int2 pos) const {
-        return static_cast<size_t>(pos.y) * static_cast<size_t>(width) + static_cast<size_t>(pos.x);
-    }
+    // Paints the area row by row: each span of start-coloured pixels at once, the rows above
+    // and below it searched for spans still to paint. An explicit stack keeps the depth bounded
+    // whatever the area's shape.
+    void FillSpans(Int2 pos, Rgba startColor);
 
     // Working copy of the layer, kept until the next fill replaces it.
     std::vector<Rgba> pixels;
-    SpotQueue contSpots;
-    int32_t remainingSpread = 0;
+    // Spans waiting to be searched: a row and the first and last column of the span that led
+    // there.
+    struct Seed {
+        int32_t y, x0, x1;
+    };
+    std::vector<Seed> seeds;
     // Fixed for one fill.
     int32_t width = 0;
     int32_t height = 0;

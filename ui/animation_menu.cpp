@@ -23,16 +23,18 @@ Float2 Scaled(Int2 canvas, float side) {
 }
 
 // Gives each clone of the template its own names: "base" becomes "base.N", and "base.part"
-// becomes "base.N.part", so scripts can tell the thumbnails apart.
-void NameClone(Widget& clone, const std::string& base, int index) {
+// becomes "base.N.part", so scripts can tell the thumbnails apart. A clone already named for
+// another index is renamed.
+void NameClone(Widget& clone, const std::string& base, int index, int oldIndex = -1) {
     if (base.empty()) return;
     std::string name = base + "." + std::to_string(index);
-    std::string prefix = base + ".";
+    std::string from = oldIndex < 0 ? base : base + "." + std::to_string(oldIndex);
+    std::string prefix = from + ".";
     clone.ForEach([&](Widget& w) {
-        if (w.name() == base)
+        if (w.name() == from)
             w.SetName(name);
         else if (w.name().starts_with(prefix))
-            w.SetName(name + w.name().substr(base.size()));
+            w.SetName(name + w.name().substr(from.size()));
     });
 }
 
@@ -57,48 +59,67 @@ void AnimationMenu::OnClose() {
 void AnimationMenu::DisplayImages() {
     ClearImages();
     if (!imagePrefab) return;
+    const int n = static_cast<int>(editor->images.size());
+    images.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        if (AnimationImage* image = BuildThumbnail(i)) images.push_back(image);
+    LayOutStripEnd();
+}
+
+AnimationImage* AnimationMenu::BuildThumbnail(int i) {
     Widget* prefab = imagePrefab->widget();
-    const std::vector<ImagePtr>& frames = editor->images;
-    const int n = static_cast<int>(frames.size());
-    for (int i = 0; i < n; ++i) {
-        const StoredImage& frame = *frames[static_cast<size_t>(i)];
-        float x = static_cast<float>(kPitch * i);
-        Widget* clone = prefab->Clone(prefab->parent());
-        NameClone(*clone, prefab->name(), i);
-        clone->SetActive(true);
-        clone->anchoredPosition = {x + static_cast<float>(kMargin), 0};
-        clone->localScale = {1, 1};
+    const StoredImage& frame = *editor->images[static_cast<size_t>(i)];
+    Widget* clone = prefab->Clone(prefab->parent());
+    NameClone(*clone, prefab->name(), i);
+    clone->SetActive(true);
+    clone->localScale = {1, 1};
 
-        auto* image = clone->GetComponent<AnimationImage>();
-        if (!image) continue;
-        image->animationMenu = this;
-        image->index = i;
-        image->size = frame.size;
+    clone->anchoredPosition = {static_cast<float>(kPitch * i + kMargin), 0};
 
-        Int2 canvas = PixelEditor::GetCanvasSize(image->size);
-        Log::Write(PairKey(canvas.x, canvas.y));
-        Float2 layerSize = Scaled(canvas, kThumbSide);
-        if (image->backdrop) image->backdrop->SetSize(layerSize);
+    auto* image = clone->GetComponent<AnimationImage>();
+    if (!image) return nullptr;
+    image->animationMenu = this;
+    image->index = i;
+    image->size = frame.size;
 
-        int count = 0;
-        for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
-            TextureView* view = image->layers[static_cast<size_t>(k)];
-            const ImageLayer* layer = frame.layers[static_cast<size_t>(k)].get();
-            if (!view) continue;
-            if (layer) {
-                // Shown whatever the layer's visible flag: the strip shows what the frame holds.
-                view->SetActive(true);
-                view->texture = layer->tex;
-                if (image->layerIndicator) image->layerIndicator->texture = layer->tex;
-                view->SetSize(layerSize);
-                ++count;
-            } else {
-                view->SetActive(false);
-            }
+    Int2 canvas = PixelEditor::GetCanvasSize(image->size);
+    Log::Write(PairKey(canvas.x, canvas.y));
+    Float2 layerSize = Scaled(canvas, kThumbSide);
+    if (image->backdrop) image->backdrop->SetSize(layerSize);
+
+    int count = 0;
+    for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
+        TextureView* view = image->layers[static_cast<size_t>(k)];
+        const ImageLayer* layer = frame.layers[static_cast<size_t>(k)].get();
+        if (!view) continue;
+        if (layer) {
+            // Shown whatever the layer's visible flag: the strip shows what the frame holds.
+            view->SetActive(true);
+            view->texture = layer->tex;
+            if (image->layerIndicator) image->layerIndicator->texture = layer->tex;
+            view->SetSize(layerSize);
+            ++count;
+        } else {
+            view->SetActive(false);
         }
-        if (image->layerIndicator) image->layerIndicator->SetActive(count > 1);
-        images.push_back(image);
     }
+    if (image->layerIndicator) image->layerIndicator->SetActive(count > 1);
+    return image;
+}
+
+void AnimationMenu::PlaceThumbnail(AnimationImage& image, int i) {
+    if (image.index != i) NameClone(*image.widget(), imagePrefab->widget()->name(), i, image.index);
+    image.index = i;
+    image.widget()->anchoredPosition = {static_cast<float>(kPitch * i + kMargin), 0};
+}
+
+void AnimationMenu::PlaceFrom(size_t first) {
+    for (size_t i = first; i < images.size(); ++i)
+        PlaceThumbnail(*images[i], static_cast<int>(i));
+}
+
+void AnimationMenu::LayOutStripEnd() {
+    const int n = static_cast<int>(images.size());
     if (plusButton) plusButton->anchoredPosition = {static_cast<float>(kPitch * n + kMargin), 0};
     if (contentBox) {
         contentBox->SetWidth(static_cast<float>(kPitch * n + 200));
@@ -107,11 +128,16 @@ void AnimationMenu::DisplayImages() {
     }
 }
 
+bool AnimationMenu::StripMatches(size_t framesBefore) const {
+    return imagePrefab && images.size() == framesBefore;
+}
+
 void AnimationMenu::ClearImages() {
     for (AnimationImage* image : images)
         if (image && image->widget()) image->widget()->Destroy();
     images.clear();
     selectedImage = nullptr;
+    marked = nullptr;
 }
 
 void AnimationMenu::Select(AnimationImage* image) {
@@ -122,22 +148,35 @@ void AnimationMenu::Select(AnimationImage* image) {
 void AnimationMenu::UpdateSelected() {
     // SetSelected(true) writes `selected` again (through SetImage); read the target first.
     const int32_t target = selected;
-    for (AnimationImage* image : images) {
-        image->SetSelected(image->index == target);
-        if (image->index == target) SetPreview(image);
-    }
+    // Every thumbnail but the target ends deselected. Only two can be selected now: the one
+    // marked last time, and the one a tap selected since; the rest are deselected already.
+    for (AnimationImage* image : {marked, selectedImage})
+        if (image && image->index != target && image->selected) image->SetSelected(false);
+    marked = nullptr;
+    if (target < 0 || target >= static_cast<int32_t>(images.size())) return;
+    AnimationImage* image = images[static_cast<size_t>(target)];
+    image->SetSelected(true);
+    SetPreview(image);
+    marked = image;
 }
 
 void AnimationMenu::ShowSelection() {
     if (!isOpen()) return;
-    for (AnimationImage* image : images) {
-        image->selected = image->index == selected;
-        if (image->marker) image->marker->SetActive(image->selected);
-        if (image->selected) {
-            selectedImage = image;
-            SetPreview(image);
+    // As UpdateSelected, without selecting the frame again: the editor has just done that.
+    for (AnimationImage* image : {marked, selectedImage}) {
+        if (image && image->index != selected && image->selected) {
+            image->selected = false;
+            if (image->marker) image->marker->SetActive(false);
         }
     }
+    marked = nullptr;
+    if (selected < 0 || selected >= static_cast<int32_t>(images.size())) return;
+    AnimationImage* image = images[static_cast<size_t>(selected)];
+    image->selected = true;
+    if (image->marker) image->marker->SetActive(true);
+    selectedImage = image;
+    SetPreview(image);
+    marked = image;
 }
 
 void AnimationMenu::SetPreview(AnimationImage* image) {
@@ -157,27 +196,58 @@ void AnimationMenu::SetPreview(AnimationImage* image) {
     }
 }
 
+// Frame edits change the strip where the frame list changed: one thumbnail is built, destroyed
+// or moved, and those after it shift, so a new frame costs the same however long the strip is.
+// Should the strip not match the frame list it is built again whole.
+
 void AnimationMenu::NewImage() {
     if (editor->images.empty()) return;
     auto image = std::make_shared<StoredImage>();
     image->InitializeBlank(editor->images.back()->size);
+    const size_t before = editor->images.size();
     editor->AddImage(image);
-    DisplayImages();
+    if (!StripMatches(before)) {
+        DisplayImages();
+    } else if (AnimationImage* thumb = BuildThumbnail(static_cast<int>(before))) {
+        images.push_back(thumb);
+        LayOutStripEnd();
+    }
     UpdateSelected();
 }
 
 void AnimationMenu::CopyImage() {
     if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
     auto copy = std::make_shared<StoredImage>(*editor->images[static_cast<size_t>(selected)]);
-    editor->AddImage(copy, selected + 1);
-    DisplayImages();
+    const size_t before = editor->images.size();
+    const int at = selected + 1;
+    editor->AddImage(copy, at);
+    if (!StripMatches(before)) {
+        DisplayImages();
+    } else if (AnimationImage* thumb = BuildThumbnail(at)) {
+        images.insert(images.begin() + at, thumb);
+        PlaceFrom(static_cast<size_t>(at) + 1);
+        LayOutStripEnd();
+    }
     UpdateSelected();
 }
 
 void AnimationMenu::DeleteImage() {
     if (editor->images.size() <= 1) return;
-    editor->RemoveImage(selected);
-    DisplayImages();
+    const size_t before = editor->images.size();
+    const int gone = selected;
+    editor->RemoveImage(gone);
+    if (!StripMatches(before) || gone < 0 || gone >= static_cast<int>(images.size()) ||
+        editor->images.size() + 1 != before) {
+        DisplayImages();
+    } else {
+        AnimationImage* thumb = images[static_cast<size_t>(gone)];
+        if (thumb == marked) marked = nullptr;
+        if (thumb == selectedImage) selectedImage = nullptr;
+        thumb->widget()->Destroy();
+        images.erase(images.begin() + gone);
+        PlaceFrom(static_cast<size_t>(gone));
+        LayOutStripEnd();
+    }
     if (selected >= static_cast<int32_t>(images.size()))
         selected = static_cast<int32_t>(images.size()) - 1;
     UpdateSelected();
@@ -185,8 +255,16 @@ void AnimationMenu::DeleteImage() {
 
 void AnimationMenu::MoveImage(int amount) {
     if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
-    selected = editor->SwapImages(selected, selected + amount);
-    DisplayImages();
+    const int from = selected;
+    selected = editor->SwapImages(from, from + amount);
+    if (!StripMatches(editor->images.size())) {
+        DisplayImages();
+    } else if (selected != from) {
+        // The two thumbnails trade places and keep what they show.
+        std::swap(images[static_cast<size_t>(from)], images[static_cast<size_t>(selected)]);
+        PlaceThumbnail(*images[static_cast<size_t>(from)], from);
+        PlaceThumbnail(*images[static_cast<size_t>(selected)], selected);
+    }
     UpdateSelected();
 }
 
@@ -233,6 +311,11 @@ void AnimationMenu::StopAnimation() {
     selected = lastSelected;
     UpdateSelected();
     animating = false;
+}
+
+double AnimationMenu::NextFrameDue() const {
+    // The step that moves playback on is the first whose elapsed time uses up currentTime.
+    return animating ? engine().time() + static_cast<double>(currentTime) : Engine::kNever;
 }
 
 void AnimationMenu::Update() {

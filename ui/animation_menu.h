@@ -22,6 +22,7 @@ public:
     void Initialize() override;
     // Called once per frame while open: advances playback.
     void Update() override;
+    double NextFrameDue() const override;
 
     void DisplayImages();
     void ClearImages();
@@ -77,8 +78,20 @@ protected:
     Policy policy() const override { return {.showsBanner = true}; }
 
 private:
+    // Clones and fills the thumbnail of frame i, placed at i; logs the frame's canvas size.
+    AnimationImage* BuildThumbnail(int i);
+    // Moves a built thumbnail to strip position i: its index, place and names.
+    void PlaceThumbnail(AnimationImage& image, int i);
+    void PlaceFrom(size_t first);
+    // The plus control after the last thumbnail, and the content's width.
+    void LayOutStripEnd();
+    // Whether the strip shows the frame list as it was before an edit of it.
+    bool StripMatches(size_t framesBefore) const;
+
     float currentTime = 0;
     int32_t lastSelected = 0;
+    // The thumbnail whose marker UpdateSelected turned on last.
+    AnimationImage* marked = nullptr;
 };
 
 }  // namespace bw

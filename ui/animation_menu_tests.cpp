@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -616,6 +618,103 @@ TEST(AnimationMenuTest, ClosingDuringPlaybackStopsRestoresAndDestroysTheStrip) {
         EXPECT_TRUE(b->interactable) << b->name();
     f.app.Frames(20);
     EXPECT_EQ(f.e().currentImage, 1) << "no playback while closed";
+}
+
+// ---- Editing the strip in place -----------------------------------------------------------------
+
+// Every thumbnail shows the frame at its place, sits at its place and carries its place's names.
+void ExpectStripShowsTheFrames(Fixture& f) {
+    const auto& frames = f.e().images;
+    ASSERT_EQ(f.menu().images.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        AnimationImage* image = f.menu().images[i];
+        std::string name = "anim.thumb." + std::to_string(i);
+        EXPECT_EQ(image->index, static_cast<int>(i));
+        EXPECT_EQ(image->size, frames[i]->size);
+        EXPECT_EQ(image->layers[0]->texture, frames[i]->layers[0]->tex);
+        EXPECT_EQ(image->widget()->anchoredPosition, Float2(180.0f * i + 10, 0));
+        EXPECT_EQ(image->widget()->name(), name);
+        EXPECT_EQ(image->marker->name(), name + ".marker");
+        EXPECT_EQ(f.app.engine().root().Find(name), image->widget());
+        EXPECT_EQ(image->marker->active(), static_cast<int>(i) == f.menu().selected);
+    }
+    EXPECT_EQ(f.menu().plusButton->anchoredPosition, Float2(180.0f * frames.size() + 10, 0));
+    EXPECT_EQ(f.menu().contentBox->size().x, 180.0f * frames.size() + 200);
+}
+
+// An edit builds at most the one thumbnail it adds, whatever the length of the strip: the log
+// has a line per thumbnail built, and the other thumbnails stay the same objects.
+TEST(AnimationMenuTest, EditsChangeTheStripInPlace) {
+    struct Edit {
+        const char* name;
+        int select;
+        std::function<void(AnimationMenu&)> edit;
+        size_t built;
+    };
+    const Edit edits[] = {
+        {"new frame", 1, [](AnimationMenu& m) { m.NewImage(); }, 1},
+        {"copy of the second", 1, [](AnimationMenu& m) { m.CopyImage(); }, 1},
+        {"delete the second", 1, [](AnimationMenu& m) { m.DeleteImage(); }, 0},
+        {"delete the last", -1, [](AnimationMenu& m) { m.DeleteImage(); }, 0},
+        {"move the second right", 1, [](AnimationMenu& m) { m.MoveImage(1); }, 0},
+        {"move the second left by one past the start", 1, [](AnimationMenu& m) { m.MoveImage(-2); },
+         0},
+    };
+    for (int frames : {3, 40}) {
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(std::to_string(frames) + " frames, " + e.name);
+            Fixture f;
+            std::vector<Int2> sizes;  // each its own, to tell them apart
+            for (int i = 1; i < frames; ++i)
+                sizes.push_back({8 + i, 8});
+            AddFrames(f.e(), sizes);
+            f.e().SetImage(e.select < 0 ? frames - 1 : e.select);
+            f.Open();
+            std::vector<AnimationImage*> before = f.menu().images;
+            f.log.lines.clear();
+            e.edit(f.menu());
+            EXPECT_EQ(f.log.lines.size(), e.built);
+            ExpectStripShowsTheFrames(f);
+            size_t kept = 0;
+            for (AnimationImage* image : f.menu().images)
+                kept += std::count(before.begin(), before.end(), image);
+            EXPECT_EQ(kept, f.menu().images.size() - e.built) << "the others are not rebuilt";
+            f.app.Frames(1);
+            EXPECT_EQ(f.e().currentImage, f.menu().selected);
+        }
+    }
+}
+
+TEST(AnimationMenuTest, ManyEditsInARowKeepTheStripTrue) {
+    Fixture f;
+    AddFrames(f.e(), {{8, 8}, {9, 9}});
+    f.Open();
+    for (int step = 0; step < 60; ++step) {
+        SCOPED_TRACE(step);
+        switch (step % 5) {
+            case 0:
+                f.menu().NewImage();
+                break;
+            case 1:
+                f.menu().CopyImage();
+                break;
+            case 2:
+                f.menu().MoveImage(step % 3 - 1);
+                break;
+            case 3:
+                f.app.Tap("anim.thumb." + std::to_string(step % f.menu().images.size()));
+                break;
+            default:
+                f.menu().DeleteImage();
+                break;
+        }
+        ExpectStripShowsTheFrames(f);
+        int marked = 0;
+        for (AnimationImage* image : f.menu().images)
+            marked += image->marker->active() ? 1 : 0;
+        ASSERT_EQ(marked, 1);
+    }
 }
 
 TEST(AnimationMenuTest, ReopeningRebuildsTheStripOnce) {

@@ -16,7 +16,8 @@ void ButtonListener::LateUpdate() {
         }
         return;
     }
-    if (mEventSystem->IsPointerOverWidget(in.mousePosition()) && in.GetMouseButton(0))
+    // The button first: the hit test walks the whole widget tree.
+    if (in.GetMouseButton(0) && mEventSystem->IsPointerOverWidget(in.mousePosition()))
         ButtonAction(in.mousePosition());
 }
 

@@ -16,6 +16,7 @@ class HoldButton : public Component {
 public:
     // Ends the hold of the previous frame.
     void Update() override;
+    double NextFrameDue() const override;
     std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
 
     void Hold();

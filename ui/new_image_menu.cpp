@@ -29,10 +29,21 @@ void CorrectField(TextField* field) {
     if (v > NewImageMenu::kMaxSide) field->SetTextWithoutNotify(FormatInt(NewImageMenu::kMaxSide));
 }
 
+bool NeedsCorrection(const TextField* field) {
+    if (!field) return false;
+    int32_t v = ParseInt32(field->text()).value_or(-1);
+    return (v <= 0 && !field->text().empty()) || v > NewImageMenu::kMaxSide;
+}
+
 }  // namespace
 
 void NewImageMenu::Initialize() {
     initialized = true;
+}
+
+double NewImageMenu::NextFrameDue() const {
+    // The check runs every few frames; those frames matter only while a field needs it.
+    return NeedsCorrection(xInput) || NeedsCorrection(yInput) ? engine().time() : Engine::kNever;
 }
 
 void NewImageMenu::Update() {

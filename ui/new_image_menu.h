@@ -15,6 +15,7 @@ public:
     void Initialize() override;
     // Called once per frame while open: keeps both fields within 1 to 256.
     void Update() override;
+    double NextFrameDue() const override;
 
     // The create button: builds the frame from the two fields and closes the menu.
     void CreateNew();

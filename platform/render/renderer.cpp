@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/log.h"
 #include "platform/pixel_texture.h"
@@ -38,6 +39,8 @@ SceneRenderer::~SceneRenderer() {
         SDL_DestroyTexture(c.texture);
     for (auto& [k, f] : fonts_)
         if (f) TTF_CloseFont(f);
+    for (auto& [k, c] : composites_)
+        if (c.texture) SDL_DestroyTexture(c.texture);
 }
 
 SceneRenderer::PixelRect SceneRenderer::ToPixels(const Rect& r) const {
@@ -46,8 +49,10 @@ SceneRenderer::PixelRect SceneRenderer::ToPixels(const Rect& r) const {
 }
 
 void SceneRenderer::FillRect(const PixelRect& r, Rgba c, float alpha) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, ToU8(c.r), ToU8(c.g), ToU8(c.b), ToU8(c.a * alpha));
+    Uint8 a = ToU8(c.a * alpha);
+    // An opaque fill blends to its own colour: skip the blending.
+    SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, ToU8(c.r), ToU8(c.g), ToU8(c.b), a);
     SDL_FRect f = ToSdl(r.x, r.y, r.w, r.h);
     SDL_RenderFillRectF(renderer_, &f);
 }
@@ -194,22 +199,316 @@ void SceneRenderer::DrawText(const std::string& text, const PixelRect& area, flo
     if (clipToArea) PopClip();
 }
 
-void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds) {
+void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
+    Prepare(root);
     ++frame_;
+    composedInLastDraw_ = 0;
     time_ = timeSeconds;
-    screenW_ = root.screenPixels().x;
-    screenH_ = root.screenPixels().y;
-    pixelsPerUnit_ = root.pixelsPerUnit();
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b),
                            255);
-    SDL_RenderClear(renderer_);
+    if (damage) {
+        PixelBox d = damage->Intersect({0, 0, screenW_, screenH_});
+        if (d.empty()) return;
+        // The clear ignores the clip: fill the damaged part instead, and draw inside it only.
+        PixelRect r{static_cast<float>(d.x0), static_cast<float>(d.y0),
+                    static_cast<float>(d.x1 - d.x0), static_cast<float>(d.y1 - d.y0)};
+        SDL_Rect ir{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+        SDL_RenderFillRect(renderer_, &ir);
+        PushClip(r);
+    } else {
+        SDL_RenderClear(renderer_);
+    }
     for (const auto& child : root.children())
         DrawWidget(*child, 1.0f);
+    clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) Evict();
+}
+
+PixelBox SceneRenderer::ClipBox(const PixelRect& c) const {
+    PixelBox b{static_cast<int>(std::floor(c.x)), static_cast<int>(std::floor(c.y)),
+               static_cast<int>(std::ceil(c.x + c.w)), static_cast<int>(std::ceil(c.y + c.h))};
+    return b.Intersect({0, 0, screenW_, screenH_});
+}
+
+PixelBox SceneRenderer::Prepare(ScreenRoot& root) {
+    screenW_ = root.screenPixels().x;
+    screenH_ = root.screenPixels().y;
+    pixelsPerUnit_ = root.pixelsPerUnit();
+    PixelBox damage;
+    for (const auto& child : root.children())
+        PrepareWalk(*child, 1.0f, nullptr, damage);
+    return damage;
+}
+
+void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* clip,
+                                PixelBox& damage) {
+    // The same visibility, alpha and clips as DrawWidget.
+    if (!w.active() || w.destroyed()) return;
+    float alpha = parentAlpha * w.groupAlpha;
+    if (auto* b = dynamic_cast<Button*>(&w); b && !b->interactable) alpha *= b->disabledAlpha;
+    if (auto* f = dynamic_cast<TextField*>(&w); f && !f->interactable) alpha *= 0.5f;
+    if (alpha <= 0.0f || w.children().empty()) return;
+    PixelRect inner{};
+    const PixelRect* childClip = clip;
+    if (w.clipChildren) {
+        PixelRect c = ToPixels(w.screenRect());
+        if (clip) {
+            float x0 = std::max(c.x, clip->x), y0 = std::max(c.y, clip->y);
+            float x1 = std::min(c.x + c.w, clip->x + clip->w);
+            float y1 = std::min(c.y + c.h, clip->y + clip->h);
+            c = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+        }
+        inner = c;
+        childClip = &inner;
+        if (w.composeChildren) {
+            PrepareComposite(w, alpha, ClipBox(inner), damage);
+            return;
+        }
+    }
+    for (const auto& child : w.children())
+        PrepareWalk(*child, alpha, childClip, damage);
+}
+
+bool SceneRenderer::CollectOps(Widget& w, float parentAlpha, std::vector<ComposeOp>& ops) const {
+    for (const auto& childPtr : w.children()) {
+        Widget& n = *childPtr;
+        if (!n.active() || n.destroyed()) continue;
+        if (dynamic_cast<Button*>(&n) || dynamic_cast<TextField*>(&n)) return false;
+        float alpha = parentAlpha * n.groupAlpha;
+        if (alpha <= 0.0f) continue;
+        if (n.clipChildren) return false;
+        PixelRect r = ToPixels(n.screenRect());
+        ComposeOp op;
+        op.x = static_cast<int>(r.x);
+        op.y = static_cast<int>(r.y);
+        op.w = static_cast<int>(r.w);
+        op.h = static_cast<int>(r.h);
+        op.mod[0] = ToU8(n.color.r);
+        op.mod[1] = ToU8(n.color.g);
+        op.mod[2] = ToU8(n.color.b);
+        op.mod[3] = ToU8(n.color.a * alpha);
+        switch (n.kind()) {
+            case WidgetKind::PictureView: {
+                auto& pv = static_cast<PictureView&>(n);
+                if (!pv.sprite || !pv.sprite->texture) {
+                    if (n.color.a > 0) return false;  // a plain fill
+                    break;
+                }
+                if (pv.mode != PictureView::Mode::Tiled) return false;
+                const PixelTexture& tex = *pv.sprite->texture;
+                float ppu = pv.sprite->pixelsPerUnit;
+                float tileX = static_cast<float>(tex.width()) / ppu * pv.unitsPerReferenceUnit;
+                float tileY = static_cast<float>(tex.height()) / ppu * pv.unitsPerReferenceUnit;
+                Float2 size = n.size();
+                op.kind = ComposeOp::Kind::Tiled;
+                op.texture = &tex;
+                op.patternW =
+                    std::clamp(static_cast<int>(std::lround(size.x * pixelsPerUnit_)), 1, 4096);
+                op.patternH =
+                    std::clamp(static_cast<int>(std::lround(size.y * pixelsPerUnit_)), 1, 4096);
+                op.tilePixelsX = tileX * pixelsPerUnit_;
+                op.tilePixelsY = tileY * pixelsPerUnit_;
+                ops.push_back(op);
+                break;
+            }
+            case WidgetKind::TextureView: {
+                auto& tv = static_cast<TextureView&>(n);
+                if (!tv.texture) break;
+                op.kind = ComposeOp::Kind::FlippedTexture;
+                op.texture = tv.texture.get();
+                ops.push_back(op);
+                break;
+            }
+            case WidgetKind::Panel:
+                break;
+            default:
+                return false;
+        }
+        if (!CollectOps(n, alpha, ops)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// What a subtree drawn before a composed one leaves under its clip: nothing, opaque fills, or
+// something the compositor cannot take as its base.
+enum class Under { Nothing, Fill, Other };
+
+}  // namespace
+
+bool SceneRenderer::BaseUnder(const Widget& target, PixelBox clip,
+                              std::vector<ComposeFill>& base) const {
+    base.clear();
+    base.push_back({clip, {ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b), 255}});
+    std::vector<const Widget*> chain;
+    for (const Widget* w = &target; w; w = w->parent())
+        chain.push_back(w);
+    std::reverse(chain.begin(), chain.end());
+
+    std::function<bool(const Widget&, float)> drawsInto = [&](const Widget& n,
+                                                              float parentAlpha) -> bool {
+        if (!n.active() || n.destroyed()) return true;
+        float alpha = parentAlpha * n.groupAlpha;
+        if (alpha <= 0.0f) return true;
+        PixelRect r = ToPixels(n.screenRect());
+        PixelBox box{static_cast<int>(std::floor(r.x)) - 1, static_cast<int>(std::floor(r.y)) - 1,
+                     static_cast<int>(std::ceil(r.x + r.w)) + 1,
+                     static_cast<int>(std::ceil(r.y + r.h)) + 1};
+        if (n.kind() == WidgetKind::Label) box = {0, box.y0 - 200, screenW_, box.y1 + 200};
+        bool touches = !box.Intersect(clip).empty();
+        if (n.kind() == WidgetKind::PictureView) {
+            auto& pv = static_cast<const PictureView&>(n);
+            if (!pv.sprite && n.color.a > 0 && touches) {
+                // An opaque fill covers its whole pixels, as SDL truncates its rectangle.
+                if (ToU8(n.color.a * alpha) != 255) return false;
+                int x = static_cast<int>(r.x), y = static_cast<int>(r.y);
+                int fw = std::max(static_cast<int>(r.w), 1),
+                    fh = std::max(static_cast<int>(r.h), 1);
+                PixelBox fill = PixelBox{x, y, x + fw, y + fh}.Intersect(clip);
+                if (!fill.empty())
+                    base.push_back(
+                        {fill, {ToU8(n.color.r), ToU8(n.color.g), ToU8(n.color.b), 255}});
+            } else if (pv.sprite && touches) {
+                return false;
+            }
+        } else if (n.kind() != WidgetKind::Panel && touches) {
+            return false;
+        }
+        for (const auto& c : n.children())
+            if (!drawsInto(*c, alpha)) return false;
+        return true;
+    };
+
+    float alpha = 1.0f;
+    for (size_t level = 0; level + 1 < chain.size(); ++level) {
+        const Widget* parent = chain[level];
+        const Widget* next = chain[level + 1];
+        if (level > 0) {
+            // The ancestor's own picture lies under everything of it.
+            if (parent->kind() != WidgetKind::Panel) return false;
+            alpha *= parent->groupAlpha;
+        }
+        for (const auto& sibling : parent->children()) {
+            if (sibling.get() == next) break;
+            if (!drawsInto(*sibling, alpha)) return false;
+        }
+    }
+    return true;
+}
+
+void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, PixelBox& damage) {
+    Composite& c = composites_[&w];
+    c.lastUsed = frame_;
+    std::vector<ComposeOp> ops;
+    std::vector<ComposeFill> base;
+    bool exact = !clip.empty() && CollectOps(w, alpha, ops) && CanvasCompositor::Supports(ops) &&
+                 BaseUnder(w, clip, base);
+
+    // Everything that decides the picture except the textures' contents.
+    uint64_t layout = 1469598103934665603ull;
+    auto mix = [&layout](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            layout ^= b[i];
+            layout *= 1099511628211ull;
+        }
+    };
+    mix(&exact, sizeof exact);
+    mix(&clip, sizeof clip);
+    if (exact) {
+        for (const ComposeFill& f : base) {
+            mix(&f.box, sizeof f.box);
+            mix(f.rgba, 4);
+        }
+        for (const ComposeOp& op : ops) {
+            mix(&op.kind, sizeof op.kind);
+            uint64_t id = op.texture->id();
+            Int2 size = op.texture->size();
+            mix(&id, sizeof id);
+            mix(&size, sizeof size);
+            mix(&op.x, sizeof op.x * 4);
+            mix(&op.patternW, sizeof op.patternW * 2);
+            mix(&op.tilePixelsX, sizeof op.tilePixelsX * 2);
+            mix(op.mod, 4);
+        }
+    }
+
+    bool full = layout != c.layout || !c.texture || c.exact != exact;
+    PixelBox changed;
+    if (!full && exact) {
+        for (size_t i = 0; i < ops.size(); ++i) {
+            uint64_t seen = c.seen[i].second;
+            if (ops[i].texture->appliedVersion() == seen) continue;
+            PixelTexture::RowRange rows = ops[i].texture->RowsChangedSince(seen);
+            if (rows.last <= rows.first) continue;
+            changed = changed.Union(CanvasCompositor::RowsOnScreen(ops[i], rows.first, rows.last));
+        }
+        changed = changed.Intersect(clip);
+    }
+    c.layout = layout;
+    c.exact = exact;
+    c.clip = clip;
+    c.seen.clear();
+    for (const ComposeOp& op : ops)
+        c.seen.emplace_back(op.texture, op.texture->appliedVersion());
+    if (!exact) {
+        // Drawn widget by widget: any change of its textures changes all of it.
+        uint64_t contents = 0;
+        w.ForEach([&contents](Widget& n) {
+            const PixelTexture* t = nullptr;
+            if (n.kind() == WidgetKind::TextureView) t = static_cast<TextureView&>(n).texture.get();
+            if (auto* pv = dynamic_cast<PictureView*>(&n); pv && pv->sprite)
+                t = pv->sprite->texture.get();
+            if (t) contents = contents * 1099511628211ull + t->id() * 31 + t->appliedVersion();
+        });
+        if (full || contents != c.contents) damage = damage.Union(clip);
+        c.contents = contents;
+        return;
+    }
+    c.base = std::move(base);
+    c.ops = std::move(ops);
+    int cw = clip.x1 - clip.x0, ch = clip.y1 - clip.y0;
+    if (full) {
+        if (c.texture) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(c.texture, nullptr, nullptr, &tw, &th);
+            if (tw != cw || th != ch) {
+                SDL_DestroyTexture(c.texture);
+                c.texture = nullptr;
+            }
+        }
+        if (!c.texture) {
+            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                          SDL_TEXTUREACCESS_STREAMING, cw, ch);
+            if (!c.texture) {
+                c.exact = false;
+                damage = damage.Union(clip);
+                return;
+            }
+            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
+        }
+        changed = clip;
+    }
+    if (changed.empty()) return;
+    SDL_Rect rect{changed.x0 - clip.x0, changed.y0 - clip.y0, changed.x1 - changed.x0,
+                  changed.y1 - changed.y0};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(c.texture, &rect, &pixels, &pitch) != 0) {
+        c.exact = false;
+        damage = damage.Union(clip);
+        return;
+    }
+    CanvasCompositor::Compose(c.ops, c.base, clip, screenW_, screenH_, changed,
+                              static_cast<uint8_t*>(pixels), static_cast<size_t>(pitch));
+    SDL_UnlockTexture(c.texture);
+    damage = damage.Union(changed);
 }
 
 void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
@@ -223,7 +522,15 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
     PixelRect r = ToPixels(units);
     float scale = w.worldTransform().scale.y;
 
-    switch (w.kind()) {
+    // Nothing of a picture wholly outside the clip would reach the target; its children may.
+    bool outside = false;
+    if (!clips_.empty() && w.kind() != WidgetKind::Label) {
+        const PixelRect& c = clips_.back();
+        outside = r.x > c.x + c.w + 1 || r.y > c.y + c.h + 1 || r.x + r.w < c.x - 1 ||
+                  r.y + r.h < c.y - 1;
+    }
+
+    switch (outside ? WidgetKind::Panel : w.kind()) {
         case WidgetKind::PictureView:
         case WidgetKind::Button:
         case WidgetKind::TextField:
@@ -302,7 +609,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
             break;
     }
 
-    if (auto* f = dynamic_cast<TextField*>(&w)) {
+    if (auto* f = dynamic_cast<TextField*>(&w); f && !outside) {
         float pad = 14 * pixelsPerUnit_ * scale;
         PixelRect inner{r.x + pad, r.y, std::max(0.0f, r.w - 2 * pad), r.h};
         bool empty = f->text().empty();
@@ -329,8 +636,16 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
 
     if (w.children().empty()) return;
     if (w.clipChildren) PushClip(r);
-    for (size_t i = 0; i < w.children().size(); ++i)
-        DrawWidget(*w.children()[i], alpha);
+    auto composite = w.composeChildren ? composites_.find(&w) : composites_.end();
+    if (composite != composites_.end() && composite->second.exact && composite->second.texture) {
+        const Composite& c = composite->second;
+        SDL_Rect dst{c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0};
+        SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
+        ++composedInLastDraw_;
+    } else {
+        for (size_t i = 0; i < w.children().size(); ++i)
+            DrawWidget(*w.children()[i], alpha);
+    }
     if (w.clipChildren) PopClip();
 }
 
@@ -348,6 +663,14 @@ void SceneRenderer::Evict() {
     sweep(textures_);
     sweep(tiles_);
     sweep(texts_);
+    for (auto it = composites_.begin(); it != composites_.end();) {
+        if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = composites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 }  // namespace bw

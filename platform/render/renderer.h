@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/render/canvas_compositor.h"
+#include "platform/render/draw_list.h"
 #include "platform/result.h"
 #include "platform/types.h"
 
@@ -31,10 +33,18 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Draws the whole screen into the renderer's current target, which is the screen's size.
-    void Draw(ScreenRoot& root, double timeSeconds);
+    // Draws into the renderer's current target, which is the screen's size: the whole screen,
+    // or only the pixels of `damage`, leaving the rest as the last draw left it.
+    void Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage = nullptr);
+
+    // Brings the composed pictures (widgets with composeChildren) up to date and returns the
+    // screen pixels that changed in them since the last call. Draw calls it too.
+    PixelBox Prepare(ScreenRoot& root);
 
     Rgba clearColor{0.08f, 0.08f, 0.1f, 1};
+
+    // How many subtrees the last Draw showed as composed pictures.
+    int composedInLastDraw() const { return composedInLastDraw_; }
 
 private:
     struct Cached {
@@ -46,8 +56,25 @@ private:
     struct PixelRect {
         float x, y, w, h;  // SDL space: from the top-left corner
     };
+    // A composed subtree: its picture, and what it was last composed from.
+    struct Composite {
+        SDL_Texture* texture = nullptr;
+        PixelBox clip;
+        bool exact = false;     // false: its children are drawn one by one
+        uint64_t layout = 0;    // everything but the textures' contents
+        uint64_t contents = 0;  // the textures' versions, when drawn widget by widget
+        std::vector<std::pair<const PixelTexture*, uint64_t>> seen;  // texture, version composed
+        std::vector<ComposeOp> ops;
+        std::vector<ComposeFill> base;
+        uint64_t lastUsed = 0;
+    };
 
     void DrawWidget(Widget& w, float alpha);
+    void PrepareWalk(Widget& w, float alpha, const PixelRect* clip, PixelBox& damage);
+    void PrepareComposite(Widget& w, float alpha, PixelBox clip, PixelBox& damage);
+    bool CollectOps(Widget& w, float alpha, std::vector<ComposeOp>& ops) const;
+    bool BaseUnder(const Widget& w, PixelBox clip, std::vector<ComposeFill>& base) const;
+    PixelBox ClipBox(const PixelRect& r) const;
     PixelRect ToPixels(const Rect& unitsRect) const;
     SDL_Texture* Upload(const PixelTexture& tex);
     SDL_Texture* Tiled(const Widget& w, const PixelTexture& tex, float tileUnitsX, float tileUnitsY,
@@ -71,7 +98,9 @@ private:
     std::map<std::tuple<std::string, int, bool>, Cached> texts_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::vector<PixelRect> clips_;
+    std::map<const Widget*, Composite> composites_;
     bool fontWarned_ = false;
+    int composedInLastDraw_ = 0;
 };
 
 }  // namespace bw

@@ -3,13 +3,33 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/event_system.h"
 #include "platform/log.h"
 #include "platform/render/renderer.h"
 
 namespace bw {
+namespace {
+
+// Frame counts for benchmarks: with BRACKWEN_FRAME_STATS set, SIGUSR1 and the end of the run
+// write them to stderr.
+const auto gLoaded = std::chrono::steady_clock::now();
+std::atomic<bool> gStatsWanted{false};
+bool StatsEnabled() {
+    static const bool enabled = std::getenv("BRACKWEN_FRAME_STATS") != nullptr;
+    return enabled;
+}
+extern "C" void WantStats(int) {
+    gStatsWanted = true;
+}
+
+}  // namespace
 
 Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::string& title) {
     // Fingers and mouse stay apart; touch mode asks the mouse to act as a finger below.
@@ -30,23 +50,37 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
     float fit = std::min({0.9f * desktopW / screen.x, 0.9f * desktopH / screen.y, 1.0f});
     int winW = std::max(200, static_cast<int>(screen.x * fit));
     int winH = std::max(200, static_cast<int>(screen.y * fit));
+    // A window made without the flag the renderer needs is destroyed and opened again by
+    // SDL_CreateRenderer; ask for OpenGL up front unless the software renderer is chosen.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool software = driver && SDL_strcasecmp(driver, "software") == 0;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!software) flags |= SDL_WINDOW_OPENGL;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                  winW, winH, flags);
+    if (!w->window_ && !software) {
+        software = true;
+        w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      winW, winH, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    }
     if (!w->window_) return Error{std::string("cannot open a window: ") + SDL_GetError()};
-    w->renderer_ = SDL_CreateRenderer(
-        w->window_, -1,
-        SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
+    // The software renderer draws into the window's own surface; without this SDL would put a
+    // GPU renderer (and, without a GPU, all of Mesa) behind that surface.
+    if (software) SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (!software)
+        w->renderer_ = SDL_CreateRenderer(
+            w->window_, -1,
+            SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE | SDL_RENDERER_PRESENTVSYNC);
     if (!w->renderer_)
         w->renderer_ =
             SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!w->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
-    w->target_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
-                                   screen.x, screen.y);
-    if (!w->target_)
-        return Error{std::string("cannot create the screen texture: ") + SDL_GetError()};
-    SDL_SetTextureScaleMode(w->target_, SDL_ScaleModeLinear);
+    w->software_ = software;
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_);
     w->Layout();
+    if (!w->direct_ && !w->target_)
+        return Error{std::string("cannot create the screen texture: ") + SDL_GetError()};
+    if (StatsEnabled()) std::signal(SIGUSR1, WantStats);
     return w;
 }
 
@@ -68,6 +102,20 @@ void SdlWindow::Layout() {
     scale_ = s > 0 ? s : 1;
     offsetX_ = (static_cast<float>(ww) - screen_.x * scale_) * 0.5f;
     offsetY_ = (static_cast<float>(wh) - screen_.y * scale_) * 0.5f;
+    // The software renderer keeps the window's pixels between frames; when the window shows
+    // the screen at its own size, draw there and keep no second copy of the screen.
+    direct_ = software_ && ow == ww && oh == wh && ww == screen_.x && wh == screen_.y;
+    if (!direct_ && !target_) {
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET,
+                                    screen_.x, screen_.y);
+        // The screen is opaque: copying it to the window needs no blending.
+        if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    }
+    // Shown at its own size, the screen needs no filtering.
+    whole_ = ow == ww && oh == wh && scale_ == 1.0f && offsetX_ == 0 && offsetY_ == 0;
+    if (target_)
+        SDL_SetTextureScaleMode(target_, whole_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    redrawAll_ = true;
 }
 
 Float2 SdlWindow::FromWindow(float wx, float wy) const {
@@ -84,6 +132,10 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
                 return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Layout();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    redrawAll_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) engine.SetPaused(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) engine.SetPaused(false);
                 break;
@@ -190,35 +242,75 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
     return true;
 }
 
-void SdlWindow::Run(Engine& engine, bool touchMode) {
-    uint64_t freq = SDL_GetPerformanceFrequency();
-    uint64_t last = SDL_GetPerformanceCounter();
+double SdlWindow::Now() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+double SdlWindow::SecondsUntilDue(const Engine& engine) const {
+    // Frames come at most at the target rate, however many events arrive.
+    double interval = 1.0 / std::max(1, engine.targetFrameRate());
+    double sinceLast = Now() - lastFrame_;
+    double earliest = std::max(0.0, interval - sinceLast);
+    if (redrawAll_ || !pending_.empty() || settle_) return earliest;
+    double due = engine.NextFrameDue();
+    double timed = std::min(due, shown_.nextTimedChange());
+    if (timed == Engine::kNever) return Engine::kNever;
+    return std::max(earliest, timed - engine.time() - sinceLast);
+}
+
+bool SdlWindow::Step(Engine& engine, bool touchMode) {
+    if (!PollEvents(engine, touchMode, pending_)) return false;
+    if (SecondsUntilDue(engine) > 0) return true;
+
+    double now = Now();
+    double elapsed = now - lastFrame_;
+    // A stall (a dragged window, a debugger) must not fast-forward the tasks; a pause while
+    // nothing was due is time that really passed.
+    float dt = static_cast<float>(idleGap_ ? elapsed : std::clamp(elapsed, 0.0, 0.1));
+    if (framesRun_ == 0) dt = 1.0f / static_cast<float>(std::max(1, engine.targetFrameRate()));
+    lastFrame_ = now;
     std::vector<RawEvent> events;
-    for (;;) {
-        events.clear();
-        if (!PollEvents(engine, touchMode, events)) break;
+    events.swap(pending_);
+    engine.RunFrame(dt, events);
+    ++framesRun_;
 
-        uint64_t now = SDL_GetPerformanceCounter();
-        float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
-        last = now;
-        // A stall (a dragged window, a debugger) must not fast-forward the tasks.
-        dt = std::clamp(dt, 0.0f, 0.1f);
-        engine.RunFrame(dt, events);
+    bool wantText = engine.events().wantsTextInput();
+    if (wantText != textInput_) {
+        textInput_ = wantText;
+        if (wantText)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
 
-        bool wantText = engine.events().wantsTextInput();
-        if (wantText != textInput_) {
-            textInput_ = wantText;
-            if (wantText)
-                SDL_StartTextInput();
-            else
-                SDL_StopTextInput();
-        }
+    // What changed: the composed canvas where its textures changed, and every widget drawn
+    // differently from the picture shown.
+    if (!direct_) SDL_SetRenderTarget(renderer_, target_);
+    PixelBox damage = scene_->Prepare(engine.root());
+    DrawList list = DrawList::Collect(engine.root(), engine.time());
+    std::optional<PixelBox> changed = DrawList::Damage(shown_, list);
+    bool all = redrawAll_ || !changed;
+    if (!all) damage = DrawList::GrowForWholeOnly(list, damage.Union(*changed));
+    shown_ = std::move(list);
+    // Something that reads this frame's changes may show them only in the next one.
+    settle_ = all || !damage.empty();
+    if (settle_) Present(engine, all ? nullptr : &damage);
+    if (!direct_) SDL_SetRenderTarget(renderer_, nullptr);
+    idleGap_ = engine.NextFrameDue() > engine.time() && !settle_;
+    return true;
+}
 
-        SDL_SetRenderTarget(renderer_, target_);
-        scene_->Draw(engine.root(), engine.time());
+void SdlWindow::Present(Engine& engine, const PixelBox* damage) {
+    redrawAll_ = false;
+    scene_->Draw(engine.root(), engine.time(), damage);
+    if (!direct_) {
         SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
+        // The screen covers the whole window when shown at its own size: nothing to clear.
+        if (!whole_) {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+        }
         int ow = 0, oh = 0, ww = 1, wh = 1;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
         SDL_GetWindowSize(window_, &ww, &wh);
@@ -226,15 +318,37 @@ void SdlWindow::Run(Engine& engine, bool touchMode) {
         SDL_FRect dst{offsetX_ * density, offsetY_ * density, screen_.x * scale_ * density,
                       screen_.y * scale_ * density};
         SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
-        SDL_RenderPresent(renderer_);
-
-        // Pace to the engine's target rate when the display does not (no vsync, or hidden).
-        int fps = std::max(1, engine.targetFrameRate());
-        double frameSeconds = 1.0 / fps;
-        double spent =
-            static_cast<double>(SDL_GetPerformanceCounter() - now) / static_cast<double>(freq);
-        if (spent < frameSeconds) SDL_Delay(static_cast<uint32_t>((frameSeconds - spent) * 1000.0));
     }
+    SDL_RenderPresent(renderer_);
+    if (framesPresented_++ == 0)
+        firstPresent_ =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - gLoaded).count();
+}
+
+void SdlWindow::WriteStats() const {
+    std::fprintf(stderr, "frame-stats first-present-ms %.1f run %llu presented %llu\n",
+                 firstPresent_ * 1000.0, static_cast<unsigned long long>(framesRun_),
+                 static_cast<unsigned long long>(framesPresented_));
+}
+
+void SdlWindow::Run(Engine& engine, bool touchMode) {
+    lastFrame_ = Now();
+    while (Step(engine, touchMode)) {
+        if (gStatsWanted.exchange(false)) WriteStats();
+        double wait = SecondsUntilDue(engine);
+        if (wait <= 0) continue;
+        // A signal does not end SDL's wait; look for a stats request now and then.
+        if (StatsEnabled()) wait = std::min(wait, 0.25);
+        if (wait == Engine::kNever) {
+            SDL_WaitEvent(nullptr);
+        } else {
+            // Whole milliseconds, rounded up so the wait never ends before its time.
+            // One more keeps a float frame time from landing just short of a task's time.
+            auto ms = static_cast<int>(std::ceil(wait * 1000.0)) + 1;
+            SDL_WaitEventTimeout(nullptr, ms);
+        }
+    }
+    if (StatsEnabled()) WriteStats();
 }
 
 }  // namespace bw

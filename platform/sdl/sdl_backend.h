@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine.h"
+#include "platform/render/draw_list.h"
 #include "platform/result.h"
 
 struct SDL_Window;
@@ -26,15 +29,34 @@ public:
     // The display's refresh rate, or 60 when it does not say.
     float refreshRate() const { return refreshRate_; }
 
-    // Runs frames until the window is closed. `touchMode` takes fingers (and the mouse as a
-    // finger) instead of the mouse.
+    // Runs frames until the window is closed, sleeping while nothing is due. `touchMode` takes
+    // fingers (and the mouse as a finger) instead of the mouse.
     void Run(Engine& engine, bool touchMode);
+
+    // One turn of the frame loop, without blocking: takes the waiting events, runs a frame if
+    // one is due, and draws and presents it only if it shows something new. False once the
+    // window is closed. A loop driven from outside (a browser's) calls this and nothing else.
+    bool Step(Engine& engine, bool touchMode);
+    // Seconds from now until Step has a frame to run without new input; infinity when only
+    // input can bring one.
+    double SecondsUntilDue(const Engine& engine) const;
+
+    // Input from outside SDL's event queue (a browser's handlers, a test), taken at the next
+    // Step with the events SDL has.
+    void Queue(RawEvent event) { pending_.push_back(std::move(event)); }
+
+    // Frames run and frames presented since the window opened.
+    uint64_t framesRun() const { return framesRun_; }
+    uint64_t framesPresented() const { return framesPresented_; }
 
 private:
     SdlWindow() = default;
     bool PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>& out);
     Float2 FromWindow(float wx, float wy) const;
     void Layout();
+    double Now() const;
+    void Present(Engine& engine, const PixelBox* damage);
+    void WriteStats() const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -45,6 +67,18 @@ private:
     // Where the simulated screen sits in the window, in window pixels.
     float offsetX_ = 0, offsetY_ = 0, scale_ = 1;
     bool textInput_ = false;
+    bool software_ = false;  // SDL's software renderer
+    bool direct_ = false;    // drawing straight into the window, without a screen texture
+    bool whole_ = false;     // the screen fills the window at its own size
+
+    std::vector<RawEvent> pending_;
+    DrawList shown_;         // what the presented picture shows
+    bool redrawAll_ = true;  // the window lost its picture (opened, resized, exposed)
+    bool settle_ = false;    // the last frame changed the picture: run one more
+    bool idleGap_ = true;    // nothing was due at once after the last frame
+    double lastFrame_ = 0;   // Now() when the last frame ran
+    uint64_t framesRun_ = 0, framesPresented_ = 0;
+    double firstPresent_ = 0;  // seconds from the program's start to the first present
 };
 
 }  // namespace bw

@@ -1,0 +1,184 @@
+// The real window's frame loop (on SDL's dummy video driver, with the software renderer): it
+// presents nothing while nothing changes, and sleeps until the next scheduled step, which then
+// runs in the first frame whose time has come.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "app/scene.h"
+#include "app/test_app.h"
+#include "editor/pixel_editor.h"
+#include "platform/engine.h"
+#include "platform/local_banner_sdk.h"
+#include "platform/sdl/sdl_backend.h"
+#include "ui/animation_menu.h"
+
+namespace bw {
+namespace {
+
+// A fast display, so the 50 frames of start-up delay pass in a tenth of a second.
+constexpr float kRefresh = 500;
+
+class IdleWindow : public ::testing::Test {
+protected:
+    void Open(Int2 screen, bool ads) {
+        Services::Get().ads = std::make_shared<LocalBannerSdk>();
+        auto w = SdlWindow::Open(screen, "idle test");
+        ASSERT_TRUE(w) << w.error().message;
+        window_ = std::move(*w);
+        engine_ = std::make_unique<Engine>(Engine::Config{screen, kRefresh, false});
+        SceneConfig c;
+        c.enableAds = ads;
+        scene_ = BuildScene(*engine_, c);
+        engine_->StartScene();
+    }
+    void TearDown() override {
+        scene_ = {};
+        engine_.reset();
+        window_.reset();
+        Services::Get().ads.reset();
+    }
+
+    // One turn of the loop as the window's Run takes it: a step, then the wait it asks for.
+    // Returns whether a frame ran.
+    bool Turn() {
+        uint64_t before = window_->framesRun();
+        EXPECT_TRUE(window_->Step(*engine_, false));
+        return window_->framesRun() > before;
+    }
+    // Turns until one runs a frame (the loop paces frames at the display's rate).
+    bool Frame() {
+        for (int i = 0; i < 1000; ++i) {
+            if (Turn()) return true;
+            Wait();
+        }
+        return false;
+    }
+    void Wait() {
+        double wait = window_->SecondsUntilDue(*engine_);
+        if (wait > 0 && wait != Engine::kNever)
+            SDL_Delay(static_cast<uint32_t>(std::ceil(wait * 1000.0)) + 1);
+    }
+    // Runs turns until nothing is due; false if that takes more than `limit` seconds.
+    bool Settle(double limit = 3) {
+        uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(limit * 1000);
+        while (SDL_GetTicks64() < end) {
+            Turn();
+            if (window_->SecondsUntilDue(*engine_) == Engine::kNever) return true;
+            Wait();
+        }
+        return false;
+    }
+    // Runs turns until `happened` holds after a frame; returns the engine time of that frame
+    // and of the frame before it, and counts the frames run.
+    struct Firing {
+        double at = -1, before = -1;
+        int frames = 0;
+    };
+    Firing RunUntil(const std::function<bool()>& happened, double limit = 3) {
+        Firing f;
+        double last = engine_->time();
+        uint64_t end = SDL_GetTicks64() + static_cast<uint64_t>(limit * 1000);
+        while (SDL_GetTicks64() < end) {
+            if (Turn()) {
+                ++f.frames;
+                if (happened()) {
+                    f.at = engine_->time();
+                    f.before = last;
+                    return f;
+                }
+                last = engine_->time();
+            }
+            Wait();
+        }
+        return f;
+    }
+    Float2 CanvasCentre() const {
+        Rect r = scene_.editor->canvasBack->screenRect();
+        return engine_->root().PixelsFromUnits(r.center());
+    }
+
+    testing::TempServices services_;
+    std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<Engine> engine_;
+    Scene scene_;
+};
+
+TEST_F(IdleWindow, NothingChangingPresentsNoFrameAndRunsNone) {
+    Open({1080, 2400}, false);
+    ASSERT_TRUE(Settle()) << "start-up ends in an idle loop";
+    EXPECT_GE(window_->framesPresented(), 1u);
+    uint64_t run = window_->framesRun(), shown = window_->framesPresented();
+    for (int i = 0; i < 30; ++i) {
+        Turn();
+        SDL_Delay(3);
+    }
+    EXPECT_EQ(window_->framesRun(), run);
+    EXPECT_EQ(window_->framesPresented(), shown);
+
+    // A mouse move over the canvas runs a frame, but shows nothing new.
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, CanvasCentre()));
+    ASSERT_TRUE(Settle());
+    EXPECT_GT(window_->framesRun(), run);
+    EXPECT_EQ(window_->framesPresented(), shown);
+}
+
+TEST_F(IdleWindow, AQuickTapIsConfirmedOnTimeWhileTheLoopSleeps) {
+    Open({1080, 2400}, false);
+    ASSERT_TRUE(Settle());
+    PixelEditor& editor = *scene_.editor;
+    ASSERT_TRUE(editor.images[0]->blank);
+    Float2 at = CanvasCentre();
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseDown, 0, at));
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseUp, 0, at));
+    ASSERT_TRUE(Frame());
+    double tapped = engine_->time();
+    uint64_t shown = window_->framesPresented();
+    Firing f = RunUntil([&] { return !editor.images[0]->blank; });
+    ASSERT_GE(f.at, 0) << "the confirmation came";
+    EXPECT_GE(f.at + 1e-6, tapped + 0.04) << "not before its 0.04 s";
+    EXPECT_LT(f.before, tapped + 0.04) << "in the first frame whose time had come";
+    EXPECT_LE(f.frames, 6) << "the loop slept while it waited";
+    EXPECT_GT(window_->framesPresented(), shown) << "the painted pixel is shown";
+}
+
+TEST_F(IdleWindow, PlaybackStepsOnTimeWhileTheLoopSleeps) {
+    Open({1080, 2400}, false);
+    ASSERT_TRUE(Settle());
+    PixelEditor& editor = *scene_.editor;
+    auto second = std::make_shared<StoredImage>();
+    second->InitializeBlank({16, 16});
+    editor.AddImage(second);
+    AnimationMenu& menu = *scene_.animationMenu;
+    editor.OpenMenu(&menu);
+    menu.timing = 100;
+    menu.PlayAnimation();
+    // The countdown runs from the frame playback started in, then from each step's frame.
+    double started = engine_->time();
+    for (int step = 0; step < 3; ++step) {
+        int from = menu.selected;
+        Firing f = RunUntil([&] { return menu.selected != from; });
+        ASSERT_GE(f.at, 0) << "step " << step;
+        EXPECT_GE(f.at + 1e-6, started + 0.1) << "each frame is shown at least its 100 ms";
+        EXPECT_LT(f.before, started + 0.1) << "and moves on in the first frame after";
+        EXPECT_LE(f.frames, 6) << "the loop slept between the steps";
+        EXPECT_EQ(editor.currentImage, menu.selected) << "the canvas follows";
+        started = f.at;
+    }
+    menu.StopAnimation();
+}
+
+TEST_F(IdleWindow, TheBannersNotificationsArriveWithoutInput) {
+    Open({1080, 2400}, true);
+    ASSERT_TRUE(Settle()) << "the banner's frame-later notifications end in an idle loop";
+    Widget* banner = engine_->root().Find("banner.ad");
+    ASSERT_NE(banner, nullptr) << "initialised, loaded and built without a single event";
+    EXPECT_TRUE(banner->activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace bw

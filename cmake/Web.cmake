@@ -1,0 +1,107 @@
+# The browser build (emscripten): the same platform layer, core and scene as the desktop build, on
+# the backend in platform/web. The libraries come built for wasm in BRACKWEN_WEB_PREFIX
+# (scripts/web.sh builds them there from Debian's sources).
+set(BRACKWEN_WEB_PREFIX "" CACHE PATH "Where SDL2, SDL2_ttf, FreeType, libpng, libjpeg and zlib for wasm are")
+if(NOT BRACKWEN_WEB_PREFIX)
+  message(FATAL_ERROR "Set BRACKWEN_WEB_PREFIX to the libraries built for wasm (scripts/web.sh build)")
+endif()
+
+include(cmake/Brackwen.cmake)
+
+# Errors in the C++ code are values, but allocation failures and the standard library still
+# throw; catching them needs exceptions on, as on the desktop.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+# Standard headers this emscripten's libc++ lacks or only half has; its clang warns that the
+# coroutine support they build on will move.
+include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/platform/web/compat)
+add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+set(web_prefix ${BRACKWEN_WEB_PREFIX})
+add_library(bw_web_libraries INTERFACE)
+target_include_directories(bw_web_libraries SYSTEM INTERFACE
+  ${web_prefix}/include ${web_prefix}/include/SDL2 ${web_prefix}/include/freetype2)
+foreach(lib SDL2_ttf freetype SDL2 png16 jpeg z)
+  if(NOT EXISTS ${web_prefix}/lib/lib${lib}.a)
+    message(FATAL_ERROR "${web_prefix}/lib/lib${lib}.a is missing (scripts/web.sh build makes it)")
+  endif()
+  target_link_libraries(bw_web_libraries INTERFACE ${web_prefix}/lib/lib${lib}.a)
+endforeach()
+
+# ICU's category data is too large for a page, so the lookup is made at build time from the
+# host's ICU by a host program.
+find_program(BRACKWEN_HOST_CXX NAMES c++ g++ clang++ REQUIRED)
+set(bw_generated ${CMAKE_BINARY_DIR}/generated)
+set(letter_table ${bw_generated}/platform/web/letter_or_number_table.h)
+add_custom_command(
+  OUTPUT ${letter_table}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${bw_generated}/platform/web
+  COMMAND ${BRACKWEN_HOST_CXX} -std=c++20 -O1 -o ${bw_generated}/letter_table_gen
+          ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp -licuuc
+  COMMAND ${bw_generated}/letter_table_gen ${letter_table}
+  DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp
+  COMMENT "Listing ICU's letters and numbers with the host's ICU")
+
+brackwen_library(bw_platform platform)
+get_target_property(platform_sources bw_platform SOURCES)
+list(FILTER platform_sources EXCLUDE REGEX "/platform/unicode\\.cpp$")
+set_target_properties(bw_platform PROPERTIES SOURCES "${platform_sources}")
+target_sources(bw_platform PRIVATE
+  ${PROJECT_SOURCE_DIR}/platform/web/unicode_web.cpp
+  ${PROJECT_SOURCE_DIR}/platform/web/portable_unicode.cpp
+  ${letter_table})
+target_include_directories(bw_platform PRIVATE ${bw_generated})
+target_link_libraries(bw_platform PUBLIC bw_web_libraries)
+
+brackwen_library(bw_render platform/render)
+target_link_libraries(bw_render PUBLIC bw_platform)
+target_compile_definitions(bw_render PRIVATE
+  BRACKWEN_FONT_PATH="/fonts/DejaVuSans.ttf"
+  BRACKWEN_BOLD_FONT_PATH="/fonts/DejaVuSans-Bold.ttf")
+
+brackwen_library(bw_platform_headless platform/headless)
+target_link_libraries(bw_platform_headless PUBLIC bw_render)
+
+brackwen_library(bw_platform_web platform/web)
+get_target_property(web_sources bw_platform_web SOURCES)
+list(FILTER web_sources EXCLUDE REGEX "/(letter_table_gen|unicode_web|portable_unicode)\\.cpp$")
+set_target_properties(bw_platform_web PROPERTIES SOURCES "${web_sources}")
+target_link_libraries(bw_platform_web PUBLIC bw_render)
+
+brackwen_library(bw_raster raster)
+target_link_libraries(bw_raster PUBLIC bw_platform)
+brackwen_library(bw_model model)
+target_link_libraries(bw_model PUBLIC bw_platform)
+brackwen_library(bw_tools tools)
+target_link_libraries(bw_tools PUBLIC bw_raster)
+brackwen_library(bw_core editor ui storage ads)
+target_link_libraries(bw_core PUBLIC bw_tools bw_model bw_raster bw_platform)
+
+brackwen_library(bw_app app)
+target_link_libraries(bw_app PUBLIC bw_core bw_platform_headless)
+
+set(font_dir /usr/share/fonts/truetype/dejavu)
+foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  if(NOT EXISTS ${font_dir}/${font})
+    message(FATAL_ERROR "${font_dir}/${font} is missing (Debian's fonts-dejavu-core)")
+  endif()
+endforeach()
+
+add_executable(brackwen ${PROJECT_SOURCE_DIR}/app/web/web_main.cpp)
+brackwen_warnings(brackwen)
+target_link_libraries(brackwen PRIVATE bw_app bw_platform_web)
+set(web_js ${PROJECT_SOURCE_DIR}/platform/web/brackwen_web.js)
+target_link_options(brackwen PRIVATE
+  -sENVIRONMENT=web
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sFORCE_FILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall
+  -lidbfs.js
+  "SHELL:--pre-js ${web_js}"
+  "SHELL:--embed-file ${font_dir}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
+  "SHELL:--embed-file ${font_dir}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
+set_target_properties(brackwen PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_js})
+# The page itself; a change to it configures again, which copies it.
+configure_file(${PROJECT_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)

@@ -1,0 +1,65 @@
+// Writes the table behind the browser build's IsLetterOrNumber: every UTF-16 code unit whose
+// general category ICU gives as a letter or a number, as sorted ranges of units. Run at build
+// time against the host's ICU, so the browser answers exactly as the desktop build does.
+#include <unicode/uchar.h>
+#include <unicode/uversion.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool LetterOrNumber(UChar32 c) {
+    if (U_IS_SURROGATE(c)) return false;
+    switch (u_charType(c)) {
+        case U_UPPERCASE_LETTER:
+        case U_LOWERCASE_LETTER:
+        case U_TITLECASE_LETTER:
+        case U_MODIFIER_LETTER:
+        case U_OTHER_LETTER:
+        case U_DECIMAL_DIGIT_NUMBER:
+        case U_LETTER_NUMBER:
+        case U_OTHER_NUMBER:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
+        return 2;
+    }
+    std::vector<std::pair<unsigned, unsigned>> ranges;
+    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
+        if (!LetterOrNumber(static_cast<UChar32>(unit))) continue;
+        if (!ranges.empty() && ranges.back().second + 1 == unit)
+            ranges.back().second = unit;
+        else
+            ranges.push_back({unit, unit});
+    }
+    std::FILE* out = std::fopen(argv[1], "w");
+    if (!out) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    std::fprintf(out,
+                 "// Made by letter_table_gen from ICU %s (Unicode %s); do not edit.\n"
+                 "#pragma once\n\n"
+                 "namespace bw::portable {\n\n"
+                 "// UTF-16 units of general category L* or N*, as inclusive ranges in order.\n"
+                 "inline constexpr char16_t kLetterOrNumberRanges[][2] = {\n",
+                 U_ICU_VERSION, U_UNICODE_VERSION);
+    for (const auto& [first, last] : ranges)
+        std::fprintf(out, "    {0x%04X, 0x%04X},\n", first, last);
+    std::fprintf(out, "};\n\n}  // namespace bw::portable\n");
+    if (std::fclose(out) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}
