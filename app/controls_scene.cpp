@@ -17,6 +17,7 @@
 #include "ui/animation_menu.h"
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
+#include "ui/long_press.h"
 #include "ui/new_image_menu.h"
 #include "ui/ratio_label.h"
 
@@ -111,6 +112,15 @@ Button* ToolButton(Widget& parent, int index, Float2 center, Float2 size, float 
                               std::min(size.x, size.y) * 0.62f, [e, index] { e->SetTool(index); });
     kit::PlaceAt(*b, center, size);
     if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
+    if (entry.hasSize) {
+        // Holding the tool opens its settings too; the tab stays as the hint.
+        auto* press = b->AddComponent<LongPress>();
+        press->button = b;
+        press->onLongPress = [e, index] {
+            e->SetTool(index);
+            e->OpenToolSettings(index);
+        };
+    }
     if (entry.hasSize && tabWidth > 0) {
         auto* tab = kit::Panel(parent, "toolsettings." + std::to_string(index), theme::kTab, true);
         kit::PlaceAt(*tab, {center.x + size.x * 0.5f + 2 + tabWidth * 0.5f, center.y},
@@ -218,7 +228,14 @@ Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet) {
     auto* history = bar->AddComponent<HistoryButtons>();
     history->editor = e;
     history->redoButton = redo;
-    BarButton(*bar, "grid", Icon::Grid, slots[2], tablet, [e] { e->ToggleGrid(); });
+    auto* grid = BarButton(*bar, "grid", Icon::Grid, slots[2], tablet, [e] { e->ToggleGrid(); });
+    // Lit while the grid shows, as the onion's below; the grid starts shown.
+    auto* gridMark = kit::Panel(*grid, "grid.marker", theme::kAccent, true);
+    gridMark->sliceUnits = 3;
+    gridMark->SetAnchor({0.5f, 0});
+    gridMark->anchoredPosition = {0, 9};
+    gridMark->sizeDelta = {30, 6};
+    editor.gridMarker = gridMark;
     auto* onion =
         BarButton(*bar, "onion", Icon::Onion, slots[3], tablet, [e] { e->OnionButton(); });
     auto* onionMark = kit::Panel(*onion, "onion.marker", theme::kAccent, true);

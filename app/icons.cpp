@@ -17,6 +17,8 @@ constexpr Rgba kBlue{0.31f, 0.616f, 1.0f, 1};
 constexpr Rgba kYellow{1.0f, 0.75f, 0.27f, 1};
 constexpr Rgba kRed{0.94f, 0.33f, 0.33f, 1};
 constexpr Rgba kGreen{0.34f, 0.8f, 0.47f, 1};
+// Navy, for the parts of icons that sit on the accent-blue buttons, where blue would vanish.
+constexpr Rgba kNavy{0.04f, 0.09f, 0.18f, 1};
 
 // One row of art per line, so the pictures stay visible in the source.
 // clang-format off
@@ -350,6 +352,24 @@ const char* const kSettings[16] = {
     "................",
     "................",
 };
+const char* const kMore[16] = {
+    "................",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    "................",
+};
 
 // Menu buttons.
 
@@ -647,18 +667,18 @@ const char* const kExternal[16] = {
 const char* const kImport[16] = {
     "................",
     "................",
-    ".....#########..",
-    ".....#########..",
-    ".....##.....##..",
-    ".......b....##..",
-    ".......bb...##..",
-    ".bbbbbbbbb..##..",
-    ".bbbbbbbbb..##..",
-    ".......bb...##..",
-    ".......b....##..",
-    ".....##.....##..",
-    ".....#########..",
-    ".....#########..",
+    ".....nnnnnnnnn..",
+    ".....nnnnnnnnn..",
+    ".....nn.....nn..",
+    ".......#....nn..",
+    ".......##...nn..",
+    ".#########..nn..",
+    ".#########..nn..",
+    ".......##...nn..",
+    ".......#....nn..",
+    ".....nn.....nn..",
+    ".....nnnnnnnnn..",
+    ".....nnnnnnnnn..",
     "................",
     "................",
 };
@@ -718,19 +738,19 @@ const char* const kTick[16] = {
 };
 const char* const kExport[16] = {
     "................",
-    ".......bb.......",
-    "......bbbb......",
-    ".....bbbbbb.....",
-    "....bbbbbbbb....",
-    ".......bb.......",
-    ".......bb.......",
-    ".......bb.......",
-    ".##....bb....##.",
-    ".##....bb....##.",
-    ".##..........##.",
-    ".##..........##.",
-    ".##############.",
-    ".##############.",
+    ".......##.......",
+    "......####......",
+    ".....######.....",
+    "....########....",
+    ".......##.......",
+    ".......##.......",
+    ".......##.......",
+    ".nn....##....nn.",
+    ".nn....##....nn.",
+    ".nn..........nn.",
+    ".nn..........nn.",
+    ".nnnnnnnnnnnnnn.",
+    ".nnnnnnnnnnnnnn.",
     "................",
     "................",
 };
@@ -766,6 +786,7 @@ const char* const* IconArt(Icon icon) {
         kPrevFrame,  // PrevFrame
         kNextFrame,  // NextFrame
         kSettings,   // Settings
+        kMore,       // More
         kColorMenu,  // ColorMenu
         kNewImage,   // NewImage
         kAnimation,  // Animation
@@ -807,6 +828,8 @@ Rgba IconColor(char c) {
             return kRed;
         case 'g':
             return kGreen;
+        case 'n':
+            return kNavy;
         default:
             return kTransparent;
     }

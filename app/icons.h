@@ -26,6 +26,8 @@ enum class Icon {
     PrevFrame,
     NextFrame,
     Settings,
+    // The phone's button that opens the menu buttons in a sheet.
+    More,
     // Menu buttons.
     ColorMenu,
     NewImage,

@@ -61,6 +61,8 @@ struct AppOptions {
     bool touch;
     bool enableAds;
     float refreshRate = 60;
+    // Device pixels per dp; 0 builds the layouts by the screen's shape.
+    float density = 0;
     // Replaces device services (with test doubles) before the scene is made.
     std::function<void(Services&)> services;
     // Keep the work in the data folder, as the program does; off unless a test is about it.
@@ -78,6 +80,7 @@ public:
         c.touchControls = o.touch;
         c.enableAds = o.enableAds;
         c.keepWork = o.keepWork;
+        c.density = o.density;
         scene_ = BuildScene(engine_, c);
         engine_.StartScene();
         backend_ = std::make_unique<HeadlessBackend>(engine_, 60);
@@ -130,6 +133,13 @@ public:
         Frames(1);
     }
     void Tap(const std::string& name) { PressAt(Center(name)); }
+    // Holds a widget down for `frames` frames, then releases it.
+    void Hold(const std::string& name, int frames) { PressAt(Center(name), frames); }
+    // Presses a key in the next frame and runs it.
+    void Key(bw::Key key) {
+        backend_->PressKey(key);
+        Frames(1);
+    }
 
     // A stroke through canvas pixels, one frame per point, long enough to be confirmed.
     void Stroke(std::initializer_list<Int2> pixels) {

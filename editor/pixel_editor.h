@@ -63,6 +63,16 @@ public:
     static bool UsesTabletLayout(Int2 screenPixels) {
         return ScreenAspect(screenPixels) < kTabletAspect;
     }
+    // With a known density (device pixels per dp, above 0) a screen narrower than this many dp
+    // keeps the phone layout whatever its shape: the tablet's single row of eleven tools, two
+    // arrows and the frame counter needs about 700 dp at 44 dp a control. 720 dp is also where
+    // the large (10-inch) tablets begin.
+    static constexpr float kTabletMinWidthDp = 720;
+    static bool UsesTabletLayout(Int2 screenPixels, float density) {
+        if (density <= 0) return UsesTabletLayout(screenPixels);
+        return UsesTabletLayout(screenPixels) &&
+               static_cast<float>(screenPixels.x) / density >= kTabletMinWidthDp;
+    }
 
     void SwitchToTablet();
     void SetTool(int index);
@@ -170,6 +180,8 @@ public:
     TextureView* onionLayer = nullptr;
     Widget* onionMarker = nullptr;
     bool onionSkin = false;
+    // Scene input: lit while the pixel grid is shown.
+    Widget* gridMarker = nullptr;
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
     int32_t currentLayer = 0;
     ToolSettingMenu* toolSettingMenu = nullptr;
@@ -180,6 +192,9 @@ public:
     int32_t squareSize = 0;
     float xCutoff = 0;
     float yCutoff = 0;
+    // Scene input: device pixels per dp, or 0 when unknown. With it the layout is chosen by the
+    // screen's width in dp as well as by its shape, and the tablet controls keep their size.
+    float density = 0;
     // Scene input: the two control layouts; the phone layout starts active.
     ControlLayout phoneControls;
     ControlLayout tabletControls;
@@ -220,6 +235,8 @@ public:
 private:
     // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
+    // Back (Escape on the desktop) closes the menu over the canvas.
+    void CloseMenuOnBack();
 
     // The confirmation of a stroke's first touch, and what it does once it is due; inProgress
     // when the finger is still down.
