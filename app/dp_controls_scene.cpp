@@ -441,6 +441,126 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
     return b;
 }
 
+namespace {
+
+// Where the phone's cells lie: two rows of tool-sized cells over the canvas.
+struct PhoneGrid {
+    Float2 tool;
+    float left = 0, pitchX = 0, rowLow = 0, rowHigh = 0;
+
+    PhoneGrid(const PhonePlan& plan) : tool{plan.toolW, plan.toolH.value} {
+        const float cols = static_cast<float>(plan.columns);
+        const float gridWidth = cols * plan.toolW + (cols - 1) * plan.gapX;
+        left = (units::kReferenceWidth - gridWidth) * 0.5f + plan.toolW * 0.5f;
+        pitchX = plan.toolW + plan.gapX;
+        rowLow = units::kCanvasTop + plan.g0.value + tool.y * 0.5f;
+        rowHigh = rowLow + tool.y + plan.g1.value;
+    }
+    // Cell c of the upper (0) or lower (1) row.
+    Float2 Cell(int row, int c) const {
+        return Float2{left + pitchX * static_cast<float>(c), row == 0 ? rowHigh : rowLow};
+    }
+};
+
+// The button that turns the palette's page, with its caption; its label shows the page.
+Button* PaletteTurner(Widget& tools, Float2 at, Float2 tool, const ScreenMeasure& m,
+                      Label*& pageLabel) {
+    Button* pageButton = kit::TextButton(tools, "palette.page", "", m.Dp(15), nullptr);
+    kit::PlaceAt(*pageButton, at, tool);
+    pageLabel = static_cast<Label*>(pageButton->children().front().get());
+    pageLabel->StretchToParent(0, 0, 0, tool.y * 0.35f);
+    float small = std::min(m.Dp(11), tool.y * 0.26f);
+    auto* caption = kit::Text(*pageButton, "", "Colours", small, theme::kTextDim);
+    caption->SetAnchor({0.5f, 1}, {0.5f, 1});
+    caption->anchoredPosition = {0, -tool.y * 0.08f};
+    caption->sizeDelta = {tool.x, small * 1.3f};
+    return pageButton;
+}
+
+// The tools, the frame counter, and the buttons for what went behind one. The upper row ends
+// with those buttons, the menus' button last: no menu's title bar covers that row, so the
+// button also closes its sheet and switches from any menu to another. The lower row ends with
+// the frame counter. Gives the palette's page button, if it has pages.
+Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
+                        const PhonePlan& plan, const PhoneGrid& grid, DpControls& out,
+                        Label*& pageLabel) {
+    const int extras = (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    const int upperTools = plan.columns - extras;
+    auto* tools = phone.Add<Widget>("phone.tools");
+    tools->StretchToParent();
+    std::vector<Button*> buttons(static_cast<size_t>(kToolCount));
+    for (int t = 0; t < kToolCount; ++t) {
+        Float2 at = t < upperTools ? grid.Cell(0, t) : grid.Cell(1, t - upperTools);
+        buttons[static_cast<size_t>(t)] = DpToolButton(*tools, t, at, grid.tool, editor, m);
+    }
+    out.layout.toolButtons = buttons;
+
+    CaptionCell counter =
+        InfoCell(*tools, "frame.counter", "Frame", grid.Cell(1, plan.columns - 1), grid.tool, m);
+    auto* count = counter.box->AddComponent<FrameCounter>();
+    count->editor = &editor;
+    count->value = counter.value;
+    count->largestFont = m.Dp(16);
+    int extra = plan.columns - 1;
+    if (!plan.menuRow) {
+        out.more = kit::IconButton(*tools, "open.more", Icon::More,
+                                   std::min(grid.tool.x, grid.tool.y) * 0.55f, nullptr);
+        kit::PlaceAt(*out.more, grid.Cell(0, extra--), grid.tool);
+    }
+    Button* pageButton = nullptr;
+    if (plan.paged)
+        pageButton = PaletteTurner(*tools, grid.Cell(0, extra--), grid.tool, m, pageLabel);
+    out.layout.toolMarker = DpToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, m);
+    return pageButton;
+}
+
+// The palette, ten across, in two rows or in two pages of one row; gives its top.
+float PlacePhonePalette(Widget& phone, PixelEditor& editor, const PhonePlan& plan,
+                        const PhoneGrid& grid, Button* pageButton, Label* pageLabel) {
+    const float paletteBottom = grid.rowHigh + grid.tool.y * 0.5f + plan.g2.value;
+    const int rows = plan.paged ? 1 : 2;
+    const Float2 swatch{plan.swatchW, plan.swatch.value};
+    const Float2 pitch{units::kReferenceWidth / 10, swatch.y + plan.g3.value};
+    const float firstRow = paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(rows - 1);
+    if (plan.paged) {
+        std::array<Widget*, 2> pages{};
+        for (int p = 0; p < 2; ++p) {
+            pages[static_cast<size_t>(p)] = phone.Add<Widget>("palette.page." + std::to_string(p));
+            pages[static_cast<size_t>(p)]->StretchToParent();
+        }
+        BuildDpPalette(pages, editor, {pitch.x * 0.5f, firstRow}, swatch, pitch, 10);
+        auto* pager = phone.AddComponent<PalettePager>();
+        pager->editor = &editor;
+        pager->pages = pages;
+        pager->label = pageLabel;
+        pageButton->onClick = [pager] { pager->Turn(); };
+        pager->Show(0);
+    } else {
+        BuildDpPalette({&phone, nullptr}, editor, {pitch.x * 0.5f, firstRow}, swatch, pitch, 10);
+    }
+    editor.colorMarker = DpPaletteMarker(phone, editor, swatch);
+    return firstRow + swatch.y * 0.5f;
+}
+
+// The five menu buttons in a row of their own, from height y up; gives the row's height.
+float PlacePhoneMenuRow(Widget& phone, const ScreenMeasure& m, const PhonePlan& plan, float y,
+                        DpControls& out) {
+    const char* names[5] = {"open.color", "open.new", "open.animation", "open.save", "open.files"};
+    const Icon icons[5] = {Icon::ColorMenu, Icon::NewImage, Icon::Animation, Icon::Save,
+                           Icon::Files};
+    const char* captions[5] = {"Colour", "New", "Frames", "Export", "Import"};
+    float gap = plan.gapX;
+    Float2 size{(units::kReferenceWidth - 6 * gap) / 5, plan.menuH.value};
+    for (int i = 0; i < 5; ++i) {
+        Float2 c{gap + size.x * 0.5f + (size.x + gap) * static_cast<float>(i), y + size.y * 0.5f};
+        out.menuRow.push_back(CaptionButton(phone, names[i], icons[i], captions[i], c, size,
+                                            std::min(m.Dp(13), size.y * 0.24f)));
+    }
+    return size.y;
+}
+
+}  // namespace
+
 DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenMeasure& m,
                                 const DpBar& bar) {
     DpControls out;
@@ -451,106 +571,101 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
 
     const float top = root.size().y - m.bannerUnits();
     PhonePlan plan = PlanPhone(m, top);
-    const Float2 tool{plan.toolW, plan.toolH.value};
-    const float cols = static_cast<float>(plan.columns);
-    const float gridWidth = cols * plan.toolW + (cols - 1) * plan.gapX;
-    const float left = (units::kReferenceWidth - gridWidth) * 0.5f + plan.toolW * 0.5f;
-    const float pitchX = plan.toolW + plan.gapX;
-    const float rowLow = units::kCanvasTop + plan.g0.value + tool.y * 0.5f;
-    const float rowHigh = rowLow + tool.y + plan.g1.value;
-    // Cell c of the upper (0) or lower (1) row.
-    auto cell = [&](int row, int c) {
-        return Float2{left + pitchX * static_cast<float>(c), row == 0 ? rowHigh : rowLow};
-    };
-    // The upper row ends with the buttons for what went behind one, the menus' button last: no
-    // menu's title bar covers that row, so the button also closes its sheet and switches from
-    // any menu to another. The lower row ends with the frame counter.
-    const int extras = (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
-    const int upperTools = plan.columns - extras;
-
-    auto* tools = phone->Add<Widget>("phone.tools");
-    tools->StretchToParent();
-    std::vector<Button*> buttons(static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
-        Float2 at = t < upperTools ? cell(0, t) : cell(1, t - upperTools);
-        buttons[static_cast<size_t>(t)] = DpToolButton(*tools, t, at, tool, editor, m);
-    }
-    out.layout.toolButtons = buttons;
-
-    CaptionCell counter =
-        InfoCell(*tools, "frame.counter", "Frame", cell(1, plan.columns - 1), tool, m);
-    auto* count = counter.box->AddComponent<FrameCounter>();
-    count->editor = &editor;
-    count->value = counter.value;
-    count->largestFont = m.Dp(16);
-    int extra = plan.columns - 1;
-    if (!plan.menuRow) {
-        out.more = kit::IconButton(*tools, "open.more", Icon::More,
-                                   std::min(tool.x, tool.y) * 0.55f, nullptr);
-        kit::PlaceAt(*out.more, cell(0, extra--), tool);
-    }
-    Button* pageButton = nullptr;
+    const PhoneGrid grid(plan);
     Label* pageLabel = nullptr;
-    if (plan.paged) {
-        pageButton = kit::TextButton(*tools, "palette.page", "", m.Dp(15), nullptr);
-        kit::PlaceAt(*pageButton, cell(0, extra--), tool);
-        pageLabel = static_cast<Label*>(pageButton->children().front().get());
-        pageLabel->StretchToParent(0, 0, 0, tool.y * 0.35f);
-        float small = std::min(m.Dp(11), tool.y * 0.26f);
-        auto* caption = kit::Text(*pageButton, "", "Colours", small, theme::kTextDim);
-        caption->SetAnchor({0.5f, 1}, {0.5f, 1});
-        caption->anchoredPosition = {0, -tool.y * 0.08f};
-        caption->sizeDelta = {tool.x, small * 1.3f};
-    }
-    out.layout.toolMarker = DpToolMarker(*tools, buttons[0]->anchoredPosition, tool, m);
-    out.menuHeaderTop = rowLow + tool.y * 0.5f + plan.g1.value * 0.5f;
+    Button* pageButton = PlacePhoneTools(*phone, editor, m, plan, grid, out, pageLabel);
+    out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
 
-    // The palette, ten across.
-    const float paletteBottom = rowHigh + tool.y * 0.5f + plan.g2.value;
-    const int rows = plan.paged ? 1 : 2;
-    const Float2 swatch{plan.swatchW, plan.swatch.value};
-    const Float2 pitch{units::kReferenceWidth / 10, swatch.y + plan.g3.value};
-    const float firstRow = paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(rows - 1);
-    if (plan.paged) {
-        std::array<Widget*, 2> pages{};
-        for (int p = 0; p < 2; ++p) {
-            pages[static_cast<size_t>(p)] = phone->Add<Widget>("palette.page." + std::to_string(p));
-            pages[static_cast<size_t>(p)]->StretchToParent();
-        }
-        BuildDpPalette(pages, editor, {pitch.x * 0.5f, firstRow}, swatch, pitch, 10);
-        auto* pager = phone->AddComponent<PalettePager>();
-        pager->editor = &editor;
-        pager->pages = pages;
-        pager->label = pageLabel;
-        pageButton->onClick = [pager] { pager->Turn(); };
-        pager->Show(0);
-    } else {
-        BuildDpPalette({phone, nullptr}, editor, {pitch.x * 0.5f, firstRow}, swatch, pitch, 10);
-    }
-    editor.colorMarker = DpPaletteMarker(*phone, editor, swatch);
-
-    float y = firstRow + swatch.y * 0.5f + plan.g4.value;
-    if (plan.menuRow) {
-        const char* names[5] = {"open.color", "open.new", "open.animation", "open.save",
-                                "open.files"};
-        const Icon icons[5] = {Icon::ColorMenu, Icon::NewImage, Icon::Animation, Icon::Save,
-                               Icon::Files};
-        const char* captions[5] = {"Colour", "New", "Frames", "Export", "Import"};
-        float gap = plan.gapX;
-        Float2 size{(units::kReferenceWidth - 6 * gap) / 5, plan.menuH.value};
-        for (int i = 0; i < 5; ++i) {
-            Float2 c{gap + size.x * 0.5f + (size.x + gap) * static_cast<float>(i),
-                     y + size.y * 0.5f};
-            out.menuRow.push_back(CaptionButton(*phone, names[i], icons[i], captions[i], c, size,
-                                                std::min(m.Dp(13), size.y * 0.24f)));
-        }
-        y += size.y + plan.g5.value;
-    }
+    float y = PlacePhonePalette(*phone, editor, plan, grid, pageButton, pageLabel) + plan.g4.value;
+    if (plan.menuRow) y += PlacePhoneMenuRow(*phone, m, plan, y, out) + plan.g5.value;
     if (plan.title) BuildDpTitleBar(root, y, plan.titleH, m);
     return out;
 }
 
 // ---- The tablet ---------------------------------------------------------------------------
+
+namespace {
+
+// The tablet's heights: the tool row, the palette in one row of twenty or two of ten, the title.
+struct TabletPlan {
+    Grow toolH, swatchH, g0, g1, g2, g3, g4;
+    float swatchW = 0;
+    int rows = 1;
+    bool title = false;
+    float titleH = 0;
+};
+
+TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
+    struct Option {
+        int rows;
+        bool title;
+    };
+    const Option options[] = {{2, true}, {1, true}, {1, false}};
+    TabletPlan p;
+    p.titleH = std::max(30.0f, m.Dp(26));
+    for (const Option& o : options) {
+        float pitchX = (units::kReferenceWidth - 2 * side) / (o.rows == 2 ? 10.0f : 20.0f);
+        p.swatchW = std::min(pitchX - m.Dp(o.rows == 2 ? 8 : 3), m.Dp(o.rows == 2 ? 56 : 44));
+        p.swatchW = std::max(p.swatchW, std::min(m.Dp(kSwatchDp), pitchX));
+        p.toolH = {m.Dp(kTapDp), m.Dp(60)};
+        p.swatchH = {std::min(m.Dp(kSwatchDp), p.swatchW), p.swatchW};
+        p.g0 = {3, m.Dp(8)};
+        p.g1 = {8, m.Dp(12)};
+        p.g2 = {8, m.Dp(8)};
+        p.g3 = {4, m.Dp(10)};
+        p.g4 = {3, m.Dp(8)};
+        float need = p.g0.min + p.toolH.min + p.g1.min +
+                     static_cast<float>(o.rows) * p.swatchH.min + (o.rows - 1) * p.g2.min +
+                     p.g4.min + (o.title ? p.g3.min + p.titleH : 0);
+        p.rows = o.rows;
+        p.title = o.title;
+        if (need <= room || &o == &options[2]) {
+            float spare = Distribute(room - need, {{&p.toolH, 1}, {&p.swatchH, p.rows}});
+            Distribute(spare, {{&p.g0, 1},
+                               {&p.g1, 1},
+                               {&p.g2, p.rows - 1},
+                               {&p.g3, p.title ? 1 : 0},
+                               {&p.g4, 1}});
+            break;
+        }
+    }
+    return p;
+}
+
+// The tools, the two arrows with the frame counter between them, in one row at height y.
+void LayTabletRow(Widget& tablet, PixelEditor& editor, const ScreenMeasure& m, Float2 tool,
+                  float counterW, float gapX, float y, DpControls& out) {
+    const float cellW = tool.x;
+    const int cells = kToolCount + 2;
+    const float rowWidth =
+        static_cast<float>(cells) * cellW + counterW + static_cast<float>(cells) * gapX;
+    float x = (units::kReferenceWidth - rowWidth) * 0.5f;
+    std::vector<Button*> buttons(static_cast<size_t>(kToolCount));
+    for (int t = 0; t < kToolCount; ++t) {
+        buttons[static_cast<size_t>(t)] =
+            DpToolButton(tablet, t, {x + cellW * 0.5f, y}, tool, editor, m);
+        x += cellW + gapX;
+    }
+    float icon = std::min(cellW, tool.y) * 0.55f;
+    Button* prev = DpArrowButton(tablet, editor, false, icon);
+    kit::PlaceAt(*prev, {x + cellW * 0.5f, y}, tool);
+    x += cellW + gapX;
+    CaptionCell counter =
+        InfoCell(tablet, "frame.counter", "Frame", {x + counterW * 0.5f, y}, {counterW, tool.y}, m);
+    auto* count = counter.box->AddComponent<FrameCounter>();
+    count->editor = &editor;
+    count->value = counter.value;
+    count->largestFont = m.Dp(18);
+    x += counterW + gapX;
+    Button* next = DpArrowButton(tablet, editor, true, icon);
+    kit::PlaceAt(*next, {x + cellW * 0.5f, y}, tool);
+    out.layout.leftArrow = prev;
+    out.layout.rightArrow = next;
+    out.layout.toolButtons = buttons;
+    out.layout.toolMarker = DpToolMarker(tablet, buttons[0]->anchoredPosition, tool, m);
+}
+
+}  // namespace
 
 DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const ScreenMeasure& m) {
     DpControls out;
@@ -570,81 +685,25 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
         std::min((units::kReferenceWidth - 2 * side - counterW - static_cast<float>(cells) * gapX) /
                      static_cast<float>(cells),
                  m.Dp(72));
+    const TabletPlan plan = PlanTablet(m, room, side);
 
-    // Heights: the tool row, the palette in one row of twenty or two of ten, the title.
-    struct Option {
-        int rows;
-        bool title;
-    };
-    const Option options[] = {{2, true}, {1, true}, {1, false}};
-    Grow toolH, swatchH, g0, g1, g2, g3, g4;
-    float swatchW = 0;
-    int rows = 1;
-    bool title = false;
-    const float titleH = std::max(30.0f, m.Dp(26));
-    for (const Option& o : options) {
-        float pitchX = (units::kReferenceWidth - 2 * side) / (o.rows == 2 ? 10.0f : 20.0f);
-        swatchW = std::min(pitchX - m.Dp(o.rows == 2 ? 8 : 3), m.Dp(o.rows == 2 ? 56 : 44));
-        swatchW = std::max(swatchW, std::min(m.Dp(kSwatchDp), pitchX));
-        toolH = {m.Dp(kTapDp), m.Dp(60)};
-        swatchH = {std::min(m.Dp(kSwatchDp), swatchW), swatchW};
-        g0 = {3, m.Dp(8)};
-        g1 = {8, m.Dp(12)};
-        g2 = {8, m.Dp(8)};
-        g3 = {4, m.Dp(10)};
-        g4 = {3, m.Dp(8)};
-        float need = g0.min + toolH.min + g1.min + static_cast<float>(o.rows) * swatchH.min +
-                     (o.rows - 1) * g2.min + g4.min + (o.title ? g3.min + titleH : 0);
-        rows = o.rows;
-        title = o.title;
-        if (need <= room || &o == &options[2]) {
-            float spare = Distribute(room - need, {{&toolH, 1}, {&swatchH, rows}});
-            Distribute(spare,
-                       {{&g0, 1}, {&g1, 1}, {&g2, rows - 1}, {&g3, title ? 1 : 0}, {&g4, 1}});
-            break;
-        }
-    }
+    const Float2 tool{cellW, plan.toolH.value};
+    const float y = units::kCanvasTop + plan.g0.value + tool.y * 0.5f;
+    LayTabletRow(*tablet, editor, m, tool, counterW, gapX, y, out);
+    out.menuHeaderTop = y + tool.y * 0.5f + plan.g1.value * 0.5f;
 
-    const Float2 tool{cellW, toolH.value};
-    const float y = units::kCanvasTop + g0.value + tool.y * 0.5f;
-    const float rowWidth =
-        static_cast<float>(cells) * cellW + counterW + static_cast<float>(cells) * gapX;
-    float x = (units::kReferenceWidth - rowWidth) * 0.5f;
-    std::vector<Button*> buttons(static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
-        buttons[static_cast<size_t>(t)] =
-            DpToolButton(*tablet, t, {x + cellW * 0.5f, y}, tool, editor, m);
-        x += cellW + gapX;
-    }
-    float icon = std::min(cellW, tool.y) * 0.55f;
-    Button* prev = DpArrowButton(*tablet, editor, false, icon);
-    kit::PlaceAt(*prev, {x + cellW * 0.5f, y}, tool);
-    x += cellW + gapX;
-    CaptionCell counter = InfoCell(*tablet, "frame.counter", "Frame", {x + counterW * 0.5f, y},
-                                   {counterW, tool.y}, m);
-    auto* count = counter.box->AddComponent<FrameCounter>();
-    count->editor = &editor;
-    count->value = counter.value;
-    count->largestFont = m.Dp(18);
-    x += counterW + gapX;
-    Button* next = DpArrowButton(*tablet, editor, true, icon);
-    kit::PlaceAt(*next, {x + cellW * 0.5f, y}, tool);
-    out.layout.leftArrow = prev;
-    out.layout.rightArrow = next;
-    out.layout.toolButtons = buttons;
-    out.layout.toolMarker = DpToolMarker(*tablet, buttons[0]->anchoredPosition, tool, m);
-    out.menuHeaderTop = y + tool.y * 0.5f + g1.value * 0.5f;
-
-    const int columns = rows == 2 ? 10 : 20;
-    const Float2 swatch{swatchW, swatchH.value};
+    const int columns = plan.rows == 2 ? 10 : 20;
+    const Float2 swatch{plan.swatchW, plan.swatchH.value};
     const Float2 pitch{(units::kReferenceWidth - 2 * side) / static_cast<float>(columns),
-                       swatch.y + g2.value};
-    const float paletteBottom = y + tool.y * 0.5f + g1.value;
-    const float firstRow = paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(rows - 1);
+                       swatch.y + plan.g2.value};
+    const float paletteBottom = y + tool.y * 0.5f + plan.g1.value;
+    const float firstRow =
+        paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(plan.rows - 1);
     BuildDpPalette({tablet, nullptr}, editor, {side + pitch.x * 0.5f, firstRow}, swatch, pitch,
                    columns);
     editor.colorMarker = DpPaletteMarker(*tablet, editor, swatch);
-    if (title) BuildDpTitleBar(*tablet, firstRow + swatch.y * 0.5f + g3.value, titleH, m);
+    if (plan.title)
+        BuildDpTitleBar(*tablet, firstRow + swatch.y * 0.5f + plan.g3.value, plan.titleH, m);
     return out;
 }
 

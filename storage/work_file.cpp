@@ -231,47 +231,46 @@ bool UnpackPixels(const uint8_t* data, size_t size, uint8_t* out, size_t pixelCo
 
 // ---- The file ----------------------------------------------------------------------------------
 
-Result<Bytes> EncodeWork(const PackedWork& work) {
-    const WorkSettings& s = work.settings;
-    if (auto why = CheckSettings(s, work.frames.size()))
-        return Error{"cannot keep the work: " + *why};
+namespace {
+
+// Why the work cannot be written as it is, if it cannot.
+std::optional<std::string> WhyNotEncodable(const PackedWork& work) {
+    if (auto why = CheckSettings(work.settings, work.frames.size())) return why;
     uint64_t pixels = 0;
-    const bool hasCopy = work.copy != nullptr;
-    if (hasCopy) {
+    if (work.copy) {
         if (!IsSide(work.copySize.x) || !IsSide(work.copySize.y))
-            return Error{"cannot keep the work: the copy buffer is " +
-                         SizeText(work.copySize.x, work.copySize.y)};
+            return "the copy buffer is " + SizeText(work.copySize.x, work.copySize.y);
         pixels += static_cast<uint64_t>(work.copySize.x) * work.copySize.y;
     }
     for (const PackedFrame& f : work.frames) {
         if (!IsSide(f.size.x) || !IsSide(f.size.y))
-            return Error{"cannot keep the work: a frame is " + SizeText(f.size.x, f.size.y)};
-        if (!f.layers[0] || !f.layers[0]->pixels)
-            return Error{"cannot keep the work: a frame has no first layer"};
-        for (const auto& layer : f.layers)
-            if (layer) {
-                if (!layer->pixels) return Error{"cannot keep the work: a layer has no pixels"};
-                pixels += static_cast<uint64_t>(f.size.x) * f.size.y;
-            }
+            return "a frame is " + SizeText(f.size.x, f.size.y);
+        if (!f.layers[0] || !f.layers[0]->pixels) return "a frame has no first layer";
+        for (const auto& layer : f.layers) {
+            if (!layer) continue;
+            if (!layer->pixels) return "a layer has no pixels";
+            pixels += static_cast<uint64_t>(f.size.x) * f.size.y;
+        }
     }
-    if (pixels > kMaxPixels)
-        return Error{"cannot keep the work: it is larger than " + std::to_string(kMaxPixels) +
-                     " pixels"};
+    if (pixels > kMaxPixels) return "it is larger than " + std::to_string(kMaxPixels) + " pixels";
+    return std::nullopt;
+}
 
-    // Sized once: a work of 64 large frames is megabytes, and growing would copy it again.
-    size_t length = kHeaderBytes + 1024 + (hasCopy ? 4 + work.copy->size() : 0);
-    for (const std::vector<float>& values : s.toolValues)
+// Sized once: a work of 64 large frames is megabytes, and growing would copy it again.
+size_t EncodedLength(const PackedWork& work) {
+    size_t length = kHeaderBytes + 1024 + (work.copy ? 4 + work.copy->size() : 0);
+    for (const std::vector<float>& values : work.settings.toolValues)
         length += 4 + 4 * values.size();
     for (const PackedFrame& f : work.frames) {
         length += 16;
         for (const auto& layer : f.layers)
             if (layer) length += 4 + layer->pixels->size();
     }
-    Bytes out;
-    out.reserve(length);
-    out.resize(kHeaderBytes, 0);
-    Writer w(out);
-    w.U32(static_cast<uint32_t>(work.frames.size()));
+    return length;
+}
+
+void WriteSettings(Writer& w, const WorkSettings& s, size_t frameCount) {
+    w.U32(static_cast<uint32_t>(frameCount));
     w.U32(static_cast<uint32_t>(s.currentImage));
     w.U32(static_cast<uint32_t>(s.currentTool));
     w.U32(static_cast<uint32_t>(s.prevTool));
@@ -292,26 +291,41 @@ Result<Bytes> EncodeWork(const PackedWork& work) {
         for (float v : values)
             w.F32(v);
     }
+}
+
+void WriteFrame(Writer& w, const PackedFrame& f) {
+    w.U32(static_cast<uint32_t>(f.size.x));
+    w.U32(static_cast<uint32_t>(f.size.y));
+    w.U8(f.blank ? 1 : 0);
+    w.U8(0);
+    uint32_t present = 0, hidden = 0;
+    for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
+        if (!f.layers[k]) continue;
+        present |= 1u << k;
+        if (!f.layers[k]->visible) hidden |= 1u << k;
+    }
+    w.U16(present);
+    w.U16(hidden);
+    w.U16(0);
+    for (const auto& layer : f.layers)
+        if (layer) w.Block(*layer->pixels);
+}
+
+}  // namespace
+
+Result<Bytes> EncodeWork(const PackedWork& work) {
+    if (auto why = WhyNotEncodable(work)) return Error{"cannot keep the work: " + *why};
+    Bytes out;
+    out.reserve(EncodedLength(work));
+    out.resize(kHeaderBytes, 0);
+    Writer w(out);
+    WriteSettings(w, work.settings, work.frames.size());
+    const bool hasCopy = work.copy != nullptr;
     w.U32(hasCopy ? static_cast<uint32_t>(work.copySize.x) : 0);
     w.U32(hasCopy ? static_cast<uint32_t>(work.copySize.y) : 0);
     if (hasCopy) w.Block(*work.copy);
-    for (const PackedFrame& f : work.frames) {
-        w.U32(static_cast<uint32_t>(f.size.x));
-        w.U32(static_cast<uint32_t>(f.size.y));
-        w.U8(f.blank ? 1 : 0);
-        w.U8(0);
-        uint32_t present = 0, hidden = 0;
-        for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
-            if (!f.layers[k]) continue;
-            present |= 1u << k;
-            if (!f.layers[k]->visible) hidden |= 1u << k;
-        }
-        w.U16(present);
-        w.U16(hidden);
-        w.U16(0);
-        for (const auto& layer : f.layers)
-            if (layer) w.Block(*layer->pixels);
-    }
+    for (const PackedFrame& f : work.frames)
+        WriteFrame(w, f);
     if (out.size() > kMaxFileBytes)
         return Error{"cannot keep the work: the file would be too long"};
 
@@ -329,7 +343,9 @@ Result<Bytes> EncodeWork(const PackedWork& work) {
 
 namespace {
 
-Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
+// Checks the header; gives the body and its length, or why the file is not a good one.
+Result<std::pair<const uint8_t*, uint64_t>> ReadHeader(const Bytes& file,
+                                                       const DecodeOptions& options) {
     if (file.empty()) return Damaged("it is empty");
     if (file.size() < kHeaderBytes || std::memcmp(file.data(), kSignature, 8) != 0)
         return Damaged("it does not start as a work file does");
@@ -347,10 +363,11 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
     const uint8_t* data = file.data() + kHeaderBytes;
     if (options.verifyChecksum && Crc32(data, body) != crc)
         return Damaged("its checksum does not match");
+    return std::pair{data, body};
+}
 
-    Reader r(data, body);
-    RestoredWork work;
-    WorkSettings& s = work.settings;
+// The settings block, after the frame count it begins with; gives that count.
+Result<uint32_t> ReadSettings(Reader& r, WorkSettings& s) {
     const uint32_t frameCount = r.U32();
     if (frameCount < 1 || frameCount > kMaxFrames)
         return Damaged("it claims " + std::to_string(frameCount) + " frames");
@@ -381,18 +398,27 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
     }
     if (r.short_()) return Damaged("it is cut short");
     if (auto why = CheckSettings(s, frameCount)) return Damaged(*why);
+    return frameCount;
+}
 
+// The pictures of one file being read: every one is counted against the budget before its
+// memory is taken.
+struct PictureReader {
+    Reader& r;
+    RestoredWork& work;
+    uint64_t maxPixels;
     uint64_t pixels = 0;
-    // Every picture is counted against the budget before its memory is taken.
-    auto budget = [&](Int2 size) {
+    Bytes scratch;
+
+    bool Budget(Int2 size) {
         const uint64_t count = static_cast<uint64_t>(size.x) * static_cast<uint64_t>(size.y);
-        if (pixels + count > options.maxPixels) return false;
+        if (pixels + count > maxPixels) return false;
         pixels += count;
         return true;
-    };
-    Bytes scratch;
+    }
+
     // Unpacks the next block into the texture, which has the block's size.
-    auto fill = [&](PixelTexture& t, const std::string& what) -> Status {
+    Status Fill(PixelTexture& t, const std::string& what) {
         const uint32_t length = r.U32();
         const uint8_t* packed = r.Take(length);
         if (!packed) return Damaged("it is cut short");
@@ -405,20 +431,20 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
         work.packed.push_back(
             {t.id(), t.appliedVersion(), std::make_shared<const Bytes>(packed, packed + length)});
         return {};
-    };
+    }
 
-    const uint32_t copyW = r.U32(), copyH = r.U32();
-    if (copyW != 0 || copyH != 0) {
+    Status ReadCopy() {
+        const uint32_t copyW = r.U32(), copyH = r.U32();
+        if (copyW == 0 && copyH == 0) return {};
         if (!IsSide(copyW) || !IsSide(copyH))
             return Damaged("its copy buffer is " + SizeText(copyW, copyH));
         const Int2 size{static_cast<int32_t>(copyW), static_cast<int32_t>(copyH)};
-        if (!budget(size)) return Damaged("it holds too many pixels");
+        if (!Budget(size)) return Damaged("it holds too many pixels");
         work.copy = MakeTexture(size.x, size.y);
-        if (Status filled = fill(*work.copy, "the copy buffer"); !filled) return filled.error();
+        return Fill(*work.copy, "the copy buffer");
     }
 
-    work.frames.reserve(frameCount);
-    for (uint32_t i = 0; i < frameCount; ++i) {
+    Status ReadFrame(uint32_t i) {
         const std::string name = "frame " + std::to_string(i + 1);
         const uint32_t w = r.U32(), h = r.U32();
         if (r.short_()) return Damaged("it is cut short");
@@ -434,15 +460,30 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
         frame->blank = blank == 1;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
             if (!(present & (1u << k))) continue;
-            if (!budget(frame->size)) return Damaged("it holds too many pixels");
+            if (!Budget(frame->size)) return Damaged("it holds too many pixels");
             auto layer = std::make_unique<ImageLayer>(frame->size);
-            if (Status filled = fill(*layer->tex, "a layer of " + name); !filled)
+            if (Status filled = Fill(*layer->tex, "a layer of " + name); !filled)
                 return filled.error();
             layer->visible = !(hidden & (1u << k));
             frame->layers[k] = std::move(layer);
         }
         work.frames.push_back(std::move(frame));
+        return {};
     }
+};
+
+Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
+    auto body = ReadHeader(file, options);
+    if (!body) return body.error();
+    Reader r(body->first, body->second);
+    RestoredWork work;
+    Result<uint32_t> frameCount = ReadSettings(r, work.settings);
+    if (!frameCount) return frameCount.error();
+    PictureReader pictures{r, work, options.maxPixels, 0, {}};
+    if (Status copied = pictures.ReadCopy(); !copied) return copied.error();
+    work.frames.reserve(*frameCount);
+    for (uint32_t i = 0; i < *frameCount; ++i)
+        if (Status read = pictures.ReadFrame(i); !read) return read.error();
     if (r.short_()) return Damaged("it is cut short");
     if (r.left() != 0) return Damaged("it has bytes after its last frame");
     return work;
