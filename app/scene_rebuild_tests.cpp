@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/test_app.h"
+#include "storage/autosave.h"
 
 namespace bw {
 namespace {
@@ -40,6 +41,8 @@ TEST(SceneRebuild, TheFramesOfTheOldSceneCarryOverWithTheWorkKept) {
         second.Settle();
         second.Stroke({{1, 1}, {3, 1}});
         second.Frames(90);
+        ASSERT_NE(second.scene().autosave, nullptr);
+        second.scene().autosave->Wait();  // the writer works on its own thread
         EXPECT_TRUE(std::filesystem::exists(dir + "/work.bwk"));
         EXPECT_EQ(second.editor().images.size(), 2u);
         EXPECT_EQ(second.Layer(0).GetPixel(2, 2), kWhite);
