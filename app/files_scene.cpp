@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "app/menu_scenes.h"
+#include "app/screen_measure.h"
 #include "app/theme.h"
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
@@ -10,6 +13,12 @@ namespace {
 
 constexpr float kRowHeight = 90;
 constexpr float kThumbBox = 70;
+
+// Heights a finger can hit when the density is known; the sizes without one otherwise.
+float TapSize(float units, float dp = 48) {
+    const ScreenMeasure& m = MenuBuildMeasure();
+    return m.knowsDp() ? std::max(units, m.Dp(dp)) : units;
+}
 
 // A row template under the list content: a button across the list, anchored at the content's
 // top so that a row placed at (0, −y) sits y units down.
@@ -24,7 +33,7 @@ Button* RowTemplate(Widget& content, const std::string& name) {
     row->anchorMin = {0, 1};
     row->anchorMax = {1, 1};
     row->pivot = {0.5f, 1};
-    row->sizeDelta = {0, kRowHeight};
+    row->sizeDelta = {0, TapSize(kRowHeight)};
     row->SetActive(false);
     return row;
 }
@@ -49,35 +58,39 @@ Label* RowName(Widget& row, const std::string& name = {}) {
     return text;
 }
 
-// Up, home, external storage and the current folder, across the top of the panel.
-void BuildNavigation(Widget& c, FileMenu* menu) {
-    Float2 navSize{76, 64};
-    auto nav = [&](const std::string& name, Icon icon, float x, std::function<void()> click) {
+// Up, home, external storage and the current folder, across the top of the panel; gives the
+// height they take from the top of the content.
+float BuildNavigation(Widget& c, FileMenu* menu) {
+    const Float2 navSize{TapSize(76), TapSize(64)};
+    const float step = navSize.x + 8;
+    auto nav = [&](const std::string& name, Icon icon, int i, std::function<void()> click) {
         auto* b = kit::IconButton(c, name, icon, 36, std::move(click));
         b->SetAnchor({0, 1}, {0, 1});
-        b->anchoredPosition = {x, -12};
+        b->anchoredPosition = {16 + step * static_cast<float>(i), -12};
         b->sizeDelta = navSize;
         return b;
     };
-    nav("files.up", Icon::Up, 16, [menu] { menu->UpFolder(); });
-    nav("files.home", Icon::Home, 100, [menu] { menu->ReturnHome(); });
-    nav("files.external", Icon::External, 184, [menu] { menu->GoToExternal(); });
+    nav("files.up", Icon::Up, 0, [menu] { menu->UpFolder(); });
+    nav("files.home", Icon::Home, 1, [menu] { menu->ReturnHome(); });
+    nav("files.external", Icon::External, 2, [menu] { menu->GoToExternal(); });
 
+    const float pathLeft = 16 + step * 3 + 4;
     auto* pathBox = kit::Panel(c, "files.path.box", theme::kField, true);
     pathBox->SetAnchor({0, 1}, {0, 1});
-    pathBox->anchoredPosition = {272, -12};
-    pathBox->sizeDelta = {432, navSize.y};
+    pathBox->anchoredPosition = {pathLeft, -12};
+    pathBox->sizeDelta = {units::kReferenceWidth - 16 - pathLeft, navSize.y};
     pathBox->clipChildren = true;
     auto* path = kit::Text(*pathBox, "files.path", "", 24, theme::kText, TextAlign::Left);
     path->StretchToParent(16, 0, 12, 0);
     menu->pathText = path;
+    return 12 + navSize.y;
 }
 
 // The scrolling list in its well; returns the content the rows go under. The viewport sits
 // inside the well with a margin, so rows are cut off a little inside its edge.
-Widget* BuildList(Widget& c, FileMenu* menu) {
+Widget* BuildList(Widget& c, FileMenu* menu, float top, float bottom) {
     auto* well = kit::Panel(c, "files.well", theme::kCanvasBand, false);
-    well->StretchToParent(16, 96, 16, 88);
+    well->StretchToParent(16, top + 20, 16, bottom + 6);
     auto* scroll = well->Add<ScrollView>("files.list");
     scroll->color = {0, 0, 0, 0};
     scroll->StretchToParent(8, 8, 8, 8);
@@ -110,7 +123,7 @@ void BuildFolderTemplate(Widget& content, FileMenu* menu) {
     Widget* lead = LeadBox(*row, "");
     kit::IconPicture(*lead, Icon::Folder, 56);
     auto* item = row->AddComponent<ListItem>();
-    item->height = static_cast<int32_t>(kRowHeight);
+    item->height = static_cast<int32_t>(TapSize(kRowHeight));
     item->text = RowName(*row, "");
     item->onPress = [menu](ListItem& self) { menu->OpenFolder(&self); };
     menu->folderPrefab = item;
@@ -129,7 +142,7 @@ void BuildPictureTemplate(Widget& content, FileMenu* menu) {
     thumb->sizeDelta = {kThumbBox, kThumbBox};
 
     auto* item = row->AddComponent<ListItem>();
-    item->height = static_cast<int32_t>(kRowHeight);
+    item->height = static_cast<int32_t>(TapSize(kRowHeight));
     item->thumbnail = thumb;
     item->placeholder = placeholder;
     item->text = RowName(*row, "");
@@ -152,12 +165,14 @@ void BuildPictureTemplate(Widget& content, FileMenu* menu) {
     menu->imagePrefab = item;
 }
 
-// What is ticked, and the import button, along the bottom of the panel.
-void BuildImportBar(Widget& c, FileMenu* menu) {
+// What is ticked, and the import button, along the bottom of the panel; gives the height it
+// takes from the bottom of the content.
+float BuildImportBar(Widget& c, FileMenu* menu) {
+    const float height = TapSize(68);
     auto* statusBox = c.Add<Widget>("files.status.box");
     statusBox->SetAnchor({0, 0}, {0, 0});
     statusBox->anchoredPosition = {24, 14};
-    statusBox->sizeDelta = {430, 68};
+    statusBox->sizeDelta = {430, height};
     statusBox->clipChildren = true;
     auto* status = kit::Text(*statusBox, "files.status", "", 22, theme::kTextDim, TextAlign::Left);
     status->StretchToParent();
@@ -170,7 +185,7 @@ void BuildImportBar(Widget& c, FileMenu* menu) {
     import->color = theme::kAccent;
     import->SetAnchor({1, 0}, {1, 0});
     import->anchoredPosition = {-16, 14};
-    import->sizeDelta = {230, 68};
+    import->sizeDelta = {230, height};
     if (!import->children().empty()) {
         Widget& icon = *import->children().front();
         icon.SetAnchor({0, 0.5f}, {0, 0.5f});
@@ -180,6 +195,7 @@ void BuildImportBar(Widget& c, FileMenu* menu) {
         kit::Text(*import, "files.import.caption", "Import", 28, theme::kText, TextAlign::Left);
     caption->bold = true;
     caption->StretchToParent(76, 0, 10, 0);
+    return 14 + height;
 }
 
 }  // namespace
@@ -188,8 +204,9 @@ FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
     MenuFrame f = BuildMenuFrame(root, "menu.files", "Import pictures", "files.close");
     auto* menu = f.panel->AddComponent<FileMenu>();
     f.close->onClick = [menu] { menu->Close(); };
-    BuildNavigation(*f.content, menu);
-    Widget* content = BuildList(*f.content, menu);
+    const float navTop = BuildNavigation(*f.content, menu);
+    // The list takes what the bars leave; the import bar's height is known before it is built.
+    Widget* content = BuildList(*f.content, menu, navTop, 14 + TapSize(68));
     BuildFolderTemplate(*content, menu);
     BuildPictureTemplate(*content, menu);
     BuildImportBar(*f.content, menu);
