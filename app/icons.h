@@ -48,6 +48,8 @@ enum class Icon {
     Picture,
     Tick,
     Export,
+    Gif,
+    Sheet,
     Count
 };
 
