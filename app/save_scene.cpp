@@ -30,8 +30,8 @@ Label* ClippedText(Widget& parent, const std::string& name, float left, float to
 // One of the three export buttons: an icon with its caption beside it.
 Button* ExportButton(Widget& parent, const std::string& name, Icon icon, const std::string& caption,
                      float left, float width, std::function<void()> onClick) {
+    // The plain button colour, on which the icons' blue shows.
     auto* b = kit::IconButton(parent, name, icon, 40, std::move(onClick));
-    b->color = theme::kAccent;
     b->SetAnchor({0, 1}, {0, 1});
     b->anchoredPosition = {left, -304};
     b->sizeDelta = {width, 104};
@@ -113,12 +113,10 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
         l->StretchToParent();
         return l;
     };
-    line("save.note.0", "PNG: one file per frame, numbered name_000, name_001 \u2026", 16,
-         theme::kText);
-    line("save.note.1", "GIF: name.gif, looping at the animation\u2019s speed", 54, theme::kText);
-    line("save.note.2", "Sheet: name_sheet.png in one row, and name_sheet.json", 92, theme::kText);
-    line("save.note.3", "Into the Brackwen album; a file of the same name is replaced.", 130,
-         theme::kTextDim);
+    line("save.note.0", "PNG: a file a frame, name_000, name_001 \u2026", 16, theme::kText);
+    line("save.note.1", "GIF: name.gif, at the animation\u2019s speed", 54, theme::kText);
+    line("save.note.2", "Sheet: name_sheet.png in a row, and its .json", 92, theme::kText);
+    line("save.note.3", "In the Brackwen album; same names are replaced.", 130, theme::kTextDim);
     return menu;
 }
 

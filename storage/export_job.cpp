@@ -19,7 +19,7 @@ PngFramesExport::PngFramesExport(std::vector<ImagePtr> frames, std::string saveN
     std::vector<Int2> sizes;
     for (const ImagePtr& frame : frames_)
         sizes.push_back(frame ? ScaledSize(frame->size, scale_) : Int2{});
-    steps_ = PlanExportSteps(sizes, kExportStepPixels, true);
+    steps_ = PlanExportSteps(sizes, kPngStepPixels, true);
 }
 
 PngFramesExport::~PngFramesExport() = default;

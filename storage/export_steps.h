@@ -8,9 +8,13 @@
 
 namespace bw {
 
-// How much one step of an export may do: about this many pixels written (or read), a few
-// milliseconds of work, so that a frame is never held up long whatever the scale.
-constexpr uint64_t kExportStepPixels = uint64_t{1} << 20;
+// How much one step of an export may do, so that a frame is never held up long whatever the
+// scale: about 8 ms of work on the desktop the benchmarks ran on (bench/share_export_bench.cpp),
+// a frame's time on a phone a few times slower. PNG rows cost about 30 ns a pixel, GIF rows
+// about 10, reading a frame's colours about 2.
+constexpr uint64_t kPngStepPixels = uint64_t{1} << 18;
+constexpr uint64_t kGifStepPixels = uint64_t{1} << 18;
+constexpr uint64_t kScanStepPixels = uint64_t{1} << 19;
 
 // Rows of one output picture: firstRow to endRow - 1, counted from the top as files store them.
 struct RowPiece {

@@ -44,6 +44,8 @@ public:
 
 private:
     Status Scan(const ExportStep& step);
+    // Adds the rows' colours to the palette; false when they were one colour too many.
+    bool Read(const RowPiece& piece);
     Status Encode(const ExportStep& step);
     std::string FileName() const { return saveName_ + ".gif"; }
 
@@ -57,6 +59,9 @@ private:
     std::vector<ExportStep> encodeSteps_;
     GifPalette palette_;
     GifEncoder encoder_;
+    // Each frame's indices from the reading of its colours, while they are exact.
+    std::vector<std::vector<uint8_t>> scanned_;
+    std::vector<uint8_t> scratch_;
     // The frame being encoded: its pixels as indices, bottom row first, and one screen row.
     size_t current_ = 0;
     std::vector<uint8_t> indices_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 namespace bw {
 namespace {
@@ -27,12 +28,21 @@ uint8_t Channel(uint32_t rgb, int c) {
     return static_cast<uint8_t>(rgb >> (8 * c));
 }
 
-// Cells of 4 × 4 × 4 colour values: 64 steps a channel.
-constexpr size_t kCells = size_t{1} << 18;
+// Cells of 8 × 8 × 8 colour values: 32 steps a channel.
+constexpr int kCellBits = 5;
+constexpr int kCellShift = 8 - kCellBits;
+constexpr uint32_t kCellSteps = 1u << kCellBits;
+constexpr size_t kCells = size_t{1} << (3 * kCellBits);
 
 uint32_t CellOf(uint32_t rgb) {
-    return (uint32_t{Channel(rgb, 0)} >> 2 << 12) | (uint32_t{Channel(rgb, 1)} >> 2 << 6) |
-           (uint32_t{Channel(rgb, 2)} >> 2);
+    return (uint32_t{Channel(rgb, 0)} >> kCellShift << (2 * kCellBits)) |
+           (uint32_t{Channel(rgb, 1)} >> kCellShift << kCellBits) |
+           (uint32_t{Channel(rgb, 2)} >> kCellShift);
+}
+
+// A cell's position on channel c, 0 to 31.
+uint32_t CellStep(uint32_t cell, int c) {
+    return (cell >> ((2 - c) * kCellBits)) & (kCellSteps - 1);
 }
 
 uint8_t RoundedMean(uint64_t sum, uint64_t count) {
@@ -48,7 +58,61 @@ int64_t Distance2(const GifPalette::Rgb& a, const GifPalette::Rgb& b) {
     return d;
 }
 
-// The nearest opaque entry (index 1 on); the lowest index wins a tie.
+// The nearest opaque entry (index 1 on); the lowest index wins a tie. Entries are tried outward
+// from the colour's red in red order, and a side stops once red alone is farther than the best:
+// the same answer as trying all, in a fraction of the time.
+class NearestSearch {
+public:
+    explicit NearestSearch(std::vector<GifPalette::Rgb> colors) : colors_(std::move(colors)) {
+        for (size_t i = 1; i < colors_.size(); ++i)
+            byRed_.push_back(static_cast<uint8_t>(i));
+        std::sort(byRed_.begin(), byRed_.end(), [this](uint8_t a, uint8_t b) {
+            return colors_[a][0] != colors_[b][0] ? colors_[a][0] < colors_[b][0] : a < b;
+        });
+    }
+
+    uint8_t Find(const GifPalette::Rgb& c) const {
+        if (byRed_.empty()) return GifPalette::kTransparentIndex;
+        size_t up = static_cast<size_t>(
+            std::lower_bound(byRed_.begin(), byRed_.end(), c[0],
+                             [&](uint8_t i, uint8_t red) { return colors_[i][0] < red; }) -
+            byRed_.begin());
+        size_t down = up;  // entries below `down` are still to try
+        uint8_t best = byRed_[up < byRed_.size() ? up : up - 1];
+        int64_t bestDistance = Distance2(colors_[best], c);
+        auto consider = [&](uint8_t i) {
+            int64_t d = Distance2(colors_[i], c);
+            if (d < bestDistance || (d == bestDistance && i < best)) {
+                bestDistance = d;
+                best = i;
+            }
+        };
+        auto redGap = [&](uint8_t i) {
+            int64_t d = int64_t{colors_[i][0]} - int64_t{c[0]};
+            return d * d;
+        };
+        while (up < byRed_.size() || down > 0) {
+            if (up < byRed_.size()) {
+                if (redGap(byRed_[up]) > bestDistance)
+                    up = byRed_.size();
+                else
+                    consider(byRed_[up++]);
+            }
+            if (down > 0) {
+                if (redGap(byRed_[down - 1]) > bestDistance)
+                    down = 0;
+                else
+                    consider(byRed_[--down]);
+            }
+        }
+        return best;
+    }
+
+private:
+    std::vector<GifPalette::Rgb> colors_;
+    std::vector<uint8_t> byRed_;
+};
+
 uint8_t NearestIndex(const std::vector<GifPalette::Rgb>& colors, const GifPalette::Rgb& c) {
     size_t best = 1;
     int64_t bestDistance = std::numeric_limits<int64_t>::max();
@@ -70,8 +134,19 @@ struct GifPalette::Exact {
     static constexpr uint32_t kUsed = 1u << 24;
     std::array<uint32_t, kSlots> keys{};
     std::array<uint8_t, kSlots> index{};
-    std::array<uint64_t, kSlots> counts{};
     std::vector<uint32_t> order;
+    // The last pixels looked up, by a hash of their bytes: drawn pictures repeat a few colours,
+    // and a hit costs no branch that goes wrong. An entry starts with bytes that hash elsewhere,
+    // so it never matches before it is filled.
+    static constexpr int kCacheBits = 6;
+    std::array<uint32_t, size_t{1} << kCacheBits> cacheWord{};
+    std::array<uint8_t, size_t{1} << kCacheBits> cacheIndex{};
+
+    Exact() {
+        for (size_t h = 0; h < cacheWord.size(); ++h)
+            cacheWord[h] = CacheSlot(0) == h ? 1 : 0;
+    }
+    static size_t CacheSlot(uint32_t word) { return (word * 0x9E3779B1u) >> (32 - kCacheBits); }
 
     // The slot that holds rgb, or the empty one where it would go.
     size_t Slot(uint32_t rgb) const {
@@ -92,6 +167,7 @@ struct GifPalette::Histogram {
     size_t distinct = 0;
     static constexpr uint16_t kUnknown = 0xFFFF;
     std::vector<uint16_t> nearest;
+    std::unique_ptr<NearestSearch> search;
 };
 
 GifPalette::GifPalette() : exact_(std::make_unique<Exact>()) {}
@@ -103,72 +179,77 @@ size_t GifPalette::distinctColors() const {
     return histogram_ ? histogram_->distinct : exact_->order.size();
 }
 
-void GifPalette::Add(const uint8_t* rgba, size_t count) {
-    if (finished_ || count == 0) return;
-    // Pixel art is mostly runs of one colour: a run costs one look-up.
-    uint32_t word = Word(rgba);
-    uint32_t key = KeyOf(rgba);
-    uint64_t run = 0;
-    for (size_t i = 0; i < count; ++i, rgba += 4) {
-        uint32_t w = Word(rgba);
-        if (w == word) {
-            ++run;
-            continue;
-        }
-        if (key == kTransparentKey)
-            anyTransparent_ = true;
-        else
-            AddRun(key, run);
-        word = w;
-        key = KeyOf(rgba);
-        run = 1;
+bool GifPalette::Add(const uint8_t* rgba, size_t count, uint8_t* indices) {
+    if (finished_ || count == 0) return true;
+    if (histogram_) {
+        AddToCells(rgba, count);
+        return true;
     }
-    if (key == kTransparentKey)
-        anyTransparent_ = true;
-    else
-        AddRun(key, run);
+    if (AddExact(rgba, count, indices)) return true;
+    // One colour too many: from here on the colours are counted in cells, from the first pixel.
+    histogram_ = std::make_unique<Histogram>();
+    reduced_ = true;
+    anyTransparent_ = false;
+    return false;
 }
 
-void GifPalette::AddRun(uint32_t rgb, uint64_t count) {
-    if (!histogram_) {
-        Exact& e = *exact_;
-        size_t slot = e.Slot(rgb);
-        if (e.keys[slot] != 0) {
-            e.counts[slot] += count;
-            return;
+bool GifPalette::AddExact(const uint8_t* rgba, size_t count, uint8_t* indices) {
+    Exact& e = *exact_;
+    for (size_t i = 0; i < count; ++i, rgba += 4) {
+        const uint32_t w = Word(rgba);
+        const size_t h = Exact::CacheSlot(w);
+        if (e.cacheWord[h] != w) {
+            uint8_t index = kTransparentIndex;
+            const uint32_t key = KeyOf(rgba);
+            if (key == kTransparentKey) {
+                anyTransparent_ = true;
+            } else {
+                const size_t slot = e.Slot(key);
+                if (e.keys[slot] == 0) {
+                    if (e.order.size() == kMaxOpaque) return false;
+                    e.keys[slot] = key | Exact::kUsed;
+                    e.order.push_back(key);
+                    e.index[slot] = static_cast<uint8_t>(e.order.size());
+                }
+                index = e.index[slot];
+            }
+            e.cacheWord[h] = w;
+            e.cacheIndex[h] = index;
         }
-        if (e.order.size() < kMaxOpaque) {
-            e.keys[slot] = rgb | Exact::kUsed;
-            e.counts[slot] = count;
-            e.order.push_back(rgb);
-            e.index[slot] = static_cast<uint8_t>(e.order.size());
-            return;
-        }
-        StartHistogram();
+        if (indices) indices[i] = e.cacheIndex[h];
     }
+    return true;
+}
+
+void GifPalette::AddToCells(const uint8_t* rgba, size_t count) {
     Histogram& h = *histogram_;
+    const uint8_t* const end = rgba + count * 4;
+    while (rgba < end) {
+        const uint32_t word = Word(rgba);
+        const uint8_t* start = rgba;
+        do {
+            rgba += 4;
+        } while (rgba < end && Word(rgba) == word);
+        const uint64_t run = static_cast<uint64_t>(rgba - start) / 4;
+        const uint32_t key = KeyOf(start);
+        if (key == kTransparentKey) {
+            anyTransparent_ = true;
+            continue;
+        }
+        CountInCells(h, key, run);
+    }
+}
+
+void GifPalette::CountInCells(Histogram& h, uint32_t rgb, uint64_t pixels) {
     uint32_t cell = CellOf(rgb);
-    h.count[cell] += count;
+    h.count[cell] += pixels;
     for (int c = 0; c < 3; ++c)
-        h.sum[cell][c] += count * Channel(rgb, c);
+        h.sum[cell][c] += pixels * Channel(rgb, c);
     uint64_t& bits = h.seen[rgb >> 6];
     uint64_t bit = uint64_t{1} << (rgb & 63);
     if ((bits & bit) == 0) {
         bits |= bit;
         ++h.distinct;
-    }
-}
-
-void GifPalette::StartHistogram() {
-    // Every pixel added so far is in the exact table with its count, so the cells start from it
-    // as if they had seen each pixel.
-    histogram_ = std::make_unique<Histogram>();
-    reduced_ = true;
-    Exact& e = *exact_;
-    for (uint32_t rgb : e.order) {
-        size_t slot = e.Slot(rgb);
-        uint64_t count = e.counts[slot];
-        AddRun(rgb, count);
     }
 }
 
@@ -187,6 +268,7 @@ void GifPalette::Finish() {
 
 void GifPalette::MedianCut() {
     struct Entry {
+        uint32_t cell;
         Rgb mean;
         uint64_t count;
         std::array<uint64_t, 3> sum;
@@ -197,11 +279,14 @@ void GifPalette::MedianCut() {
         uint64_t n = h.count[cell];
         if (n == 0) continue;
         const auto& s = h.sum[cell];
-        entries.push_back(
-            {{RoundedMean(s[0], n), RoundedMean(s[1], n), RoundedMean(s[2], n)}, n, s});
+        entries.push_back({static_cast<uint32_t>(cell),
+                           {RoundedMean(s[0], n), RoundedMean(s[1], n), RoundedMean(s[2], n)},
+                           n,
+                           s});
     }
 
-    // Error of entries [begin, end): the weighted squared spread of their means, per channel.
+    // Counts and first and second moments of the cells' means; the error is the weighted
+    // squared distance of those means from their mean.
     struct Moments {
         uint64_t n = 0;
         std::array<uint64_t, 3> m1{}, m2{};
@@ -212,12 +297,31 @@ void GifPalette::MedianCut() {
                 m2[c] += e.count * e.mean[c] * e.mean[c];
             }
         }
-        double Spread(int c) const {
-            if (n == 0) return 0;
-            double s = static_cast<double>(m1[c]);
-            return static_cast<double>(m2[c]) - s * s / static_cast<double>(n);
+        void Add(const Moments& o) {
+            n += o.n;
+            for (int c = 0; c < 3; ++c) {
+                m1[c] += o.m1[c];
+                m2[c] += o.m2[c];
+            }
         }
-        double Error() const { return Spread(0) + Spread(1) + Spread(2); }
+        Moments Minus(const Moments& o) const {
+            Moments r;
+            r.n = n - o.n;
+            for (int c = 0; c < 3; ++c) {
+                r.m1[c] = m1[c] - o.m1[c];
+                r.m2[c] = m2[c] - o.m2[c];
+            }
+            return r;
+        }
+        double Error() const {
+            if (n == 0) return 0;
+            double e = 0;
+            for (int c = 0; c < 3; ++c) {
+                double s = static_cast<double>(m1[c]);
+                e += static_cast<double>(m2[c]) - s * s / static_cast<double>(n);
+            }
+            return e;
+        }
     };
     struct Box {
         size_t begin, end;
@@ -231,7 +335,6 @@ void GifPalette::MedianCut() {
     };
 
     std::vector<Box> boxes{makeBox(0, entries.size())};
-    std::vector<Moments> prefix;
     while (boxes.size() < kMaxOpaque) {
         size_t pick = boxes.size();
         double worst = 0;
@@ -244,44 +347,40 @@ void GifPalette::MedianCut() {
             }
         }
         if (pick == boxes.size()) break;
-        Box box = boxes[pick];
-        int axis = 0;
-        for (int c = 1; c < 3; ++c)
-            if (box.moments.Spread(c) > box.moments.Spread(axis)) axis = c;
-        // Cell means are all different, so this order is strict and the same everywhere.
-        std::sort(entries.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                  entries.begin() + static_cast<std::ptrdiff_t>(box.end),
-                  [axis](const Entry& a, const Entry& b) {
-                      for (int k = 0; k < 3; ++k) {
-                          int c = (axis + k) % 3;
-                          if (a.mean[c] != b.mean[c]) return a.mean[c] < b.mean[c];
-                      }
-                      return false;
-                  });
-        prefix.assign(1, Moments{});
-        for (size_t i = box.begin; i < box.end; ++i) {
-            Moments m = prefix.back();
-            m.Add(entries[i]);
-            prefix.push_back(m);
-        }
-        const Moments& all = prefix.back();
-        size_t cut = box.begin + 1;
-        double least = std::numeric_limits<double>::infinity();
-        for (size_t k = 1; k < prefix.size() - 1; ++k) {
-            Moments right;
-            right.n = all.n - prefix[k].n;
-            for (int c = 0; c < 3; ++c) {
-                right.m1[c] = all.m1[c] - prefix[k].m1[c];
-                right.m2[c] = all.m2[c] - prefix[k].m2[c];
-            }
-            double e = prefix[k].Error() + right.Error();
-            if (e < least) {
-                least = e;
-                cut = box.begin + k;
+        const Box box = boxes[pick];
+
+        // The best cut between two cell steps on any channel: the least error left on both
+        // sides. Cells differ, so a box of two or more has a cut on some channel.
+        int axis = -1;
+        uint32_t cut = 0;
+        double least = 0;
+        Moments left;
+        for (int c = 0; c < 3; ++c) {
+            std::array<Moments, kCellSteps> steps{};
+            for (size_t i = box.begin; i < box.end; ++i)
+                steps[CellStep(entries[i].cell, c)].Add(entries[i]);
+            Moments below;
+            for (uint32_t k = 1; k < kCellSteps; ++k) {
+                below.Add(steps[k - 1]);
+                if (below.n == 0 || below.n == box.moments.n) continue;
+                double e = below.Error() + box.moments.Minus(below).Error();
+                if (axis < 0 || e < least) {
+                    axis = c;
+                    cut = k;
+                    least = e;
+                    left = below;
+                }
             }
         }
-        boxes[pick] = makeBox(box.begin, cut);
-        boxes.push_back(makeBox(cut, box.end));
+        if (axis < 0) break;
+        // Stable, so the order (and so the table) is the same in every build.
+        auto middle = std::stable_partition(
+            entries.begin() + static_cast<std::ptrdiff_t>(box.begin),
+            entries.begin() + static_cast<std::ptrdiff_t>(box.end),
+            [axis, cut](const Entry& e) { return CellStep(e.cell, axis) < cut; });
+        size_t split = static_cast<size_t>(middle - entries.begin());
+        boxes[pick] = Box{box.begin, split, left};
+        boxes.push_back(Box{split, box.end, box.moments.Minus(left)});
     }
 
     for (const Box& b : boxes) {
@@ -304,14 +403,15 @@ uint8_t GifPalette::NearestForCell(uint32_t cell) {
         Rgb mean;
         if (n == 0) {
             // A colour that was never added: the cell's centre.
-            mean = {static_cast<uint8_t>(((cell >> 12) & 63) * 4 + 2),
-                    static_cast<uint8_t>(((cell >> 6) & 63) * 4 + 2),
-                    static_cast<uint8_t>((cell & 63) * 4 + 2)};
+            for (int c = 0; c < 3; ++c)
+                mean[c] = static_cast<uint8_t>((CellStep(cell, c) << kCellShift) +
+                                               (1u << (kCellShift - 1)));
         } else {
             mean = {RoundedMean(h.sum[cell][0], n), RoundedMean(h.sum[cell][1], n),
                     RoundedMean(h.sum[cell][2], n)};
         }
-        known = NearestIndex(colors_, mean);
+        if (!h.search) h.search = std::make_unique<NearestSearch>(colors_);
+        known = h.search->Find(mean);
     }
     return static_cast<uint8_t>(known);
 }

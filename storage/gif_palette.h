@@ -13,13 +13,13 @@ namespace bw {
 // others count by their red, green and blue alone, as GIF has no partial transparency.
 //
 // A work of at most 255 such colours keeps them exactly, in the order they first appear. A work
-// of more is reduced to 255 by median cut: the colours, grouped in cells of 4 × 4 × 4 values
-// and weighted by how many pixels have them, are split into boxes one at a time, always the box
-// with the largest squared error, along its widest-spread channel at the point that leaves the
-// least error; each box's colour is its weighted mean and each pixel takes the nearest of those
-// colours to its cell's mean. There is no dithering: pixel art keeps its flat areas, and an
-// animation does not shimmer. Everything is whole-number arithmetic (the error in doubles, in a
-// fixed order), so every build chooses the same colours.
+// of more is reduced to 255 by median cut: the colours, grouped in cells of 8 × 8 × 8 values and
+// weighted by how many pixels have them, are split into boxes one at a time, always the box with
+// the largest squared error, at the cut (on whichever channel) that leaves the least error; each
+// box's colour is the weighted mean of its pixels, and each pixel takes the colour nearest to its
+// cell's mean. There is no dithering: pixel art keeps its flat areas, and an animation does not
+// shimmer. The choices are whole-number arithmetic, the errors doubles summed in a fixed order,
+// so every build chooses the same colours.
 class GifPalette {
 public:
     using Rgb = std::array<uint8_t, 3>;
@@ -33,8 +33,12 @@ public:
     GifPalette(GifPalette&&) noexcept;
     GifPalette& operator=(GifPalette&&) noexcept;
 
-    // Called with the pixels of every frame (RGBA8, any order of rows), all before Finish.
-    void Add(const uint8_t* rgba, size_t count);
+    // Called with the pixels of every frame (RGBA8, any order of rows), all before Finish. While
+    // the colours are exact, `indices` (when given) receives each pixel's index, the one Map
+    // gives too. False when these pixels hold one colour too many: the palette then reduces,
+    // having counted none of what it was given, so the caller adds every pixel again from the
+    // first frame on (and `indices` is left alone from then on).
+    [[nodiscard]] bool Add(const uint8_t* rgba, size_t count, uint8_t* indices = nullptr);
     // Chooses the colours from what was added.
     void Finish();
     // After Finish: the index of each pixel.
@@ -53,8 +57,10 @@ private:
     struct Exact;
     struct Histogram;
 
-    void AddRun(uint32_t rgb, uint64_t count);
-    void StartHistogram();
+    // Looks the pixels up in the exact table; false when it would need a 256th colour.
+    bool AddExact(const uint8_t* rgba, size_t count, uint8_t* indices);
+    void AddToCells(const uint8_t* rgba, size_t count);
+    static void CountInCells(Histogram& h, uint32_t rgb, uint64_t pixels);
     void MedianCut();
     uint8_t NearestForCell(uint32_t cell);
 

@@ -1,5 +1,6 @@
 #include "storage/save_load.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -84,6 +85,21 @@ void SaveLoad::FlattenRows(const StoredImage& image, int32_t firstRow, int32_t e
         for (size_t i = 0; i < count; ++i, src += 4, dst += 4)
             if (src[3] >= dst[3]) std::memcpy(dst, src, 4);
     }
+}
+
+const uint8_t* SaveLoad::FlatRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
+                                  std::vector<uint8_t>& scratch) {
+    const size_t width = static_cast<size_t>(std::max(image.size.x, 0));
+    const ImageLayer* base = image.layers[0].get();
+    bool alone = base && base->tex &&
+                 base->tex->bytes().size() == width * static_cast<size_t>(image.size.y) * 4;
+    for (int s = 1; alone && s < StoredImage::kLayerSlots; ++s)
+        alone = !image.layers[s];
+    if (alone && firstRow >= 0 && firstRow <= endRow && endRow <= image.size.y)
+        return base->tex->bytes().data() + width * static_cast<size_t>(firstRow) * 4;
+    scratch.resize(width * static_cast<size_t>(std::max(endRow - firstRow, 0)) * 4);
+    FlattenRows(image, firstRow, endRow, scratch.data());
+    return scratch.data();
 }
 
 Status SaveLoad::SaveImage(const StoredImage& image, const std::string& fileName) {

@@ -27,6 +27,10 @@ public:
     // Rows firstRow to endRow - 1 (counted from the bottom) of that picture, into `out`.
     static void FlattenRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
                             uint8_t* out);
+    // The same rows without a copy where there is nothing to flatten (the base layer alone):
+    // a pointer into that layer, otherwise into `scratch`, which holds them flattened.
+    static const uint8_t* FlatRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
+                                   std::vector<uint8_t>& scratch);
 
     // The device gallery's album, which is the save folder on Android.
     static constexpr const char* kAlbum = "Brackwen";

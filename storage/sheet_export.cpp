@@ -66,7 +66,7 @@ SheetExport::SheetExport(std::vector<ImagePtr> frames, std::string saveName, int
     bool fits = cell_.x > 0 && cell_.y > 0 && width <= PngRowEncoder::kLargestSide;
     if (fits) {
         sheet_ = SheetSize(sizes_, scale_);
-        bands_ = PlanExportSteps({sheet_}, kExportStepPixels, true);
+        bands_ = PlanExportSteps({sheet_}, kPngStepPixels, true);
     } else {
         // One step, which reports why there is no sheet.
         bands_.assign(1, ExportStep{});
