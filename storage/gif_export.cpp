@@ -154,8 +154,9 @@ std::string GifExport::DoneText() const {
 ExportJob::Line GifExport::DoneLine() const {
     std::string how;
     if (palette_.reduced()) {
-        how = ": " + std::to_string(palette_.distinctColors()) + " colours reduced to " +
-              std::to_string(palette_.colors().size() - 1) + " by median cut";
+        // Short, so the name keeps some room on a small screen.
+        how = ": " + std::to_string(palette_.distinctColors()) + " colours, median cut to " +
+              std::to_string(palette_.colors().size() - 1);
     }
     return {saveName_, [how](const std::string& name) { return "Saved " + name + ".gif" + how; }};
 }

@@ -93,8 +93,8 @@ Status SheetExport::EncodeBand(const ExportStep& band) {
         int64_t width = SheetWidth(sizes_, scale_);
         if (width > PngRowEncoder::kLargestSide)
             return Error{"the sheet would be " + std::to_string(width) +
-                         " pixels wide, more than PNG readers take (" +
-                         std::to_string(PngRowEncoder::kLargestSide) + ")"};
+                         " pixels wide, PNG readers take " +
+                         std::to_string(PngRowEncoder::kLargestSide) + ": too wide for PNG"};
         for (size_t f = 0; f < frames_.size(); ++f)
             if (!frames_[f] || !frames_[f]->layers[0] || sizes_[f].x <= 0 || sizes_[f].y <= 0)
                 return Error{"frame " + std::to_string(f + 1) + " has no pixels"};
