@@ -10,9 +10,9 @@
 namespace bw {
 namespace {
 
-// Every control is at least this tall and wide (layout units): 44 dp on a phone 360 dp across,
-// the narrowest in common use, and more on every wider one.
-constexpr float kFinger = 88;
+// Every control is at least this tall and wide (layout units): 44 dp on a screen 320 dp across
+// (an hdpi 480 x 800 phone, the narrowest the editor is tried on), more on every wider one.
+constexpr float kFinger = 100;
 
 // A text line that never draws past its box, however long the text grows.
 Label* ClippedText(Widget& parent, const std::string& name, float left, float top, float width,
@@ -33,8 +33,8 @@ Button* ExportButton(Widget& parent, const std::string& name, Icon icon, const s
     // The plain button colour, on which the icons' blue shows.
     auto* b = kit::IconButton(parent, name, icon, 40, std::move(onClick));
     b->SetAnchor({0, 1}, {0, 1});
-    b->anchoredPosition = {left, -304};
-    b->sizeDelta = {width, 104};
+    b->anchoredPosition = {left, -312};
+    b->sizeDelta = {width, kFinger + 4};
     if (!b->children().empty()) {
         Widget& picture = *b->children().front();
         picture.SetAnchor({0, 0.5f});
@@ -59,21 +59,21 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
     auto* name = kit::Field(c, "save.name", "my_sprite", 32);
     name->SetAnchor({0, 1}, {0, 1});
     name->anchoredPosition = {24, -52};
-    name->sizeDelta = {672, kFinger + 4};
+    name->sizeDelta = {672, kFinger};
     name->content = TextField::Content::Standard;
     // With "_sheet.json" added, the longest name stays well inside a file name's 255 bytes.
     name->characterLimit = 48;
     name->onValueChanged = [menu](const std::string& text) { menu->OnChange(text); };
     menu->nameInput = name;
 
-    menu->previewText = ClippedText(c, "save.preview", 24, 150, 672, 36, 22, theme::kTextDim);
+    menu->previewText = ClippedText(c, "save.preview", 24, 158, 672, 36, 22, theme::kTextDim);
 
     // The scale: a number field with the size it gives beside it.
-    ClippedText(c, "save.scale.caption", 24, 196 + (kFinger - 36) / 2, 110, 36, 26, theme::kText)
+    ClippedText(c, "save.scale.caption", 24, 200 + (kFinger - 36) / 2, 110, 36, 26, theme::kText)
         ->text = "Scale";
     auto* scale = kit::Field(c, "save.scale", "1", 36);
     scale->SetAnchor({0, 1}, {0, 1});
-    scale->anchoredPosition = {140, -196};
+    scale->anchoredPosition = {140, -200};
     scale->sizeDelta = {140, kFinger};
     scale->content = TextField::Content::Integer;
     // Two digits reach the largest scale; larger numbers and "-" are corrected while open.
@@ -81,7 +81,7 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
     scale->SetTextWithoutNotify("1");
     scale->onValueChanged = [menu](const std::string& text) { menu->OnScaleChange(text); };
     menu->scaleInput = scale;
-    menu->scaleText = ClippedText(c, "save.scale.size", 300, 196 + (kFinger - 36) / 2, 396, 36, 22,
+    menu->scaleText = ClippedText(c, "save.scale.size", 300, 200 + (kFinger - 36) / 2, 396, 36, 22,
                                   theme::kTextDim);
 
     // Three kinds side by side, each a full finger tall.
@@ -94,7 +94,7 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
                                              24 + 2 * (width + gap), width,
                                              [menu] { menu->SaveSheet(); }));
 
-    menu->statusText = ClippedText(c, "save.status", 24, 424, 672, 40, 22, theme::kTextDim);
+    menu->statusText = ClippedText(c, "save.status", 24, 428, 672, 40, 22, theme::kTextDim);
     menu->statusColor = theme::kTextDim;
     menu->failureColor = theme::kDanger;
 
@@ -102,7 +102,7 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
     auto* note = kit::Panel(c, "save.note", theme::kPanelRaised, true);
     note->SetAnchor({0, 0}, {0, 0});
     note->anchoredPosition = {24, 24};
-    note->sizeDelta = {672, 176};
+    note->sizeDelta = {672, 160};
     auto line = [&](const std::string& id, const std::string& text, float y, Rgba color) {
         auto* box = note->Add<Widget>(id + ".box");
         box->SetAnchor({0, 1}, {0, 1});
@@ -113,10 +113,10 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
         l->StretchToParent();
         return l;
     };
-    line("save.note.0", "PNG: a file a frame, name_000, name_001 \u2026", 16, theme::kText);
-    line("save.note.1", "GIF: name.gif, at the animation\u2019s speed", 54, theme::kText);
-    line("save.note.2", "Sheet: name_sheet.png in a row, and its .json", 92, theme::kText);
-    line("save.note.3", "In the Brackwen album; same names are replaced.", 130, theme::kTextDim);
+    line("save.note.0", "PNG: a file a frame, name_000, name_001 \u2026", 14, theme::kText);
+    line("save.note.1", "GIF: name.gif, at the animation\u2019s speed", 50, theme::kText);
+    line("save.note.2", "Sheet: name_sheet.png in a row, and its .json", 86, theme::kText);
+    line("save.note.3", "In the Brackwen album; same names are replaced.", 122, theme::kTextDim);
     return menu;
 }
 

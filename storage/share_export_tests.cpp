@@ -12,6 +12,7 @@
 #include "app/test_app.h"
 #include "platform/gif_test_support.h"
 #include "platform/log.h"
+#include "platform/picture_codec.h"
 #include "platform/render/ttf_text_measure.h"
 #include "platform/text_fit.h"
 #include "storage/gif_export.h"
@@ -222,6 +223,33 @@ TEST_F(ShareExportTest, AWorkOfManyColoursIsReducedAndSaysSo) {
             d += (got[i + c] - want[i + c]) * (got[i + c] - want[i + c]);
         ASSERT_LT(d, 3 * 40 * 40) << "pixel " << i / 4;
     }
+}
+
+TEST_F(ShareExportTest, AnImportedPictureOfManyColoursGoesOutThroughRealInput) {
+    std::vector<uint8_t> many = ManyColours(32, 32, 3);
+    Result<Bytes> png = EncodePngRgba(many.data(), 32, 32);
+    ASSERT_TRUE(png);
+    testing::PutBytes(saveDir() + "/many.png", *png);
+    app.Tap("open.files");
+    app.Frames(6);
+    app.Tap("files.row.0");
+    app.Tap("files.import");
+    app.Frames(12);
+    ASSERT_EQ(app.editor().images.size(), 1u);
+    ASSERT_EQ(app.editor().images[0]->size, Int2(32, 32));
+
+    app.Tap("open.save");
+    app.Tap("save.name");
+    app.backend().Type("out");
+    app.Frames(1);
+    app.Tap("save.gif");
+    app.Frames(6);
+    EXPECT_FALSE(menu().isOpen()) << status();
+    EXPECT_EQ(status(), "Saved out.gif: 1024 colours, median cut to 255");
+    std::optional<testing::ReadGif> gif = SavedGif("out.gif");
+    ASSERT_TRUE(gif);
+    EXPECT_EQ(gif->width, 32);
+    ASSERT_EQ(gif->frames.size(), 1u);
 }
 
 TEST_F(ShareExportTest, TheSheetPutsFramesInARowBottomLeftInTheirCells) {
