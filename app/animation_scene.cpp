@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <string>
 
 #include "app/menu_scenes.h"
+#include "app/screen_measure.h"
 #include "app/theme.h"
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
@@ -10,6 +12,12 @@
 
 namespace bw {
 namespace {
+
+// Heights a finger can hit when the density is known; the sizes without one otherwise.
+float TapHeight(float units, float dp) {
+    const ScreenMeasure& m = MenuBuildMeasure();
+    return m.knowsDp() ? std::max(units, m.Dp(dp)) : units;
+}
 
 constexpr Rgba kOnAccent{0.04f, 0.09f, 0.18f, 1};
 constexpr float kStripHeight = 180;
@@ -100,15 +108,8 @@ AnimationImage* ThumbnailTemplate(Widget& content, AnimationMenu* menu) {
     return image;
 }
 
-}  // namespace
-
-AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
-    MenuFrame f = BuildMenuFrame(root, "menu.animation", "Animation", "anim.close");
-    auto* menu = f.panel->AddComponent<AnimationMenu>();
-    f.close->onClick = [menu] { menu->Close(); };
-    Widget& c = *f.content;
-
-    // ---- The strip of thumbnails: drag or wheel to scroll -------------------------------------
+// The strip of thumbnails, dragged or wheeled to scroll, with its "Add frame" control.
+void BuildStrip(Widget& c, AnimationMenu* menu) {
     auto* strip = c.Add<ScrollView>("anim.strip");
     kit::PlaceAt(*strip, {360, 570}, {units::kReferenceWidth, kStripHeight});
     strip->color = theme::kCanvasBand;
@@ -137,20 +138,17 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
     plusText->anchoredPosition = {0, 30};
     plusText->sizeDelta = {160, 26};
     menu->plusButton = plus;
+}
 
-    // ---- The preview ------------------------------------------------------------------------
-    auto* frame = kit::Panel(c, "anim.preview", theme::kCanvasBand, true);
-    kit::PlaceAt(*frame, {190, 295}, {330, 330});
-    auto* checker = kit::Checker(*frame, 15);
-    checker->sizeDelta = {AnimationMenu::kPreviewSide, AnimationMenu::kPreviewSide};
-    menu->previewBackdrop = checker;
-    LayerViews(*frame, "anim.preview.layer", AnimationMenu::kPreviewSide, menu->previewLayers);
-
-    // ---- Playback -----------------------------------------------------------------------------
+// The timing field and the play and stop buttons; returns the play button.
+Button* BuildPlayback(Widget& c, AnimationMenu* menu) {
+    const float fieldHeight = TapHeight(80, 48);
     auto* timingLabel = kit::Text(c, "anim.timing.label", "Time per frame", 24, theme::kTextDim);
-    kit::PlaceAt(*timingLabel, {540, 430}, {320, 40});
+    // Without a density the label keeps its place; a taller field pushes it up.
+    const float labelY = fieldHeight > 80 ? 370 + fieldHeight * 0.5f + 22 : 430;
+    kit::PlaceAt(*timingLabel, {540, labelY}, {320, 40});
     auto* timing = kit::Field(c, "anim.timing", "100", 38);
-    kit::PlaceAt(*timing, {505, 370}, {220, 80});
+    kit::PlaceAt(*timing, {505, 370}, {220, fieldHeight});
     timing->content = TextField::Content::Integer;
     // One digit more than 9999, so a longer number is typed and then corrected to 9999.
     timing->characterLimit = 5;
@@ -159,22 +157,26 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
     timing->onSubmit = [menu](const std::string& v) { menu->OnSubmit(v); };
     menu->timingInput = timing;
     auto* ms = kit::Text(c, "anim.timing.unit", "ms", 30, theme::kTextDim, TextAlign::Left);
-    kit::PlaceAt(*ms, {660, 370}, {70, 80});
+    kit::PlaceAt(*ms, {660, 370}, {70, fieldHeight});
 
-    auto* play = ActionButton(c, "anim.play", Icon::Play, "Play", {540, 245}, {320, 100},
+    const Float2 playSize{320, TapHeight(100, 48)};
+    auto* play = ActionButton(c, "anim.play", Icon::Play, "Play", {540, 245}, playSize,
                               theme::kAccent, [menu] { menu->PlayAnimation(); });
     // Drawn over the play button, and shown only while the frames play.
-    auto* pause = ActionButton(c, "anim.pause", Icon::Pause, "Stop", {540, 245}, {320, 100},
+    auto* pause = ActionButton(c, "anim.pause", Icon::Pause, "Stop", {540, 245}, playSize,
                                theme::kDanger, [menu] { menu->StopAnimation(); });
     pause->SetActive(false);
     menu->pauseButton = pause;
 
     auto* hint = kit::Text(c, "anim.hint", "Frames play in a loop", 21, theme::kTextDim);
     kit::PlaceAt(*hint, {540, 165}, {320, 34});
+    return play;
+}
 
-    // ---- Frame editing ------------------------------------------------------------------------
-    Float2 size{128, 96};
-    float y = 62;
+// New, copy, delete and the two moves along the bottom; the buttons playback disables.
+std::vector<Button*> BuildFrameEditing(Widget& c, AnimationMenu* menu) {
+    Float2 size{128, TapHeight(96, 48)};
+    float y = size.y > 96 ? size.y * 0.5f + 8 : 62;
     auto* add = CaptionButton(c, "anim.new", Icon::Plus, "New", {84, y}, size,
                               [menu] { menu->NewImage(); });
     auto* copy = CaptionButton(c, "anim.copy", Icon::Duplicate, "Copy", {222, y}, size,
@@ -185,7 +187,29 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
                                [menu] { menu->MoveImage(-1); });
     auto* right = CaptionButton(c, "anim.right", Icon::MoveRight, "Move right", {636, y}, size,
                                 [menu] { menu->MoveImage(1); });
-    menu->imageButtons = {add, copy, del, left, right, play, plus};
+    return {add, copy, del, left, right};
+}
+
+}  // namespace
+
+AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
+    MenuFrame f = BuildMenuFrame(root, "menu.animation", "Animation", "anim.close");
+    auto* menu = f.panel->AddComponent<AnimationMenu>();
+    f.close->onClick = [menu] { menu->Close(); };
+    Widget& c = *f.content;
+    BuildStrip(c, menu);
+
+    auto* frame = kit::Panel(c, "anim.preview", theme::kCanvasBand, true);
+    kit::PlaceAt(*frame, {190, 295}, {330, 330});
+    auto* checker = kit::Checker(*frame, 15);
+    checker->sizeDelta = {AnimationMenu::kPreviewSide, AnimationMenu::kPreviewSide};
+    menu->previewBackdrop = checker;
+    LayerViews(*frame, "anim.preview.layer", AnimationMenu::kPreviewSide, menu->previewLayers);
+
+    Button* play = BuildPlayback(c, menu);
+    menu->imageButtons = BuildFrameEditing(c, menu);
+    menu->imageButtons.push_back(play);
+    menu->imageButtons.push_back(static_cast<Button*>(menu->plusButton));
     return menu;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/screen_measure.h"
 #include "platform/desktop_services.h"
 #include "platform/local_banner_sdk.h"
 #include "platform/render/ttf_text_measure.h"
@@ -38,7 +39,9 @@ Status InstallDesktopServices(const Options& o) {
     s.permissions = std::make_shared<DesktopPermissions>();
     // The local banner can be told to fail, to see the app without one.
     const char* fail = std::getenv("BRACKWEN_AD_FAIL");
-    s.ads = std::make_shared<LocalBannerSdk>(fail && *fail && std::string(fail) != "0");
+    ScreenMeasure measure{o.screen, o.density};
+    s.ads = std::make_shared<LocalBannerSdk>(fail && *fail && std::string(fail) != "0",
+                                             measure.bannerUnits());
     s.text = std::make_shared<TtfTextMeasure>();
     Services::Install(std::move(s));
     return {};
@@ -49,6 +52,7 @@ SceneConfig SceneConfigFrom(const Options& o) {
     c.touchControls = o.touch;
     c.enableAds = !o.noAds;
     c.adAppKey = o.adAppKey;
+    c.density = o.density;
     return c;
 }
 

@@ -21,13 +21,24 @@ bool ParseScreen(const std::string& s, Int2& out) {
     return true;
 }
 
+bool ParseDensity(const std::string& s, float& out) {
+    float v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size()) return false;
+    if (!(v >= kMinDensity && v <= kMaxDensity)) return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 std::string Usage() {
     return "usage: brackwen [--screen WxH] [--touch] [--data-dir DIR] [--no-ads] [--ad-app-key "
            "KEY]\n"
-           "                [--headless] [--script FILE] [--screenshot FILE] [--dump-widgets] "
-           "[--fps N]\n";
+           "                [--density D] [--headless] [--script FILE] [--screenshot FILE]\n"
+           "                [--dump-widgets] [--fps N]\n"
+           "  --density D  device pixels per dp (for example 2.625); controls are then sized\n"
+           "               in dp. Without it the layout follows the screen's shape only.\n";
 }
 
 Result<Options> ParseCommandLine(const std::vector<std::string>& args, const char* envAdKey) {
@@ -59,6 +70,11 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args, const cha
             auto v = value("a key");
             if (!v) return v.error();
             o.adAppKey = *v;
+        } else if (a == "--density") {
+            auto v = value("device pixels per dp, such as 2.625");
+            if (!v) return v.error();
+            if (!ParseDensity(*v, o.density))
+                return Error{"bad --density '" + *v + "': expected a number from 0.5 to 8"};
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--script") {

@@ -19,6 +19,8 @@ struct Options {
     std::string screenshot;
     bool dumpWidgets = false;
     float fps = 60;
+    // Device pixels per dp; 0 when not given, and the layouts then follow the screen's shape.
+    float density = 0;
     bool help = false;
 };
 
@@ -28,5 +30,10 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args, const cha
 std::string Usage();
 
 constexpr const char* kDefaultAdAppKey = "7c0d2b9f4";
+
+// The densities --density accepts: from below the smallest Android bucket (ldpi, 0.75) to above
+// the largest (xxxhdpi, 4).
+constexpr float kMinDensity = 0.5f;
+constexpr float kMaxDensity = 8.0f;
 
 }  // namespace bw

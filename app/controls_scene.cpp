@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/history_buttons.h"
 #include "app/scene_parts.h"
 #include "app/status_label.h"
 #include "app/theme.h"
@@ -16,6 +17,7 @@
 #include "ui/animation_menu.h"
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
+#include "ui/long_press.h"
 #include "ui/new_image_menu.h"
 #include "ui/ratio_label.h"
 
@@ -29,8 +31,10 @@ constexpr float kBarMargin = 6;
 constexpr float kBarButtonGap = 6;
 constexpr float kBarButtonHeight = 82;
 constexpr float kBarCenterY = 50;
-constexpr int kPhoneBarSlots = 10;
-constexpr int kTabletBarSlots = 8;
+// Undo, redo, grid, onion, the phone's two frame arrows, and the five menus.
+constexpr int kPhoneBarSlots = 11;
+constexpr int kTabletBarSlots = kPhoneBarSlots - 2;
+constexpr int kFirstArrowSlot = 4;
 constexpr float kBarIcon = 40;
 
 // The phone: two rows of tools over the canvas, two rows of ten swatches above them.
@@ -87,7 +91,7 @@ Float2 BarButtonSize(int count) {
 // that hold the frame arrows.
 std::vector<Float2> SharedSlots(bool tablet) {
     std::vector<Float2> slots = BarSlots(tablet ? kTabletBarSlots : kPhoneBarSlots);
-    if (!tablet) slots.erase(slots.begin() + 3, slots.begin() + 5);
+    if (!tablet) slots.erase(slots.begin() + kFirstArrowSlot, slots.begin() + kFirstArrowSlot + 2);
     return slots;
 }
 
@@ -108,6 +112,15 @@ Button* ToolButton(Widget& parent, int index, Float2 center, Float2 size, float 
                               std::min(size.x, size.y) * 0.62f, [e, index] { e->SetTool(index); });
     kit::PlaceAt(*b, center, size);
     if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
+    if (entry.hasSize) {
+        // Holding the tool opens its settings too; the tab stays as the hint.
+        auto* press = b->AddComponent<LongPress>();
+        press->button = b;
+        press->onLongPress = [e, index] {
+            e->SetTool(index);
+            e->OpenToolSettings(index);
+        };
+    }
     if (entry.hasSize && tabWidth > 0) {
         auto* tab = kit::Panel(parent, "toolsettings." + std::to_string(index), theme::kTab, true);
         kit::PlaceAt(*tab, {center.x + size.x * 0.5f + 2 + tabWidth * 0.5f, center.y},
@@ -211,9 +224,20 @@ Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet) {
     std::vector<Float2> slots = SharedSlots(tablet);
     PixelEditor* e = &editor;
     BarButton(*bar, "undo", Icon::Undo, slots[0], tablet, [e] { e->Undo(); });
-    BarButton(*bar, "grid", Icon::Grid, slots[1], tablet, [e] { e->ToggleGrid(); });
+    auto* redo = BarButton(*bar, "redo", Icon::Redo, slots[1], tablet, [e] { e->Redo(); });
+    auto* history = bar->AddComponent<HistoryButtons>();
+    history->editor = e;
+    history->redoButton = redo;
+    auto* grid = BarButton(*bar, "grid", Icon::Grid, slots[2], tablet, [e] { e->ToggleGrid(); });
+    // Lit while the grid shows, as the onion's below; the grid starts shown.
+    auto* gridMark = kit::Panel(*grid, "grid.marker", theme::kAccent, true);
+    gridMark->sliceUnits = 3;
+    gridMark->SetAnchor({0.5f, 0});
+    gridMark->anchoredPosition = {0, 9};
+    gridMark->sizeDelta = {30, 6};
+    editor.gridMarker = gridMark;
     auto* onion =
-        BarButton(*bar, "onion", Icon::Onion, slots[2], tablet, [e] { e->OnionButton(); });
+        BarButton(*bar, "onion", Icon::Onion, slots[3], tablet, [e] { e->OnionButton(); });
     auto* onionMark = kit::Panel(*onion, "onion.marker", theme::kAccent, true);
     onionMark->sliceUnits = 3;
     onionMark->SetAnchor({0.5f, 0});
@@ -228,11 +252,11 @@ void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, b
     std::vector<Float2> slots = SharedSlots(tablet);
     PixelEditor* e = &editor;
     auto open = [e](Menu* m) { return [e, m] { e->OpenMenu(m); }; };
-    BarButton(bar, "open.color", Icon::ColorMenu, slots[3], tablet, open(menus.color));
-    BarButton(bar, "open.new", Icon::NewImage, slots[4], tablet, open(menus.newImage));
-    BarButton(bar, "open.animation", Icon::Animation, slots[5], tablet, open(menus.animation));
-    BarButton(bar, "open.save", Icon::Save, slots[6], tablet, open(menus.save));
-    BarButton(bar, "open.files", Icon::Files, slots[7], tablet, open(menus.files));
+    BarButton(bar, "open.color", Icon::ColorMenu, slots[4], tablet, open(menus.color));
+    BarButton(bar, "open.new", Icon::NewImage, slots[5], tablet, open(menus.newImage));
+    BarButton(bar, "open.animation", Icon::Animation, slots[6], tablet, open(menus.animation));
+    BarButton(bar, "open.save", Icon::Save, slots[7], tablet, open(menus.save));
+    BarButton(bar, "open.files", Icon::Files, slots[8], tablet, open(menus.files));
 }
 
 BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette) {
@@ -245,8 +269,8 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     std::vector<Float2> arrowSlots = BarSlots(kPhoneBarSlots);
     Button* prev = ArrowButton(*phone, editor, false, kBarIcon);
     Button* next = ArrowButton(*phone, editor, true, kBarIcon);
-    kit::PlaceAt(*prev, arrowSlots[3], BarButtonSize(kPhoneBarSlots));
-    kit::PlaceAt(*next, arrowSlots[4], BarButtonSize(kPhoneBarSlots));
+    kit::PlaceAt(*prev, arrowSlots[kFirstArrowSlot], BarButtonSize(kPhoneBarSlots));
+    kit::PlaceAt(*next, arrowSlots[kFirstArrowSlot + 1], BarButtonSize(kPhoneBarSlots));
     built.layout.leftArrow = prev;
     built.layout.rightArrow = next;
 

@@ -49,15 +49,8 @@ Label* RowName(Widget& row, const std::string& name = {}) {
     return text;
 }
 
-}  // namespace
-
-FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
-    MenuFrame f = BuildMenuFrame(root, "menu.files", "Import pictures", "files.close");
-    auto* menu = f.panel->AddComponent<FileMenu>();
-    f.close->onClick = [menu] { menu->Close(); };
-    Widget& c = *f.content;
-
-    // ---- Navigation and the current folder ---------------------------------------------------
+// Up, home, external storage and the current folder, across the top of the panel.
+void BuildNavigation(Widget& c, FileMenu* menu) {
     Float2 navSize{76, 64};
     auto nav = [&](const std::string& name, Icon icon, float x, std::function<void()> click) {
         auto* b = kit::IconButton(c, name, icon, 36, std::move(click));
@@ -78,10 +71,11 @@ FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
     auto* path = kit::Text(*pathBox, "files.path", "", 24, theme::kText, TextAlign::Left);
     path->StretchToParent(16, 0, 12, 0);
     menu->pathText = path;
+}
 
-    // ---- The list ----------------------------------------------------------------------------
-    // The well behind the list; the scrolling viewport sits inside it with a margin, so rows
-    // are cut off a little inside its edge.
+// The scrolling list in its well; returns the content the rows go under. The viewport sits
+// inside the well with a margin, so rows are cut off a little inside its edge.
+Widget* BuildList(Widget& c, FileMenu* menu) {
     auto* well = kit::Panel(c, "files.well", theme::kCanvasBand, false);
     well->StretchToParent(16, 96, 16, 88);
     auto* scroll = well->Add<ScrollView>("files.list");
@@ -107,56 +101,59 @@ FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
     empty->sizeDelta = {640, 40};
     empty->SetActive(false);
     menu->emptyNote = empty;
+    return content;
+}
 
-    // Folder rows: an icon and the name; pressing one opens it.
-    {
-        Button* row = RowTemplate(*content, "files.template.folder");
-        Widget* lead = LeadBox(*row, "");
-        kit::IconPicture(*lead, Icon::Folder, 56);
-        auto* item = row->AddComponent<ListItem>();
-        item->height = static_cast<int32_t>(kRowHeight);
-        item->text = RowName(*row, "");
-        item->onPress = [menu](ListItem& self) { menu->OpenFolder(&self); };
-        menu->folderPrefab = item;
-    }
+// Folder rows: an icon and the name; pressing one opens it.
+void BuildFolderTemplate(Widget& content, FileMenu* menu) {
+    Button* row = RowTemplate(content, "files.template.folder");
+    Widget* lead = LeadBox(*row, "");
+    kit::IconPicture(*lead, Icon::Folder, 56);
+    auto* item = row->AddComponent<ListItem>();
+    item->height = static_cast<int32_t>(kRowHeight);
+    item->text = RowName(*row, "");
+    item->onPress = [menu](ListItem& self) { menu->OpenFolder(&self); };
+    menu->folderPrefab = item;
+}
 
-    // Picture rows: the thumbnail over a checkerboard, the name, and a tick when chosen.
-    {
-        Button* row = RowTemplate(*content, "files.template.picture");
-        Widget* lead = LeadBox(*row, "");
-        auto* checker = kit::Checker(*lead, 8.75f);
-        checker->StretchToParent();
-        auto* placeholder = kit::IconPicture(*lead, Icon::Picture, 44);
-        placeholder->color = theme::kTextDim;
-        auto* thumb = lead->Add<TextureView>("");
-        thumb->SetAnchor({0.5f, 0.5f});
-        thumb->sizeDelta = {kThumbBox, kThumbBox};
+// Picture rows: the thumbnail over a checkerboard, the name, and a tick when chosen.
+void BuildPictureTemplate(Widget& content, FileMenu* menu) {
+    Button* row = RowTemplate(content, "files.template.picture");
+    Widget* lead = LeadBox(*row, "");
+    auto* checker = kit::Checker(*lead, 8.75f);
+    checker->StretchToParent();
+    auto* placeholder = kit::IconPicture(*lead, Icon::Picture, 44);
+    placeholder->color = theme::kTextDim;
+    auto* thumb = lead->Add<TextureView>("");
+    thumb->SetAnchor({0.5f, 0.5f});
+    thumb->sizeDelta = {kThumbBox, kThumbBox};
 
-        auto* item = row->AddComponent<ListItem>();
-        item->height = static_cast<int32_t>(kRowHeight);
-        item->thumbnail = thumb;
-        item->placeholder = placeholder;
-        item->text = RowName(*row, "");
-        item->onPress = [](ListItem& self) { self.Tap(); };
+    auto* item = row->AddComponent<ListItem>();
+    item->height = static_cast<int32_t>(kRowHeight);
+    item->thumbnail = thumb;
+    item->placeholder = placeholder;
+    item->text = RowName(*row, "");
+    item->onPress = [](ListItem& self) { self.Tap(); };
 
-        auto* ring = kit::Panel(*row, "", theme::kTextDim, false);
-        ring->sprite = kit::RingSprite();
-        ring->mode = PictureView::Mode::Sliced;
-        ring->sliceTexels = 12;
-        ring->sliceUnits = 10;
-        ring->SetAnchor({1, 0.5f}, {1, 0.5f});
-        ring->anchoredPosition = {-18, 0};
-        ring->sizeDelta = {48, 48};
-        auto* tick = kit::Panel(*ring, "", theme::kAccent, true);
-        tick->StretchToParent();
-        tick->sliceUnits = 10;
-        kit::IconPicture(*tick, Icon::Tick, 34);
-        tick->SetActive(false);
-        item->checkMark = tick;
-        menu->imagePrefab = item;
-    }
+    auto* ring = kit::Panel(*row, "", theme::kTextDim, false);
+    ring->sprite = kit::RingSprite();
+    ring->mode = PictureView::Mode::Sliced;
+    ring->sliceTexels = 12;
+    ring->sliceUnits = 10;
+    ring->SetAnchor({1, 0.5f}, {1, 0.5f});
+    ring->anchoredPosition = {-18, 0};
+    ring->sizeDelta = {48, 48};
+    auto* tick = kit::Panel(*ring, "", theme::kAccent, true);
+    tick->StretchToParent();
+    tick->sliceUnits = 10;
+    kit::IconPicture(*tick, Icon::Tick, 34);
+    tick->SetActive(false);
+    item->checkMark = tick;
+    menu->imagePrefab = item;
+}
 
-    // ---- What is ticked, and the import ------------------------------------------------------
+// What is ticked, and the import button, along the bottom of the panel.
+void BuildImportBar(Widget& c, FileMenu* menu) {
     auto* statusBox = c.Add<Widget>("files.status.box");
     statusBox->SetAnchor({0, 0}, {0, 0});
     statusBox->anchoredPosition = {24, 14};
@@ -183,6 +180,19 @@ FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
         kit::Text(*import, "files.import.caption", "Import", 28, theme::kText, TextAlign::Left);
     caption->bold = true;
     caption->StretchToParent(76, 0, 10, 0);
+}
+
+}  // namespace
+
+FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
+    MenuFrame f = BuildMenuFrame(root, "menu.files", "Import pictures", "files.close");
+    auto* menu = f.panel->AddComponent<FileMenu>();
+    f.close->onClick = [menu] { menu->Close(); };
+    BuildNavigation(*f.content, menu);
+    Widget* content = BuildList(*f.content, menu);
+    BuildFolderTemplate(*content, menu);
+    BuildPictureTemplate(*content, menu);
+    BuildImportBar(*f.content, menu);
     return menu;
 }
 

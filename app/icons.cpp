@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace bw {
 namespace {
@@ -16,6 +17,8 @@ constexpr Rgba kBlue{0.31f, 0.616f, 1.0f, 1};
 constexpr Rgba kYellow{1.0f, 0.75f, 0.27f, 1};
 constexpr Rgba kRed{0.94f, 0.33f, 0.33f, 1};
 constexpr Rgba kGreen{0.34f, 0.8f, 0.47f, 1};
+// Navy, for the parts of icons that sit on the accent-blue buttons, where blue would vanish.
+constexpr Rgba kNavy{0.04f, 0.09f, 0.18f, 1};
 
 // One row of art per line, so the pictures stay visible in the source.
 // clang-format off
@@ -241,6 +244,24 @@ const char* const kUndo[16] = {
     "................",
     "................",
 };
+const char* const kRedo[16] = {
+    "................",
+    "................",
+    "..........##....",
+    "..........###...",
+    "..........####..",
+    "...############.",
+    "..#############.",
+    ".###......####..",
+    ".##.......###...",
+    ".##.......##....",
+    ".##.............",
+    ".###............",
+    "..#########.....",
+    "...########.....",
+    "................",
+    "................",
+};
 const char* const kGrid[16] = {
     "................",
     ".##############.",
@@ -328,6 +349,24 @@ const char* const kSettings[16] = {
     ".+++++++++###++.",
     ".+++++++++###++.",
     "..........###...",
+    "................",
+    "................",
+};
+const char* const kMore[16] = {
+    "................",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
+    "................",
+    ".##..##########.",
+    ".##..##########.",
+    "................",
     "................",
     "................",
 };
@@ -628,18 +667,18 @@ const char* const kExternal[16] = {
 const char* const kImport[16] = {
     "................",
     "................",
-    ".....#########..",
-    ".....#########..",
-    ".....##.....##..",
-    ".......b....##..",
-    ".......bb...##..",
-    ".bbbbbbbbb..##..",
-    ".bbbbbbbbb..##..",
-    ".......bb...##..",
-    ".......b....##..",
-    ".....##.....##..",
-    ".....#########..",
-    ".....#########..",
+    ".....nnnnnnnnn..",
+    ".....nnnnnnnnn..",
+    ".....nn.....nn..",
+    ".......#....nn..",
+    ".......##...nn..",
+    ".#########..nn..",
+    ".#########..nn..",
+    ".......##...nn..",
+    ".......#....nn..",
+    ".....nn.....nn..",
+    ".....nnnnnnnnn..",
+    ".....nnnnnnnnn..",
     "................",
     "................",
 };
@@ -699,19 +738,19 @@ const char* const kTick[16] = {
 };
 const char* const kExport[16] = {
     "................",
-    ".......bb.......",
-    "......bbbb......",
-    ".....bbbbbb.....",
-    "....bbbbbbbb....",
-    ".......bb.......",
-    ".......bb.......",
-    ".......bb.......",
-    ".##....bb....##.",
-    ".##....bb....##.",
-    ".##..........##.",
-    ".##..........##.",
-    ".##############.",
-    ".##############.",
+    ".......##.......",
+    "......####......",
+    ".....######.....",
+    "....########....",
+    ".......##.......",
+    ".......##.......",
+    ".......##.......",
+    ".nn....##....nn.",
+    ".nn....##....nn.",
+    ".nn..........nn.",
+    ".nn..........nn.",
+    ".nnnnnnnnnnnnnn.",
+    ".nnnnnnnnnnnnnn.",
     "................",
     "................",
 };
@@ -766,92 +805,54 @@ const char* const kBlank[16] = {
 }  // namespace
 
 const char* const* IconArt(Icon icon) {
-    // No default: a new enumerator without art fails the build.
-    switch (icon) {
-        case Icon::Pencil:
-            return kPencil;
-        case Icon::Eraser:
-            return kEraser;
-        case Icon::Dropper:
-            return kDropper;
-        case Icon::Line:
-            return kLine;
-        case Icon::Box:
-            return kBox;
-        case Icon::Circle:
-            return kCircle;
-        case Icon::Bucket:
-            return kBucket;
-        case Icon::Outline:
-            return kOutline;
-        case Icon::Shadow:
-            return kShadow;
-        case Icon::Copy:
-            return kCopy;
-        case Icon::Paste:
-            return kPaste;
-        case Icon::Undo:
-            return kUndo;
-        case Icon::Grid:
-            return kGrid;
-        case Icon::Onion:
-            return kOnion;
-        case Icon::PrevFrame:
-            return kPrevFrame;
-        case Icon::NextFrame:
-            return kNextFrame;
-        case Icon::Settings:
-            return kSettings;
-        case Icon::ColorMenu:
-            return kColorMenu;
-        case Icon::NewImage:
-            return kNewImage;
-        case Icon::Animation:
-            return kAnimation;
-        case Icon::Save:
-            return kSave;
-        case Icon::Files:
-            return kFiles;
-        case Icon::Close:
-            return kClose;
-        case Icon::Plus:
-            return kPlus;
-        case Icon::Duplicate:
-            return kDuplicate;
-        case Icon::Delete:
-            return kDelete;
-        case Icon::MoveLeft:
-            return kMoveLeft;
-        case Icon::MoveRight:
-            return kMoveRight;
-        case Icon::Play:
-            return kPlay;
-        case Icon::Pause:
-            return kPause;
-        case Icon::Up:
-            return kUp;
-        case Icon::Home:
-            return kHome;
-        case Icon::External:
-            return kExternal;
-        case Icon::Import:
-            return kImport;
-        case Icon::Folder:
-            return kFolder;
-        case Icon::Picture:
-            return kPicture;
-        case Icon::Tick:
-            return kTick;
-        case Icon::Export:
-            return kExport;
-        case Icon::Gif:
-            return kGif;
-        case Icon::Sheet:
-            return kSheet;
-        case Icon::Count:
-            break;
-    }
-    return kBlank;
+    // In the order of Icon; a new icon without art fails the build.
+    static constexpr const char* const* kArt[] = {
+        kPencil,     // Pencil
+        kEraser,     // Eraser
+        kDropper,    // Dropper
+        kLine,       // Line
+        kBox,        // Box
+        kCircle,     // Circle
+        kBucket,     // Bucket
+        kOutline,    // Outline
+        kShadow,     // Shadow
+        kCopy,       // Copy
+        kPaste,      // Paste
+        kUndo,       // Undo
+        kRedo,       // Redo
+        kGrid,       // Grid
+        kOnion,      // Onion
+        kPrevFrame,  // PrevFrame
+        kNextFrame,  // NextFrame
+        kSettings,   // Settings
+        kMore,       // More
+        kColorMenu,  // ColorMenu
+        kNewImage,   // NewImage
+        kAnimation,  // Animation
+        kSave,       // Save
+        kFiles,      // Files
+        kClose,      // Close
+        kPlus,       // Plus
+        kDuplicate,  // Duplicate
+        kDelete,     // Delete
+        kMoveLeft,   // MoveLeft
+        kMoveRight,  // MoveRight
+        kPlay,       // Play
+        kPause,      // Pause
+        kUp,         // Up
+        kHome,       // Home
+        kExternal,   // External
+        kImport,     // Import
+        kFolder,     // Folder
+        kPicture,    // Picture
+        kTick,       // Tick
+        kExport,     // Export
+        kGif,        // Gif
+        kSheet,      // Sheet
+    };
+    static_assert(std::size(kArt) == static_cast<size_t>(Icon::Count));
+    auto i = static_cast<size_t>(icon);
+    return i < std::size(kArt) ? kArt[i] : kBlank;
 }
 
 Rgba IconColor(char c) {
@@ -868,6 +869,8 @@ Rgba IconColor(char c) {
             return kRed;
         case 'g':
             return kGreen;
+        case 'n':
+            return kNavy;
         default:
             return kTransparent;
     }

@@ -20,11 +20,14 @@ enum class Icon {
     Paste,
     // Editor buttons.
     Undo,
+    Redo,
     Grid,
     Onion,
     PrevFrame,
     NextFrame,
     Settings,
+    // The phone's button that opens the menu buttons in a sheet.
+    More,
     // Menu buttons.
     ColorMenu,
     NewImage,

@@ -69,6 +69,27 @@ TEST(IconArt, MainStrokeIsNearWhite) {
     EXPECT_FLOAT_EQ(c.a, 1.0f);
 }
 
+// The export and import buttons are accent blue: every drawn pixel of their icons must stand out
+// from that blue, or the icon vanishes on its button.
+TEST(IconArt, IconsOnAccentButtonsStandOutFromTheAccent) {
+    const Rgba accent{0.31f, 0.616f, 1.0f, 1};
+    for (Icon icon : {Icon::Export, Icon::Import}) {
+        std::string all = Flatten(icon);
+        ASSERT_FALSE(all.empty()) << Name(icon);
+        int drawn = 0;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i] == '.') continue;
+            ++drawn;
+            Rgba c = IconColor(all[i]);
+            float dr = c.r - accent.r, dg = c.g - accent.g, db = c.b - accent.b;
+            EXPECT_GT(dr * dr + dg * dg + db * db, 0.2f)
+                << Name(icon) << " row " << i / kSize << " column " << i % kSize << " '" << all[i]
+                << "' is lost on the accent";
+        }
+        EXPECT_GT(drawn, 40) << Name(icon);
+    }
+}
+
 TEST(IconArt, NoIconIsEmpty) {
     for (Icon icon : AllIcons()) {
         std::string all = Flatten(icon);

@@ -22,10 +22,17 @@ int Fail(const std::string& message, int code = 1) {
     return code;
 }
 
+// Tells the scene that the program ends, however the run ends, while the scene still exists.
+struct QuitAtEnd {
+    bw::Engine& engine;
+    ~QuitAtEnd() { engine.Quit(); }
+};
+
 int RunHeadless(const bw::Options& o) {
     bw::Engine engine({o.screen, o.fps, o.touch});
     bw::BuildScene(engine, bw::SceneConfigFrom(o));
     engine.StartScene();
+    QuitAtEnd quit{engine};
     bw::HeadlessBackend backend(engine, o.fps);
 
     if (!o.script.empty()) {
@@ -52,6 +59,7 @@ int RunWindow(const bw::Options& o) {
     bw::Engine engine({o.screen, (*window)->refreshRate(), o.touch});
     bw::BuildScene(engine, bw::SceneConfigFrom(o));
     engine.StartScene();
+    QuitAtEnd quit{engine};
     (*window)->Run(engine, o.touch);
     return 0;
 }

@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "app/menu_scenes.h"
+#include "app/screen_measure.h"
 #include "app/theme.h"
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
@@ -11,7 +13,8 @@ namespace bw {
 namespace {
 
 // Every control is at least this tall and wide (layout units): 44 dp on a screen 320 dp across
-// (an hdpi 480 x 800 phone, the narrowest the editor is tried on), more on every wider one.
+// (an hdpi 480 x 800 phone, the narrowest the editor is tried on), more on every wider one,
+// whether or not the density is known.
 constexpr float kFinger = 100;
 
 // A text line that never draws past its box, however long the text grows.
@@ -29,12 +32,13 @@ Label* ClippedText(Widget& parent, const std::string& name, float left, float to
 
 // One of the three export buttons: an icon with its caption beside it.
 Button* ExportButton(Widget& parent, const std::string& name, Icon icon, const std::string& caption,
-                     float left, float width, std::function<void()> onClick) {
+                     float left, float top, float width, float height,
+                     std::function<void()> onClick) {
     // The plain button colour, on which the icons' blue shows.
     auto* b = kit::IconButton(parent, name, icon, 40, std::move(onClick));
     b->SetAnchor({0, 1}, {0, 1});
-    b->anchoredPosition = {left, -312};
-    b->sizeDelta = {width, kFinger + 4};
+    b->anchoredPosition = {left, -top};
+    b->sizeDelta = {width, height};
     if (!b->children().empty()) {
         Widget& picture = *b->children().front();
         picture.SetAnchor({0, 0.5f});
@@ -54,47 +58,56 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
     f.close->onClick = [menu] { menu->Close(); };
     Widget& c = *f.content;
 
-    ClippedText(c, "save.caption", 24, 14, 672, 34, 24, theme::kTextDim)->text = "File name";
+    // With a density known, controls take 48 dp where that is more.
+    const ScreenMeasure& measure = MenuBuildMeasure();
+    const float finger = measure.knowsDp() ? std::max(kFinger, measure.Dp(48)) : kFinger;
+    // Rows from the top of the panel down.
+    float top = 14;
+    ClippedText(c, "save.caption", 24, top, 672, 34, 24, theme::kTextDim)->text = "File name";
+    top += 38;
 
     auto* name = kit::Field(c, "save.name", "my_sprite", 32);
     name->SetAnchor({0, 1}, {0, 1});
-    name->anchoredPosition = {24, -52};
-    name->sizeDelta = {672, kFinger};
+    name->anchoredPosition = {24, -top};
+    name->sizeDelta = {672, finger};
     name->content = TextField::Content::Standard;
     // With "_sheet.json" added, the longest name stays well inside a file name's 255 bytes.
     name->characterLimit = 48;
     name->onValueChanged = [menu](const std::string& text) { menu->OnChange(text); };
     menu->nameInput = name;
+    top += finger + 6;
 
-    menu->previewText = ClippedText(c, "save.preview", 24, 158, 672, 36, 22, theme::kTextDim);
+    menu->previewText = ClippedText(c, "save.preview", 24, top, 672, 36, 22, theme::kTextDim);
+    top += 42;
 
     // The scale: a number field with the size it gives beside it.
-    ClippedText(c, "save.scale.caption", 24, 200 + (kFinger - 36) / 2, 110, 36, 26, theme::kText)
-        ->text = "Scale";
+    const float lineTop = top + (finger - 36) / 2;
+    ClippedText(c, "save.scale.caption", 24, lineTop, 110, 36, 26, theme::kText)->text = "Scale";
     auto* scale = kit::Field(c, "save.scale", "1", 36);
     scale->SetAnchor({0, 1}, {0, 1});
-    scale->anchoredPosition = {140, -200};
-    scale->sizeDelta = {140, kFinger};
+    scale->anchoredPosition = {140, -top};
+    scale->sizeDelta = {std::max(140.0f, finger), finger};
     scale->content = TextField::Content::Integer;
     // Two digits reach the largest scale; larger numbers and "-" are corrected while open.
     scale->characterLimit = 2;
     scale->SetTextWithoutNotify("1");
     scale->onValueChanged = [menu](const std::string& text) { menu->OnScaleChange(text); };
     menu->scaleInput = scale;
-    menu->scaleText = ClippedText(c, "save.scale.size", 300, 200 + (kFinger - 36) / 2, 396, 36, 22,
-                                  theme::kTextDim);
+    menu->scaleText = ClippedText(c, "save.scale.size", 300, lineTop, 396, 36, 22, theme::kTextDim);
+    top += finger + 12;
 
     // Three kinds side by side, each a full finger tall.
-    const float gap = 12, width = (672 - 2 * gap) / 3;
-    menu->saveButtons.push_back(ExportButton(c, "save.export", Icon::Export, "PNG", 24, width,
-                                             [menu] { menu->SaveImages(); }));
-    menu->saveButtons.push_back(ExportButton(c, "save.gif", Icon::Gif, "GIF", 24 + width + gap,
-                                             width, [menu] { menu->SaveGif(); }));
+    const float gap = 12, width = (672 - 2 * gap) / 3, height = finger + 4;
+    menu->saveButtons.push_back(ExportButton(c, "save.export", Icon::Export, "PNG", 24, top, width,
+                                             height, [menu] { menu->SaveImages(); }));
+    menu->saveButtons.push_back(ExportButton(c, "save.gif", Icon::Gif, "GIF", 24 + width + gap, top,
+                                             width, height, [menu] { menu->SaveGif(); }));
     menu->saveButtons.push_back(ExportButton(c, "save.sheet", Icon::Sheet, "Sheet",
-                                             24 + 2 * (width + gap), width,
+                                             24 + 2 * (width + gap), top, width, height,
                                              [menu] { menu->SaveSheet(); }));
+    top += height + 12;
 
-    menu->statusText = ClippedText(c, "save.status", 24, 428, 672, 40, 22, theme::kTextDim);
+    menu->statusText = ClippedText(c, "save.status", 24, top, 672, 40, 22, theme::kTextDim);
     menu->statusColor = theme::kTextDim;
     menu->failureColor = theme::kDanger;
 

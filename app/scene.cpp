@@ -5,8 +5,10 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "app/history_buttons.h"
 #include "app/menu_scenes.h"
 #include "app/scene_parts.h"
+#include "app/screen_measure.h"
 #include "app/status_label.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
@@ -15,6 +17,7 @@
 #include "platform/event_system.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
+#include "storage/autosave.h"
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
@@ -22,10 +25,73 @@
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
+#include "ui/notice.h"
 #include "ui/ratio_label.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
+
+namespace {
+
+// The screen the menus are built for, and the height of their title bars over the controls;
+// set by BuildScene for the time it builds them.
+struct MenuBuild {
+    ScreenMeasure measure;
+    float headerHeight = 0;
+};
+MenuBuild& CurrentMenuBuild() {
+    static MenuBuild build;
+    return build;
+}
+
+class MenuBuildScope {
+public:
+    MenuBuildScope(const ScreenMeasure& m, float headerHeight) : saved_(CurrentMenuBuild()) {
+        CurrentMenuBuild() = {m, headerHeight};
+    }
+    ~MenuBuildScope() { CurrentMenuBuild() = saved_; }
+    MenuBuildScope(const MenuBuildScope&) = delete;
+    MenuBuildScope& operator=(const MenuBuildScope&) = delete;
+
+private:
+    MenuBuild saved_;
+};
+
+constexpr float kTapDp = 44;
+
+// Measured in dp: the title bar sits on the band's top edge, with a close control a finger can
+// hit, and the content has the whole band.
+void BuildDpMenuHeader(MenuFrame& f, const std::string& name, const std::string& title,
+                       const std::string& closeName, const ScreenMeasure& m) {
+    // Over the lowest row of controls, and never lower than the close button needs.
+    const float height = std::max({50.0f, m.Dp(kTapDp) + 4, CurrentMenuBuild().headerHeight});
+    auto* header = kit::Panel(*f.panel, name + ".header", theme::kPanelRaised, false);
+    header->SetAnchor({0, 1}, {0, 0});
+    header->sizeDelta = {units::kReferenceWidth, height};
+    // Covers what lies under it, the lower controls row, while the menu is open.
+    header->raycastTarget = true;
+    auto* t = kit::Text(*header, name + ".title", title, std::clamp(m.Dp(18), 20.0f, 40.0f),
+                        theme::kText, TextAlign::Left);
+    t->bold = true;
+    const Float2 closeSize{std::max(72.0f, m.Dp(60)), std::max(44.0f, m.Dp(kTapDp))};
+    t->StretchToParent(24, 0, closeSize.x + 24, 0);
+
+    f.close = kit::IconButton(*header, closeName, Icon::Close, std::min(30.0f, closeSize.y * 0.6f),
+                              nullptr);
+    f.close->SetAnchor({1, 0.5f});
+    f.close->anchoredPosition = {-6, 0};
+    f.close->sizeDelta = closeSize;
+
+    auto* content = f.panel->Add<Widget>(name + ".content");
+    content->StretchToParent();
+    f.content = content;
+}
+
+}  // namespace
+
+const ScreenMeasure& MenuBuildMeasure() {
+    return CurrentMenuBuild().measure;
+}
 
 MenuFrame BuildMenuFrame(Widget& root, const std::string& name, const std::string& title,
                          const std::string& closeName) {
@@ -37,6 +103,11 @@ MenuFrame BuildMenuFrame(Widget& root, const std::string& name, const std::strin
     panel->raycastTarget = true;
     panel->SetActive(false);
     f.panel = panel;
+
+    if (const ScreenMeasure& m = MenuBuildMeasure(); m.knowsDp()) {
+        BuildDpMenuHeader(f, name, title, closeName, m);
+        return f;
+    }
 
     auto* header = kit::Panel(*panel, name + ".header", theme::kPanelRaised, false);
     header->SetAnchor({0, 1}, {0, 1});
@@ -56,10 +127,78 @@ MenuFrame BuildMenuFrame(Widget& root, const std::string& name, const std::strin
     return f;
 }
 
+namespace {
+
+// A line over the top of the canvas for what the editor must say once (a damaged work file).
+Notice* BuildNotice(Widget& root, Widget& system) {
+    auto* panel = kit::Panel(root, "notice", theme::kPanelRaised, true);
+    kit::PlaceAt(*panel, {units::kCanvasHalf, units::kCanvasTop - 44}, {680, 64});
+    panel->SetActive(false);
+    auto* text = kit::Text(*panel, "notice.text", "", 24, theme::kText);
+    text->StretchToParent(16, 0, 16, 0);
+    auto* notice = system.AddComponent<Notice>();
+    notice->panel = panel;
+    notice->label = text;
+    return notice;
+}
+
+// Without a density: the layouts by the screen's shape, as the description gives them.
+void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const SceneConfig& config,
+                       Int2 screen, bool tablet) {
+    Widget* bar = BuildBottomBar(root, editor, tablet);
+    MenuScenes menus = BuildMenus(root, editor, config);
+    scene.Take(menus);
+    AddMenuButtons(*bar, editor, menus, tablet);
+
+    // Both layouts are built; the editor keeps the one the screen's shape asks for. Only that
+    // one holds the palette.
+    const float tabletScale =
+        PixelEditor::ScreenAspect(screen) < PixelEditor::kSmallTabletAspect ? 0.7f : 1.0f;
+    BuiltControls phone = BuildPhoneControls(root, editor, !tablet);
+    BuiltControls tabletControls = BuildTabletControls(root, editor, tablet, tabletScale);
+    editor.phoneControls = phone.layout;
+    editor.tabletControls = tabletControls.layout;
+    editor.controls = phone.layout;
+    BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+}
+
+// With a density: the layout the screen's width in dp asks for, every control measured in dp.
+// The menus are built after the controls, so that their title bars, which sit on the band's top
+// edge, lie over the lower controls.
+void BuildDpLayouts(Widget& root, PixelEditor& editor, Scene& scene, const SceneConfig& config,
+                    const ScreenMeasure& measure, bool tablet) {
+    DpBar bar = BuildDpBottomBar(root, editor, measure, tablet);
+    DpControls controls = tablet ? BuildDpTabletControls(root, editor, measure)
+                                 : BuildDpPhoneControls(root, editor, measure, bar);
+    editor.controls = controls.layout;
+    (tablet ? editor.tabletControls : editor.phoneControls) = controls.layout;
+
+    auto* menuLayer = root.Add<Widget>();
+    menuLayer->StretchToParent();
+    MenuBuildScope scope(measure, controls.menuHeaderTop - units::kCanvasTop);
+    MenuScenes menus = BuildMenus(*menuLayer, editor, config);
+    scene.Take(menus);
+    WireDpMenuButtons(*menuLayer, editor, menus, bar, controls);
+}
+
+}  // namespace
+
+void Scene::Take(const MenuScenes& menus) {
+    colorMenu = menus.color;
+    toolSettingMenu = menus.toolSettings;
+    newImageMenu = menus.newImage;
+    animationMenu = menus.animation;
+    saveMenu = menus.save;
+    fileMenu = menus.files;
+    editor->toolSettingMenu = menus.toolSettings;
+    editor->animationMenu = menus.animation;
+}
+
 Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ScreenRoot& root = engine.root();
     const Int2 screen = engine.screenPixels();
-    const bool tablet = PixelEditor::UsesTabletLayout(screen);
+    const ScreenMeasure measure{screen, config.density};
+    const bool tablet = PixelEditor::UsesTabletLayout(screen, config.density);
     Scene scene;
 
     // The controller comes first so its step runs before the menus' in every frame.
@@ -68,33 +207,17 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     auto* editor = system->AddComponent<PixelEditor>();
     scene.editor = editor;
     editor->touchControls = config.touchControls;
+    editor->density = measure.knowsDp() ? config.density : 0;
     scene.tools = MakeTools(*system->Add<Widget>("tools"));
     editor->tools = scene.tools;
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
-    Widget* bar = BuildBottomBar(root, *editor, tablet);
-    MenuScenes menus = BuildMenus(root, *editor, config);
-    scene.colorMenu = menus.color;
-    scene.toolSettingMenu = menus.toolSettings;
-    scene.newImageMenu = menus.newImage;
-    scene.animationMenu = menus.animation;
-    scene.saveMenu = menus.save;
-    scene.fileMenu = menus.files;
-    editor->toolSettingMenu = menus.toolSettings;
-    editor->animationMenu = menus.animation;
-    AddMenuButtons(*bar, *editor, menus, tablet);
-
-    // Both layouts are built; the editor keeps the one the screen's shape asks for. Only that
-    // one holds the palette.
-    const float tabletScale =
-        PixelEditor::ScreenAspect(screen) < PixelEditor::kSmallTabletAspect ? 0.7f : 1.0f;
-    BuiltControls phone = BuildPhoneControls(root, *editor, !tablet);
-    BuiltControls tabletControls = BuildTabletControls(root, *editor, tablet, tabletScale);
-    editor->phoneControls = phone.layout;
-    editor->tabletControls = tabletControls.layout;
-    editor->controls = phone.layout;
-    BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+    scene.notice = BuildNotice(root, *system);
+    if (measure.knowsDp())
+        BuildDpLayouts(root, *editor, scene, config, measure, tablet);
+    else
+        BuildShapeLayouts(root, *editor, scene, config, screen, tablet);
 
     auto* listener = system->AddComponent<ButtonListener>();
     listener->mRaycaster = &engine.events();
@@ -108,6 +231,14 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ads->enableAds = config.enableAds;
     ads->appKey = config.adAppKey;
     scene.adManager = ads;
+
+    // Last, so that it starts after the editor and sees each frame's changes once they are made.
+    if (config.keepWork) {
+        auto* keep = system->AddComponent<Autosave>();
+        keep->editor = editor;
+        keep->notice = scene.notice;
+        scene.autosave = keep;
+    }
     return scene;
 }
 

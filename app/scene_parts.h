@@ -34,4 +34,41 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 // The name and the status line, just above the controls when the room below the banner allows.
 void BuildTitleBar(Widget& root, float controlsTop);
 
+// ---- With a known density: the same controls, measured in dp ---------------------------------
+
+struct ScreenMeasure;
+
+// The bar under the canvas and its slots (centres, root units). Slot 1, beside undo, is kept
+// free for a redo button of the same size.
+struct DpBar {
+    Widget* bar = nullptr;
+    std::vector<Float2> slots;
+    Float2 buttonSize;
+};
+inline constexpr int kDpRedoSlot = 1;
+DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& measure,
+                       bool tablet);
+
+// A layout's controls, and its menu buttons, which get their actions once the menus exist.
+struct DpControls {
+    ControlLayout layout;
+    // The phone's row of the five menu buttons, where the height allows it.
+    std::vector<Button*> menuRow;
+    // Otherwise the phone's button that opens them in a sheet.
+    Button* more = nullptr;
+    // How far up a menu's title bar reaches, in units from the bottom: over the lowest row of
+    // controls, which has nothing to do while a menu is open, and no further.
+    float menuHeaderTop = 0;
+};
+// The phone: the frame arrows in the bar, a grid of the tools with the frame counter above the
+// canvas, the palette above them, and where room is left the menu buttons and the title.
+DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenMeasure& measure,
+                                const DpBar& bar);
+// The tablet: one row of the tools, the frame arrows and counter; the palette above it.
+DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const ScreenMeasure& measure);
+// The menu buttons' actions: the tablet's in the bar, the phone's in its row or in the sheet
+// its "more" button opens (built here, under `menuLayer`).
+void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes& menus,
+                       const DpBar& bar, const DpControls& controls);
+
 }  // namespace bw

@@ -26,11 +26,12 @@ namespace bw::testing {
 // A fresh data folder with desktop services over it; removed at the end of the test.
 class TempServices {
 public:
-    TempServices() {
+    // With a folder given, the services use it and leave it in place at the end.
+    explicit TempServices(const std::string& existing = {}) : keep_(!existing.empty()) {
         std::string tmpl =
             (std::filesystem::temp_directory_path() / "brackwen-test-XXXXXX").string();
-        char* made = mkdtemp(tmpl.data());
-        dir_ = made ? made : tmpl;
+        char* made = keep_ ? nullptr : mkdtemp(tmpl.data());
+        dir_ = keep_ ? existing : made ? made : tmpl;
         Services s;
         s.persistentDataPath = dir_;
         s.files = std::make_shared<DesktopFileSystem>();
@@ -42,12 +43,13 @@ public:
     ~TempServices() {
         Services::Install(std::move(old_));
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        if (!keep_) std::filesystem::remove_all(dir_, ec);
     }
     const std::string& dir() const { return dir_; }
     std::string saveDir() const { return dir_ + "/Brackwen"; }
 
 private:
+    bool keep_;
     std::string dir_;
     Services old_;
 };
@@ -59,18 +61,26 @@ struct AppOptions {
     bool touch;
     bool enableAds;
     float refreshRate = 60;
+    // Device pixels per dp; 0 builds the layouts by the screen's shape.
+    float density = 0;
     // Replaces device services (with test doubles) before the scene is made.
     std::function<void(Services&)> services;
+    // Keep the work in the data folder, as the program does; off unless a test is about it.
+    bool keepWork = false;
+    // An existing data folder to use and leave in place; empty for a fresh one.
+    std::string dataDir;
 };
 
 class TestApp {
 public:
     explicit TestApp(AppOptions o = {})
-        : engine_({o.screen, o.refreshRate, o.touch}), touch_(o.touch) {
+        : services_(o.dataDir), engine_({o.screen, o.refreshRate, o.touch}), touch_(o.touch) {
         if (o.services) o.services(Services::Get());
         SceneConfig c;
         c.touchControls = o.touch;
         c.enableAds = o.enableAds;
+        c.keepWork = o.keepWork;
+        c.density = o.density;
         scene_ = BuildScene(engine_, c);
         engine_.StartScene();
         backend_ = std::make_unique<HeadlessBackend>(engine_, 60);
@@ -123,6 +133,13 @@ public:
         Frames(1);
     }
     void Tap(const std::string& name) { PressAt(Center(name)); }
+    // Holds a widget down for `frames` frames, then releases it.
+    void Hold(const std::string& name, int frames) { PressAt(Center(name), frames); }
+    // Presses a key in the next frame and runs it.
+    void Key(bw::Key key) {
+        backend_->PressKey(key);
+        Frames(1);
+    }
 
     // A stroke through canvas pixels, one frame per point, long enough to be confirmed.
     void Stroke(std::initializer_list<Int2> pixels) {

@@ -5,6 +5,7 @@
 
 #include "app/marker_art.h"
 #include "app/menu_scenes.h"
+#include "app/screen_measure.h"
 #include "app/theme.h"
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
@@ -155,7 +156,9 @@ void BuildSliderRow(Widget& content, ToolSettingMenu& menu, SettingsReadout& rea
     // the strip keeps dragging the handle.
     auto* strip = row->Add<PictureView>("settings.track." + n);
     strip->SetAnchor({0, 0}, {0, 0});
-    strip->sizeDelta = {units::kReferenceWidth, kStripHeight};
+    // Measured in dp, the whole row takes the touch: the strip alone is under 44 dp on phones.
+    strip->sizeDelta = {units::kReferenceWidth,
+                        MenuBuildMeasure().knowsDp() ? kRowHeight : kStripHeight};
     strip->color = kTransparent;
     strip->raycastTarget = true;
     strip->selectable = true;

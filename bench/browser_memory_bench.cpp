@@ -44,7 +44,9 @@ constexpr int kSide = 256;
 class HeadersOnlyGallery : public DesktopGallery {
 public:
     using DesktopGallery::DesktopGallery;
-    TexturePtr LoadPicture(const std::string&, int32_t) override { return nullptr; }
+    Result<TexturePtr> LoadPicture(const std::string&, int32_t) override {
+        return Error{"no pictures here"};
+    }
 };
 
 // A pixel-art-like picture: flat areas, a gradient and a few edges.

@@ -243,11 +243,11 @@ void BM_BombThroughTheGallery(benchmark::State& state) {
     int64_t runs = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        TexturePtr t = gallery.LoadPicture(path, 105);
+        Result<TexturePtr> t = gallery.LoadPicture(path, 105);
         auto t1 = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(files.ReadFile(path));
         auto t2 = std::chrono::steady_clock::now();
-        loaded = t != nullptr;
+        loaded = t.ok();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         loadMs += Ms(t1 - t0);
         readMs += Ms(t2 - t1);

@@ -65,7 +65,7 @@ public:
         ::close(fd);
         return size;
     }
-    TexturePtr LoadPicture(const std::string& path, int32_t maxSize) override {
+    Result<TexturePtr> LoadPicture(const std::string& path, int32_t maxSize) override {
         FileStats& s = stats[path];
         ++s.loads;
         struct stat info {};

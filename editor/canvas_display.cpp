@@ -126,6 +126,7 @@ void PixelEditor::OnionButton() {
 
 void PixelEditor::ToggleGrid() {
     if (canvasGrid) canvasGrid->SetActive(!canvasGrid->active());
+    if (gridMarker && canvasGrid) gridMarker->SetActive(canvasGrid->active());
 }
 
 void PixelEditor::UpdateArrowButtons() {

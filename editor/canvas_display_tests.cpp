@@ -6,6 +6,7 @@
 namespace bw {
 namespace {
 
+using testing::AppOptions;
 using testing::TestApp;
 
 struct DisplayCase {
@@ -147,6 +148,31 @@ TEST(CanvasDisplayTest, OnionSkinShowsThePreviousFrameOnly) {
     e.OnionButton();
     EXPECT_FALSE(e.onionLayer->active());
     EXPECT_FALSE(e.onionMarker->active());
+}
+
+// The grid button says whether the grid shows, as the onion button does, in both measures.
+TEST(CanvasDisplayTest, GridButtonShowsTheGridsState) {
+    for (float density : {0.0f, 2.625f}) {
+        SCOPED_TRACE(density);
+        AppOptions o({1080, 2400}, true);
+        o.density = density;
+        TestApp app(o);
+        app.Settle();
+        PixelEditor& e = app.editor();
+        ASSERT_NE(e.gridMarker, nullptr);
+        EXPECT_TRUE(e.canvasGrid->activeInHierarchy());
+        EXPECT_TRUE(e.gridMarker->activeInHierarchy()) << "the grid starts shown";
+        app.Tap("grid");
+        EXPECT_FALSE(e.canvasGrid->activeInHierarchy());
+        EXPECT_FALSE(e.gridMarker->activeInHierarchy());
+        app.Tap("grid");
+        EXPECT_TRUE(e.canvasGrid->activeInHierarchy());
+        EXPECT_TRUE(e.gridMarker->activeInHierarchy());
+        // The marker sits on the grid button.
+        Rect button = app.Find("grid")->screenRect();
+        Rect mark = e.gridMarker->screenRect();
+        EXPECT_TRUE(button.Contains(mark.min) && button.Contains(mark.max));
+    }
 }
 
 TEST(CanvasDisplayTest, GridToggleSurvivesFrameChangesAndArrowsFollowTheFrame) {

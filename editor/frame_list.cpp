@@ -63,8 +63,30 @@ void PixelEditor::ChangeImage(int amount) {
 void PixelEditor::Undo() {
     // Undo right after a quick tap takes back that tap, not the stroke before it.
     SettlePendingTap(false);
+    if (frameHistory.Undo(*this)) return;
     if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
-    if (ImageLayer* layer = images[currentImage]->layers[currentLayer].get()) layer->Undo();
+    if (ImageLayer* layer = images[currentImage]->layers[currentLayer].get()) {
+        if (!layer->prevTex.empty()) frameHistory.ClearRedo();
+        layer->Undo();
+    }
+}
+
+void PixelEditor::Redo() {
+    // A quick tap is a new edit: it leaves nothing to redo.
+    SettlePendingTap(false);
+    if (frameHistory.Redo(*this)) return;
+    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
+    if (ImageLayer* layer = images[currentImage]->layers[currentLayer].get()) {
+        if (!layer->nextTex.empty()) frameHistory.Clear();
+        layer->Redo();
+    }
+}
+
+bool PixelEditor::CanRedo() const {
+    if (frameHistory.CanRedo(images)) return true;
+    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return false;
+    const ImageLayer* layer = images[currentImage]->layers[currentLayer].get();
+    return layer && !layer->nextTex.empty();
 }
 
 }  // namespace bw

@@ -43,9 +43,10 @@ void PixelEditor::Awake() {
     instance = this;
     SaveLoad::Initialize();
     float aspect = ScreenAspect(engine().screenPixels());
-    if (aspect < kTabletAspect) SwitchToTablet();
+    if (UsesTabletLayout(engine().screenPixels(), density)) SwitchToTablet();
     hideAds = aspect < kHideAdsAspect;
-    if (aspect < kSmallTabletAspect && tabletControls.root)
+    // Measured in dp, the tablet controls are built at the size the screen allows.
+    if (density <= 0 && aspect < kSmallTabletAspect && tabletControls.root)
         tabletControls.root->localScale = {0.7f, 0.7f};
 }
 
@@ -80,6 +81,7 @@ double PixelEditor::NextFrameDue() const {
 }
 
 void PixelEditor::Update() {
+    CloseMenuOnBack();
     if (covered) return;
     if (tapDelay > 0) {
         --tapDelay;
@@ -100,6 +102,16 @@ void PixelEditor::Update() {
             p.released = true;
         KeepTouchInFrame();
         if (currentTool) currentTool->OnRelease(*this, touchPosG);
+    }
+}
+
+void PixelEditor::CloseMenuOnBack() {
+    if (!openMenu || !openMenu->isOpen()) return;
+    for (Key k : engine().input().keys()) {
+        if (k == Key::Escape) {
+            openMenu->Close();
+            return;
+        }
     }
 }
 

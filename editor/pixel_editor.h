@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/frame_history.h"
 #include "model/stored_image.h"
 #include "platform/engine.h"
 #include "platform/task.h"
@@ -62,6 +63,16 @@ public:
     static bool UsesTabletLayout(Int2 screenPixels) {
         return ScreenAspect(screenPixels) < kTabletAspect;
     }
+    // With a known density (device pixels per dp, above 0) a screen narrower than this many dp
+    // keeps the phone layout whatever its shape: the tablet's single row of eleven tools, two
+    // arrows and the frame counter needs about 700 dp at 44 dp a control. 720 dp is also where
+    // the large (10-inch) tablets begin.
+    static constexpr float kTabletMinWidthDp = 720;
+    static bool UsesTabletLayout(Int2 screenPixels, float density) {
+        if (density <= 0) return UsesTabletLayout(screenPixels);
+        return UsesTabletLayout(screenPixels) &&
+               static_cast<float>(screenPixels.x) / density >= kTabletMinWidthDp;
+    }
 
     void SwitchToTablet();
     void SetTool(int index);
@@ -116,7 +127,13 @@ public:
     int MoveImage(int index, int amount);
     void SetImage(int index);
     void ChangeImage(int amount);
+    // Takes back the newest frame operation of the animation strip, if nothing was drawn since;
+    // otherwise the last edit of the current layer.
     void Undo();
+    // Makes again what the last undo took back: the frame operation, or the layer's edit.
+    void Redo();
+    // Whether Redo would change anything now (the redo button's enabled state).
+    bool CanRedo() const;
 
     // ---- Raster primitives (raster/) -----------------------------------------------------------
     PixelTexture& CurrentTex();
@@ -163,6 +180,8 @@ public:
     TextureView* onionLayer = nullptr;
     Widget* onionMarker = nullptr;
     bool onionSkin = false;
+    // Scene input: lit while the pixel grid is shown.
+    Widget* gridMarker = nullptr;
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
     int32_t currentLayer = 0;
     ToolSettingMenu* toolSettingMenu = nullptr;
@@ -173,6 +192,9 @@ public:
     int32_t squareSize = 0;
     float xCutoff = 0;
     float yCutoff = 0;
+    // Scene input: device pixels per dp, or 0 when unknown. With it the layout is chosen by the
+    // screen's width in dp as well as by its shape, and the tablet controls keep their size.
+    float density = 0;
     // Scene input: the two control layouts; the phone layout starts active.
     ControlLayout phoneControls;
     ControlLayout tabletControls;
@@ -200,6 +222,8 @@ public:
     Menu* openMenu = nullptr;
     // Scene input: the paste tool's index in `tools`, which the copy hands over to.
     int32_t pasteToolIndex = 10;
+    // The animation strip's frame operations, for undo and redo.
+    FrameHistory frameHistory;
 
     // Scene setting: layout units per sprite reference unit for the canvas pictures, so that one
     // checkerboard and one grid tile cover one frame pixel.
@@ -211,6 +235,8 @@ public:
 private:
     // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
+    // Back (Escape on the desktop) closes the menu over the canvas.
+    void CloseMenuOnBack();
 
     // The confirmation of a stroke's first touch, and what it does once it is due; inProgress
     // when the finger is still down.

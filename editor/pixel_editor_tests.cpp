@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "app/test_app.h"
+#include "platform/event_system.h"
+#include "storage/file_menu.h"
+#include "storage/save_menu.h"
 #include "tools/pixel_tool.h"
+#include "ui/animation_menu.h"
 #include "ui/color_menu.h"
+#include "ui/menu.h"
 #include "ui/new_image_menu.h"
 #include "ui/tool_setting_menu.h"
 
@@ -64,6 +71,96 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{{1000, 1360}, true, true, false},  // exactly 1.36
                       LayoutCase{{1000, 1359}, true, true, true},
                       LayoutCase{{1536, 2048}, true, true, true}));  // 1.33
+
+struct DensityCase {
+    Int2 screen;
+    float density;
+    bool tablet;
+    bool hideAds;
+};
+
+class DensityLayoutTest : public ::testing::TestWithParam<DensityCase> {};
+
+// With a density the width in dp decides as well: a screen narrower than 720 dp keeps the phone
+// layout whatever its shape, the banner still follows the shape, and the tablet controls are
+// never shrunk to 0.7.
+TEST_P(DensityLayoutTest, ChoosesLayoutByWidthInDpAndShape) {
+    const DensityCase& c = GetParam();
+    EXPECT_EQ(PixelEditor::UsesTabletLayout(c.screen, c.density), c.tablet);
+    AppOptions o(c.screen);
+    o.density = c.density;
+    TestApp app(o);
+    PixelEditor& e = app.editor();
+    Widget* layout = c.tablet ? e.tabletControls.root : e.phoneControls.root;
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(e.controls.root, layout);
+    EXPECT_TRUE(layout->activeInHierarchy());
+    EXPECT_EQ(layout->localScale.x, 1.0f);
+    for (size_t i = 0; i < e.controls.toolButtons.size(); ++i) {
+        EXPECT_TRUE(IsInside(e.controls.toolButtons[i], layout)) << "tool " << i;
+        EXPECT_TRUE(e.controls.toolButtons[i]->activeInHierarchy()) << "tool " << i;
+    }
+    for (const PictureView* swatch : e.colorButtons) {
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_TRUE(IsInside(swatch, layout));
+    }
+    EXPECT_EQ(e.hideAds, c.hideAds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Densities, DensityLayoutTest,
+    ::testing::Values(DensityCase{{1080, 2400}, 2.625f, false, false},
+                      DensityCase{{720, 1280}, 2.0f, false, false},
+                      DensityCase{{1600, 2560}, 2.0f, true, false},    // 800 dp
+                      DensityCase{{1536, 2048}, 2.0f, true, true},     // 768 dp, aspect 1.33
+                      DensityCase{{480, 800}, 1.5f, false, false},     // 320 dp, aspect 1.67
+                      DensityCase{{1440, 1920}, 2.0f, true, true},     // exactly 720 dp
+                      DensityCase{{1438, 1920}, 2.0f, false, true},    // 719 dp
+                      DensityCase{{1536, 2048}, 1.0f, true, true},     // 1536 dp
+                      DensityCase{{1200, 2400}, 1.0f, false, false},   // wide, but phone-shaped
+                      DensityCase{{1000, 1719}, 0.0f, true, false}));  // no density: the shape
+
+// Back on Android, Escape on the desktop: the menu over the canvas closes, whichever it is, and
+// with no menu open nothing happens.
+TEST(PixelEditorTest, BackClosesTheOpenMenu) {
+    TestApp app;
+    app.Settle();
+    PixelEditor& e = app.editor();
+    Scene& s = app.scene();
+    for (Menu* m : std::initializer_list<Menu*>{s.colorMenu, s.newImageMenu, s.animationMenu,
+                                                s.saveMenu, s.fileMenu}) {
+        e.OpenMenu(m);
+        app.Frames(1);
+        ASSERT_TRUE(m->isOpen());
+        app.Key(Key::Escape);
+        EXPECT_FALSE(m->isOpen());
+        EXPECT_FALSE(e.covered);
+        app.Frames(12);
+    }
+    e.OpenToolSettings(0);
+    app.Frames(1);
+    app.Key(Key::Escape);
+    EXPECT_FALSE(s.toolSettingMenu->isOpen());
+    // A key other than Back leaves the menu open.
+    e.OpenMenu(s.colorMenu);
+    app.Key(Key::Return);
+    EXPECT_TRUE(s.colorMenu->isOpen());
+    // Back while a field of the menu has the focus: the field lets it go and the menu closes.
+    s.colorMenu->Close();
+    e.OpenMenu(s.newImageMenu);
+    app.Frames(1);
+    app.Tap("new.width");
+    ASSERT_NE(app.engine().events().focused(), nullptr);
+    app.Key(Key::Escape);
+    EXPECT_FALSE(s.newImageMenu->isOpen());
+    EXPECT_EQ(app.engine().events().focused(), nullptr);
+    app.Frames(12);
+    // Nothing open: the editing screen stays as it is.
+    app.Key(Key::Escape);
+    EXPECT_FALSE(e.covered);
+    app.Stroke({{3, 3}});
+    EXPECT_EQ(app.Layer().GetPixel(3, 3), (Rgba{1, 1, 1, 1}));
+}
 
 TEST(PixelEditorTest, SceneStartGivesBlankFrameToolZeroAndWhite) {
     TestApp app;

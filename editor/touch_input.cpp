@@ -76,6 +76,8 @@ void PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     StoredImage& image = *images[currentImage];
     if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
     if (inProgress) stroke = {stroke.startTime, 0, ClampToFrame(pos), 0, &image, image.blank};
+    // Undo goes back to strokes from here on, not to the frame operations before them.
+    frameHistory.Clear();
     image.blank = false;
     KeepTouchInFrame();
     pos = ClampToFrame(pos);

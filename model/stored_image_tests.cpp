@@ -100,6 +100,96 @@ TEST(ImageLayerTest, SnapshotOfUnchangedLayerRestoresIdenticalPixels) {
     EXPECT_TRUE(layer.prevTex.empty());
 }
 
+TEST(ImageLayerTest, RedoReappliesWhatUndoTookBackThenDoesNothing) {
+    ImageLayer layer({4, 4});
+    Fill(*layer.tex, kTransparent);
+    auto s0 = layer.tex->bytes();
+    layer.SaveToStack();
+    layer.tex->SetPixel(0, 0, {1, 0, 0, 1});
+    auto s1 = layer.tex->bytes();
+    layer.SaveToStack();
+    layer.tex->SetPixel(3, 3, {0, 0, 1, 1});
+    auto s2 = layer.tex->bytes();
+
+    layer.Redo();
+    EXPECT_EQ(layer.tex->bytes(), s2) << "nothing to redo before an undo";
+    layer.Undo();
+    layer.Undo();
+    ASSERT_EQ(layer.tex->bytes(), s0);
+    layer.Redo();
+    EXPECT_EQ(layer.tex->bytes(), s1);
+    EXPECT_EQ(layer.tex->appliedBytes(), s1) << "redo applies";
+    layer.Redo();
+    EXPECT_EQ(layer.tex->bytes(), s2);
+    layer.Redo();
+    EXPECT_EQ(layer.tex->bytes(), s2);
+    EXPECT_EQ(layer.prevTex.size(), 2u) << "redone steps can be undone again";
+    layer.Undo();
+    EXPECT_EQ(layer.tex->bytes(), s1);
+}
+
+TEST(ImageLayerTest, AnEditAfterUndoLeavesNothingToRedo) {
+    ImageLayer layer({3, 3});
+    Fill(*layer.tex, kTransparent);
+    layer.SaveToStack();
+    layer.tex->SetPixel(1, 1, {1, 0, 0, 1});
+    layer.Undo();
+    layer.SaveToStack();
+    layer.tex->SetPixel(2, 2, {0, 1, 0, 1});
+    layer.tex->Apply();
+    auto edited = layer.tex->bytes();
+    EXPECT_TRUE(layer.nextTex.empty());
+    layer.Redo();
+    EXPECT_EQ(layer.tex->bytes(), edited);
+    EXPECT_EQ(layer.tex->GetPixel(1, 1), kTransparent) << "the undone pixel stays undone";
+}
+
+// Any order of edits, undos and redos against whole copies of every state.
+TEST(ImageLayerTest, RandomEditsUndosAndRedosMatchWholeCopies) {
+    std::mt19937 rng(77);
+    ImageLayer layer({16, 8});
+    Fill(*layer.tex, kTransparent);
+    std::vector<std::vector<uint8_t>> undo, redo;
+    for (int step = 0; step < 600; ++step) {
+        switch (rng() % 3) {
+            case 0: {
+                undo.push_back(layer.tex->bytes());
+                redo.clear();
+                layer.SaveToStack();
+                for (int i = 0, n = 1 + static_cast<int>(rng() % 6); i < n; ++i)
+                    layer.tex->SetPixel(static_cast<int>(rng() % 16), static_cast<int>(rng() % 8),
+                                        {static_cast<float>(rng() % 256) / 255.0f, 0, 1, 1});
+                layer.tex->Apply();
+                break;
+            }
+            case 1:
+                if (!undo.empty()) {
+                    redo.push_back(layer.tex->bytes());
+                    undo.pop_back();
+                }
+                layer.Undo();
+                break;
+            default:
+                if (!redo.empty()) {
+                    undo.push_back(layer.tex->bytes());
+                    redo.pop_back();
+                }
+                layer.Redo();
+        }
+        std::vector<uint8_t> now = layer.tex->bytes();
+        ASSERT_EQ(layer.prevTex.size(), undo.size()) << "step " << step;
+        ASSERT_EQ(layer.nextTex.size(), redo.size()) << "step " << step;
+        ASSERT_EQ(layer.tex->appliedBytes(), now) << "step " << step;
+        if (!undo.empty()) {
+            // Peek by undoing and redoing: both must give the recorded states back.
+            layer.Undo();
+            ASSERT_EQ(layer.tex->bytes(), undo.back()) << "step " << step;
+            layer.Redo();
+            ASSERT_EQ(layer.tex->bytes(), now) << "step " << step;
+        }
+    }
+}
+
 // The compact history must give back every earlier state exactly, whatever the edits were.
 TEST(UndoHistoryTest, RandomEditsAreRestoredExactly) {
     std::mt19937 rng(1234);

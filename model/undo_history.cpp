@@ -95,6 +95,14 @@ std::vector<uint8_t> UndoHistory::Pop() {
     return top;
 }
 
+void UndoHistory::Clear() {
+    newest_.clear();
+    newest_.shrink_to_fit();
+    older_.clear();
+    older_.shrink_to_fit();
+    count_ = 0;
+}
+
 size_t UndoHistory::memoryBytes() const {
     // Each heap block also costs the allocator's own header; count 16 bytes for it.
     constexpr size_t kBlockOverhead = 16;

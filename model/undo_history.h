@@ -15,6 +15,8 @@ public:
     void Push(const std::vector<uint8_t>& state);
     // The newest state; the one before it becomes the newest. Empty when there is none.
     std::vector<uint8_t> Pop();
+    // Drops every state.
+    void Clear();
 
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }

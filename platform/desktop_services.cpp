@@ -315,6 +315,21 @@ Status DesktopFileSystem::DeleteFile(const std::string& path) {
     return {};
 }
 
+Status DesktopFileSystem::RenameFile(const std::string& from, const std::string& to) {
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0)
+        return Error{"cannot rename " + from + ": " + Reason(errno)};
+    if (!S_ISREG(info.st_mode)) return Error{"cannot rename " + from + ": not a plain file"};
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return Error{"cannot rename " + from + " to " + to + ": " + Reason(errno)};
+    // Makes the new name durable, as a write's rename is.
+    size_t slash = to.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : to.substr(0, slash == 0 ? 1 : slash);
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+    return {};
+}
+
 bool DesktopFileSystem::FolderExists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -359,14 +374,15 @@ std::optional<Int2> DesktopGallery::ReadPictureSize(const std::string& path) {
     return bw::ReadPictureSize(read);
 }
 
-TexturePtr DesktopGallery::LoadPicture(const std::string& path, int32_t maxSize) {
-    if (maxSize <= 0) return nullptr;
+Result<TexturePtr> DesktopGallery::LoadPicture(const std::string& path, int32_t maxSize) {
+    if (maxSize <= 0)
+        return Error{"cannot show " + path + " at a size of " + std::to_string(maxSize)};
     Result<Bytes> bytes = ReadWholeFile(path, kMaxPictureFileBytes);
-    if (!bytes) return nullptr;
+    if (!bytes) return bytes.error();
     Result<TexturePtr> picture = DecodePicture(*bytes, kMaxLoadedSide);
-    if (!picture) return nullptr;
+    if (!picture) return Error{"cannot show " + path + ": " + picture.error().message};
     TexturePtr shown = ScaledToFit(*picture, maxSize);
-    if (!shown) return nullptr;
+    if (!shown) return Error{"cannot show " + path + ": not enough memory to scale it"};
     // Only ever shown: one copy of its pixels is enough.
     shown->Freeze();
     return shown;

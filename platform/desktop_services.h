@@ -28,6 +28,7 @@ public:
     int RemoveLeftoverTemporaries(const std::string& folder) override;
     bool FileExists(const std::string& path) override;
     Status DeleteFile(const std::string& path) override;
+    Status RenameFile(const std::string& from, const std::string& to) override;
     bool FolderExists(const std::string& path) override;
     Status CreateFolder(const std::string& path) override;
 };
@@ -47,7 +48,7 @@ public:
                        const std::string& fileName) override;
     std::optional<Int2> ReadPictureSize(const std::string& path) override;
     // Scaled down to fit maxSize × maxSize, and held once: it is only shown.
-    TexturePtr LoadPicture(const std::string& path, int32_t maxSize) override;
+    Result<TexturePtr> LoadPicture(const std::string& path, int32_t maxSize) override;
 
 private:
     std::string albumRoot_;

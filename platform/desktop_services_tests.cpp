@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_size_limit.h"
 #include "platform/picture_codec.h"
 #include "platform/watched_fifo.h"
 
 namespace bw {
 namespace {
+
+using testing::FileSizeLimit;
 
 namespace fs = std::filesystem;
 
@@ -226,28 +229,6 @@ TEST(DesktopFileSystem, FailedWritesLeaveNoFileBehind) {
     EXPECT_EQ(names, (std::vector<std::string>{"file", "folder"}));
 }
 
-// A file-size limit fails the write part-way, as a full disk does, and root obeys it too.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
-
 TEST(DesktopFileSystem, WriteThatRunsOutOfRoomKeepsTheOldFile) {
     TempFolder dir;
     DesktopFileSystem files;
@@ -355,7 +336,10 @@ TEST(DesktopFileSystem, ReadsNeverWaitOnAFifo) {
         ASSERT_FALSE(limited);
         EXPECT_NE(whole.error().message.find("FIFO"), std::string::npos) << whole.error().message;
         EXPECT_EQ(gallery.ReadPictureSize(dir / "picture.png"), std::nullopt);
-        EXPECT_EQ(gallery.LoadPicture(dir / "picture.png", 64), nullptr);
+        Result<TexturePtr> fifoPicture = gallery.LoadPicture(dir / "picture.png", 64);
+        ASSERT_FALSE(fifoPicture);
+        EXPECT_NE(fifoPicture.error().message.find("FIFO"), std::string::npos)
+            << fifoPicture.error().message;
         EXPECT_EQ(files.FileSize(dir / "picture.png"), std::nullopt);
     });
     EXPECT_TRUE(refused) << "a read waited for a writer";
@@ -439,6 +423,41 @@ TEST(DesktopFileSystem, DeletesFilesOnly) {
     EXPECT_TRUE(fs::is_directory(dir / "empty-folder"));
 }
 
+// The fallback of the interface, for file systems that do not rename.
+class CopyingFileSystem : public DesktopFileSystem {
+public:
+    Status RenameFile(const std::string& from, const std::string& to) override {
+        return FileSystem::RenameFile(from, to);
+    }
+};
+
+TEST(DesktopFileSystem, RenamesReplacingTheTargetAndRefusesWhatIsNotAFile) {
+    DesktopFileSystem desktop;
+    CopyingFileSystem copying;
+    for (FileSystem* files :
+         {static_cast<FileSystem*>(&desktop), static_cast<FileSystem*>(&copying)}) {
+        TempFolder dir;
+        Put(dir / "work", "new");
+        Put(dir / "work.old", "old");
+        ASSERT_TRUE(files->RenameFile(dir / "work", dir / "work.old"));
+        EXPECT_EQ(Get(dir / "work.old"), "new");
+        EXPECT_FALSE(fs::exists(dir / "work"));
+        ASSERT_TRUE(files->RenameFile(dir / "work.old", dir / "fresh"));
+        EXPECT_EQ(Get(dir / "fresh"), "new");
+
+        fs::create_directory(dir / "folder");
+        for (const auto& [from, to] :
+             {std::pair{dir / "missing", dir / "x"}, std::pair{dir / "folder", dir / "y"},
+              std::pair{dir / "fresh", dir / "no/such/folder"}}) {
+            Status s = files->RenameFile(from, to);
+            ASSERT_FALSE(s) << from << " -> " << to;
+            EXPECT_FALSE(s.error().message.empty());
+        }
+        EXPECT_EQ(Get(dir / "fresh"), "new") << "a failed rename keeps the file";
+        EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    }
+}
+
 TEST(DesktopFileSystem, CreatesFoldersWithTheirParents) {
     TempFolder dir;
     Put(dir / "file", "x");
@@ -500,23 +519,31 @@ TEST(DesktopGallery, ReadsSizesAndLoadsPictures) {
 
     DesktopGallery gallery(dir.path());
     EXPECT_EQ(gallery.ReadPictureSize(dir / "small.png"), Int2(3, 2));
-    TexturePtr loaded = gallery.LoadPicture(dir / "small.png", 1024);
-    ASSERT_NE(loaded, nullptr);
+    Result<TexturePtr> loadedPicture = gallery.LoadPicture(dir / "small.png", 1024);
+    ASSERT_TRUE(loadedPicture) << loadedPicture.error().message;
+    TexturePtr loaded = *loadedPicture;
     EXPECT_EQ(loaded->bytes(), picture->bytes());
     EXPECT_TRUE(loaded->frozen()) << "a loaded picture is held once";
     // Asked for at most 2 on a side, the 3 × 2 picture comes as 2 × 1: the pixels under the new
     // pixels' centres, source (0, 1) and (2, 1).
-    TexturePtr fitted = gallery.LoadPicture(dir / "small.png", 2);
-    ASSERT_NE(fitted, nullptr);
+    Result<TexturePtr> fittedPicture = gallery.LoadPicture(dir / "small.png", 2);
+    ASSERT_TRUE(fittedPicture);
+    TexturePtr fitted = *fittedPicture;
     EXPECT_EQ(fitted->size(), Int2(2, 1));
     EXPECT_EQ(fitted->GetPixel(0, 0), picture->GetPixel(0, 1));
     EXPECT_EQ(fitted->GetPixel(1, 0), picture->GetPixel(2, 1));
-    EXPECT_EQ(gallery.LoadPicture(dir / "small.png", 0), nullptr);
+    EXPECT_FALSE(gallery.LoadPicture(dir / "small.png", 0));
 
-    for (const std::string& bad : {dir / "notes.png", dir / "folder.png", dir / "missing.png"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_EQ(gallery.ReadPictureSize(bad), std::nullopt);
-        EXPECT_EQ(gallery.LoadPicture(bad, 1024), nullptr);
+    // Each refusal says why, naming the file.
+    const std::pair<std::string, const char*> bad[] = {{dir / "notes.png", "notes.png"},
+                                                       {dir / "folder.png", "folder.png"},
+                                                       {dir / "missing.png", "missing.png"}};
+    for (const auto& [path, name] : bad) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(gallery.ReadPictureSize(path), std::nullopt);
+        Result<TexturePtr> refused = gallery.LoadPicture(path, 1024);
+        ASSERT_FALSE(refused);
+        EXPECT_NE(refused.error().message.find(name), std::string::npos) << refused.error().message;
     }
 }
 
@@ -530,10 +557,12 @@ TEST(DesktopGallery, LeavesHugeFilesUnread) {
     // A valid picture with sparse padding after it: decodable, but over the file limit.
     fs::resize_file(path, DesktopGallery::kMaxPictureFileBytes + 1);
     DesktopGallery gallery(dir.path());
-    EXPECT_EQ(gallery.LoadPicture(path, 1024), nullptr);
+    Result<TexturePtr> huge = gallery.LoadPicture(path, 1024);
+    ASSERT_FALSE(huge);
+    EXPECT_NE(huge.error().message.find("too large"), std::string::npos) << huge.error().message;
     EXPECT_EQ(gallery.ReadPictureSize(path), Int2(3, 2));  // the header is still readable
     fs::resize_file(path, DesktopGallery::kMaxPictureFileBytes);
-    EXPECT_NE(gallery.LoadPicture(path, 1024), nullptr);
+    EXPECT_TRUE(gallery.LoadPicture(path, 1024));
 }
 
 TEST(DesktopPermissions, GrantsEverything) {

@@ -57,6 +57,8 @@ void WaitFrame::await_suspend(Task::Handle h) const noexcept {
 
 Engine::Engine(Config config) : config_(config) {
     assert(!gCurrent && "one engine at a time");
+    static uint64_t nextSerial = 0;
+    serial_ = ++nextSerial;
     gCurrent = this;
     root_ = std::make_unique<ScreenRoot>(config.screenPixels);
     events_ = std::make_unique<EventSystem>(*root_, config.touchMode);
@@ -193,6 +195,11 @@ void Engine::ResumeTasks() {
 void Engine::SetPaused(bool paused) {
     for (size_t i = 0; i < components_.size(); ++i)
         if (components_[i]) components_[i]->OnApplicationPause(paused);
+}
+
+void Engine::Quit() {
+    for (size_t i = 0; i < components_.size(); ++i)
+        if (components_[i]) components_[i]->OnApplicationQuit();
 }
 
 }  // namespace bw

@@ -40,6 +40,8 @@ public:
     // a frame again (the current time for the very next frame), or Engine::kNever when only
     // input can change what it does.
     virtual double NextFrameDue() const;
+    // Called once when the application is about to end, while the whole scene still exists.
+    virtual void OnApplicationQuit() {}
     // Called when a template is cloned: a copy for the cloned widget, or null to leave it out.
     virtual std::unique_ptr<Component> CloneFor(const CloneMap& /*map*/) const { return nullptr; }
 
@@ -75,6 +77,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     static Engine* current();
+    // Different for every engine of the run, even one made where an earlier one was freed.
+    uint64_t serial() const { return serial_; }
 
     ScreenRoot& root() { return *root_; }
     Int2 screenPixels() const { return config_.screenPixels; }
@@ -100,6 +104,8 @@ public:
 
     // Tells every component that the app was paused or resumed.
     void SetPaused(bool paused);
+    // Tells every component that the app is ending; the program calls it after its last frame.
+    void Quit();
 
     const Input& input() const { return input_; }
     EventSystem& events() { return *events_; }
@@ -123,6 +129,7 @@ private:
     void ResumeTasks();
 
     Config config_;
+    uint64_t serial_ = 0;
     std::unique_ptr<ScreenRoot> root_;
     std::unique_ptr<EventSystem> events_;
     Input input_;

@@ -17,6 +17,10 @@ public:
     void Start() override { log_.push_back(name_ + ".start"); }
     void Update() override { log_.push_back(name_ + ".update"); }
     void LateUpdate() override { log_.push_back(name_ + ".late"); }
+    void OnApplicationPause(bool paused) override {
+        log_.push_back(name_ + (paused ? ".pause" : ".resume"));
+    }
+    void OnApplicationQuit() override { log_.push_back(name_ + ".quit"); }
 
     Task Wait(float seconds) {
         log_.push_back(name_ + ".task.first");
@@ -124,6 +128,24 @@ TEST(EngineTest, TellsWhenTheNextFrameIsDue) {
     EXPECT_DOUBLE_EQ(engine.NextFrameDue(), engine.time()) << "and the frame that reports the up";
     engine.RunFrame(0.01f, {});
     EXPECT_DOUBLE_EQ(engine.NextFrameDue(), 0.75);
+}
+
+// The app's end reaches every component, also one whose widget is hidden: it is the last chance
+// to keep what the user made.
+TEST(EngineTest, PauseResumeAndQuitReachEveryComponentInCreationOrder) {
+    Engine engine({{720, 1280}, 60, false});
+    std::vector<std::string> log;
+    engine.root().Add<Widget>("a")->AddComponent<Recorder>(log, "a");
+    auto* hidden = engine.root().Add<Widget>("b");
+    hidden->AddComponent<Recorder>(log, "b");
+    engine.StartScene();
+    hidden->SetActive(false);
+    log.clear();
+    engine.SetPaused(true);
+    engine.SetPaused(false);
+    engine.Quit();
+    EXPECT_EQ(log, (std::vector<std::string>{"a.pause", "b.pause", "a.resume", "b.resume", "a.quit",
+                                             "b.quit"}));
 }
 
 TEST(InputTest, TouchPhasesAndOrder) {

@@ -52,9 +52,12 @@ LocalBannerSdk::~LocalBannerSdk() = default;
 
 bool LocalBannerSdk::Current() {
     Engine* e = Engine::current();
-    if (e != engine_) {
-        // A new engine (a new run of the scene): widgets of the old one are gone.
+    // A new engine (a new run of the scene), even one at the old one's address: the widgets of
+    // the old one are gone.
+    uint64_t serial = e ? e->serial() : 0;
+    if (e != engine_ || serial != engineSerial_) {
         engine_ = e;
+        engineSerial_ = serial;
         host_ = banner_ = nullptr;
     }
     return e != nullptr;
@@ -92,32 +95,37 @@ void LocalBannerSdk::BuildBanner(bool top) {
     if (!Current() || banner_) return;
     Engine* e = engine_;
     // The house banner: a dark card with the accent edge and a line of text, on top of everything.
+    // Its parts are laid out for the default height and scaled with the banner.
+    const float k = heightUnits_ / kHeightUnits;
     auto* b = e->root().Add<PictureView>("banner.ad");
     b->SetAnchor({0.5f, top ? 1.0f : 0.0f}, {0.5f, top ? 1.0f : 0.0f});
-    b->sizeDelta = {kWidthUnits, kHeightUnits};
+    b->sizeDelta = {kWidthUnits * k, kHeightUnits * k};
     b->color = {0.31f, 0.616f, 1.0f, 1};
     b->raycastTarget = true;
     auto* card = b->Add<PictureView>("banner.card");
-    card->StretchToParent(3, 3, 3, 3);
+    card->StretchToParent(3 * k, 3 * k, 3 * k, 3 * k);
     card->color = {0.11f, 0.12f, 0.16f, 1};
+    // Text never runs over the accent edge, whatever the font makes of it.
+    card->clipChildren = true;
     auto* logo = card->Add<PictureView>("banner.logo");
     logo->SetAnchor({0, 0.5f});
-    logo->anchoredPosition = {20, 0};
-    logo->sizeDelta = {56, 56};
+    logo->anchoredPosition = {20 * k, 0};
+    logo->sizeDelta = {56 * k, 56 * k};
     logo->sprite = MakeSprite(Logo(), 8);
     auto* title = card->Add<Label>("banner.title");
     title->text = "Brackwen \u2014 pixel art in your pocket";
-    title->fontSize = 26;
+    // About 430 units of bold text at this size, in a 458-unit box.
+    title->fontSize = 21 * k;
     title->bold = true;
     title->color = {0.93f, 0.94f, 0.96f, 1};
     title->align = TextAlign::Left;
-    title->StretchToParent(96, 30, 16, 6);
+    title->StretchToParent(96 * k, 30 * k, 16 * k, 6 * k);
     auto* line = card->Add<Label>("banner.line");
     line->text = "Sprites, frames, onion skin. Ad";
-    line->fontSize = 18;
+    line->fontSize = 18 * k;
     line->color = {0.6f, 0.63f, 0.7f, 1};
     line->align = TextAlign::Left;
-    line->StretchToParent(96, 8, 16, 44);
+    line->StretchToParent(96 * k, 8 * k, 16 * k, 44 * k);
     b->SetActive(wantVisible_);
     banner_ = b;
 }
@@ -133,7 +141,9 @@ void LocalBannerSdk::HideBanner() {
 }
 
 bool LocalBannerSdk::bannerVisible() const {
-    return engine_ == Engine::current() && banner_ && banner_->activeInHierarchy();
+    const Engine* e = Engine::current();
+    return e && e == engine_ && e->serial() == engineSerial_ && banner_ &&
+           banner_->activeInHierarchy();
 }
 
 }  // namespace bw

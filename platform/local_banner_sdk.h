@@ -17,7 +17,9 @@ class Widget;
 // would. Told to fail, every banner load reports an error instead.
 class LocalBannerSdk : public AdSdk {
 public:
-    explicit LocalBannerSdk(bool failLoads = false) : failLoads_(failLoads) {}
+    // heightUnits: the banner's height in layout units; its width keeps the 320 × 50 shape.
+    explicit LocalBannerSdk(bool failLoads = false, float heightUnits = kHeightUnits)
+        : failLoads_(failLoads), heightUnits_(heightUnits > 0 ? heightUnits : kHeightUnits) {}
     ~LocalBannerSdk() override;
 
     void Initialize(const std::string& appKey, const std::vector<std::string>& adUnits) override;
@@ -37,22 +39,26 @@ public:
     Widget* banner() const { return banner_; }
     bool bannerVisible() const;
 
-    // Banner size in layout units: the standard 320 × 50 banner shape, scaled to the screen.
+    // Banner size in layout units by default: the standard 320 × 50 banner shape, scaled to the
+    // screen.
     static constexpr float kHeightUnits = 90;
     static constexpr float kWidthUnits = kHeightUnits * 320 / 50;
+    float heightUnits() const { return heightUnits_; }
 
 private:
     void Post(std::function<void()> fn);
     void BuildBanner(bool top);
 
     bool failLoads_;
+    float heightUnits_;
     bool paused_ = false;
     bool wantVisible_ = true;
     std::function<void()> onInitialized_;
     std::function<void(const std::string&)> onLoadFailed_;
     bool Current();
     Engine* engine_ = nullptr;  // the engine the widgets below belong to
-    Widget* host_ = nullptr;    // carries the component that delivers notifications
+    uint64_t engineSerial_ = 0;
+    Widget* host_ = nullptr;  // carries the component that delivers notifications
     Widget* banner_ = nullptr;
 };
 

@@ -41,6 +41,15 @@ public:
     virtual int RemoveLeftoverTemporaries(const std::string&) { return 0; }
     virtual bool FileExists(const std::string& path) = 0;
     virtual Status DeleteFile(const std::string& path) = 0;
+    // Gives a file another name in the same folder, replacing a file of that name: readers see
+    // the old file there or the moved one. This fallback copies and then deletes, so it moves a
+    // whole file too; implementations should rename.
+    virtual Status RenameFile(const std::string& from, const std::string& to) {
+        Result<Bytes> bytes = ReadFile(from);
+        if (!bytes) return bytes.error();
+        if (Status s = WriteFile(to, *bytes); !s) return s;
+        return DeleteFile(from);
+    }
     virtual bool FolderExists(const std::string& path) = 0;
     // Creates the folder and any missing parents.
     virtual Status CreateFolder(const std::string& path) = 0;
@@ -56,8 +65,8 @@ public:
     // Width and height from the file's header, without decoding the picture.
     virtual std::optional<Int2> ReadPictureSize(const std::string& path) = 0;
     // The picture as a texture no larger than maxSize on either side (a larger picture comes
-    // scaled down), or null when it cannot be read.
-    virtual TexturePtr LoadPicture(const std::string& path, int32_t maxSize) = 0;
+    // scaled down), or why it cannot be shown.
+    virtual Result<TexturePtr> LoadPicture(const std::string& path, int32_t maxSize) = 0;
 };
 
 // Runtime permissions; on the desktop everything is granted.

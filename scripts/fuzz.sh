@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the picture decoder's fuzzer in build-fuzz/ and runs it for $1 seconds (default 60)
-# over a seed corpus of small pictures made here and now. Exits non-zero when the fuzzer finds
-# a crash, a leak, a hang or a broken promise; the input that did it is kept under
-# build-fuzz/artifacts/.
+# Builds the fuzzers of the picture decoder and of the work file's reader in build-fuzz/ and runs
+# each for $1 seconds (default 60) over a seed corpus made here and now: small pictures, and work
+# files written after docs/work-file.md. Exits non-zero when a fuzzer finds a crash, a leak, a
+# hang or a broken promise; the input that did it is kept under build-fuzz/artifacts/.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -30,7 +30,9 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 seeds="$work/seeds"
 corpus="$work/corpus"
-mkdir -p "$seeds" "$corpus" "$build/artifacts"
+work_seeds="$work/work-seeds"
+work_corpus="$work/work-corpus"
+mkdir -p "$seeds" "$corpus" "$work_seeds" "$work_corpus" "$build/artifacts"
 
 # Small pictures of every kind the decoder meets: PNG colour types and depths, palettes with
 # transparency, JPEG baseline, progressive, greyscale, CMYK and with metadata segments.
@@ -115,10 +117,60 @@ fi
 largest=$(find "$seeds" -type f -printf '%s\n' | sort -n | tail -1)
 echo "seed corpus: $(ls "$seeds" | wc -l) pictures, the largest $largest bytes"
 
+# Work files of every shape the reader meets: one tiny frame, several sizes and layers, hidden
+# layers, a copy buffer, pixels that pack as runs and as literal stretches.
+"$python" - "$work_seeds" "$root/tests" <<'PY'
+import random
+import sys
+
+sys.path.insert(0, sys.argv[2])
+import work_file as wf
+
+out = sys.argv[1]
+rng = random.Random(7)
+
+def pixels(w, h, kind):
+    if kind == "clear":
+        return bytes(w * h * 4)
+    if kind == "noise":
+        return bytes(rng.randrange(256) for _ in range(w * h * 4))
+    return b"".join(bytes((x * 40 % 256, y * 30 % 256, 200, 255 if (x + y) % 3 else 0))
+                    for y in range(h) for x in range(w))
+
+def work(frames, copy=None, **settings):
+    w = wf.Work()
+    w.colors = [(i / 19, 0.5, 1 - i / 19, 1.0) for i in range(20)]
+    w.tool_values = [[3.0], [0.0], [], [7.0]] + [[]] * 7
+    for name, value in settings.items():
+        setattr(w, name, value)
+    w.frames = frames
+    w.copy = copy
+    return w
+
+seeds = {
+    "tiny": work([wf.Frame(1, 1, {0: wf.Layer(pixels(1, 1, "art"))}, blank=True)]),
+    "start": work([wf.Frame(16, 16, {0: wf.Layer(pixels(16, 16, "clear"))}, blank=True)]),
+    "frames": work([wf.Frame(16, 16, {0: wf.Layer(pixels(16, 16, "art"))}),
+                    wf.Frame(7, 3, {0: wf.Layer(pixels(7, 3, "noise"))}),
+                    wf.Frame(32, 8, {0: wf.Layer(pixels(32, 8, "art")),
+                                     3: wf.Layer(pixels(32, 8, "noise"), visible=False)})],
+                   current_frame=2, current_tool=10, previous_tool=9, swatch=3, timing=250,
+                   grid=False, onion=True),
+    "copy": work([wf.Frame(8, 8, {0: wf.Layer(pixels(8, 8, "art"))})],
+                 copy=(3, 2, pixels(3, 2, "noise"))),
+    "layers": work([wf.Frame(4, 4, {k: wf.Layer(pixels(4, 4, "art"), visible=k % 2 == 0)
+                                    for k in range(10)})]),
+}
+for name, w in seeds.items():
+    with open(f"{out}/{name}.bwk", "wb") as f:
+        f.write(wf.encode(w))
+PY
+echo "work seed corpus: $(ls "$work_seeds" | wc -l) files"
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRACKWEN_FUZZ=ON -DBRACKWEN_BENCHMARKS=OFF >"$work/configure.log" ||
     { cat "$work/configure.log" >&2; exit 1; }
-cmake --build "$build" --target decode_fuzzer
+cmake --build "$build" --target decode_fuzzer work_file_fuzzer
 
 # Inputs up to 512 KiB, mutated at full length from the start (len_control=0): the large seeds
 # stay large, past the 64 KB where the decoders' bounds are tested.
@@ -126,3 +178,8 @@ cmake --build "$build" --target decode_fuzzer
     -max_total_time="$seconds" -max_len=524288 -len_control=0 -rss_limit_mb=1024 -timeout=10 \
     -dict="$root/fuzz/picture.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
     "$corpus" "$seeds"
+
+"$build/fuzz/work_file_fuzzer" \
+    -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
+    -artifact_prefix="$build/artifacts/work-" -print_final_stats=1 \
+    "$work_corpus" "$work_seeds"

@@ -73,6 +73,7 @@ std::string FileMenu::ShortPath(const std::string& path) {
 }
 
 void FileMenu::DisplayFiles() {
+    thumbnailFailures.clear();
     loading = true;
     loadingPath = filePath;
     ++listingGeneration;
@@ -197,8 +198,14 @@ void FileMenu::LoadThumbnail(ListItem& item) {
     float scale = item.thumbnail->worldTransform().scale.x * engine().root().pixelsPerUnit();
     Float2 shown = item.ThumbnailSize();
     auto side = static_cast<int32_t>(std::ceil(std::max(shown.x, shown.y) * scale));
-    TexturePtr thumb = side > 0 ? gallery->LoadPicture(item.path, side) : nullptr;
-    if (thumb) thumb->Apply();
+    TexturePtr thumb;
+    if (Result<TexturePtr> loaded = gallery->LoadPicture(item.path, side); loaded) {
+        thumb = *loaded;
+        thumb->Apply();
+    } else if (thumbnailFailures.insert(item.path).second) {
+        // Once per listing: a row scrolled away and back asks again.
+        Log::Write("File browser: no thumbnail: " + loaded.error().message);
+    }
     item.ShowThumbnail(thumb);
     if (thumb) withPixels.push_back(&item);
 }

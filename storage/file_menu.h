@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,8 @@ protected:
     Policy policy() const override { return {.delaysCanvas = true}; }
 
 private:
+    // Pictures of this listing whose thumbnail could not be loaded, each logged once.
+    std::set<std::string> thumbnailFailures;
     ListItem* AddRow(ListItem* prefab, const std::string& path, int32_t index, float& currentY);
     bool StillListing(const std::string& startingPath, uint64_t generation) const;
     // Where rows count as near the view (their thumbnails are loaded) and where they are kept,

@@ -192,8 +192,19 @@ TEST_F(FileMenuTest, BadFilesAreSkippedOrListedWithoutAThumbnail) {
     fs::create_directory(Real("h_folder.png"));
     PutPng(Real("i_good.png"), 16, 16);
 
+    std::vector<std::string> lines;
+    Log::Sink old = Log::SetSink([&](std::string_view l) { lines.emplace_back(l); });
     menu().Open();
     Finish();
+    Log::SetSink(old);
+    // Each listed picture without a thumbnail is logged once, with the decoder's reason.
+    for (const char* broken : {"a_truncated.png", "d_lying_small.png", "g_cut.jpg"}) {
+        auto said = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with("File browser: no thumbnail: cannot show ") &&
+                   l.find(broken) != std::string::npos && l.rfind(": ") > l.find(broken);
+        });
+        EXPECT_EQ(said, 1) << broken;
+    }
     std::set<std::string> listed;
     for (ListItem* item : menu().rows())
         listed.insert(item->text->text);

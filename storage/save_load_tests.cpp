@@ -8,11 +8,14 @@
 #include <random>
 
 #include "app/test_app.h"
+#include "platform/file_size_limit.h"
 #include "platform/log.h"
 #include "storage/storage_test_support.h"
 
 namespace bw {
 namespace {
+
+using testing::FileSizeLimit;
 
 using testing::GetBytes;
 using testing::PatternPixels;
@@ -228,28 +231,6 @@ TEST_F(SaveLoadTest, AFileWhereTheSaveFolderWasIsAnErrorAndStaysAsItIs) {
     EXPECT_NE(s.error().message.find("Brackwen"), std::string::npos) << s.error().message;
     EXPECT_EQ(GetBytes(services.saveDir()), Bytes{42});
 }
-
-// A file-size limit cuts the write short as a full disk does, and holds for root as well.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = SIG_DFL;
-    bool ok_ = false;
-};
 
 TEST_F(SaveLoadTest, AFullDiskLeavesTheEarlierPictureWholeAndNoPartBehind) {
     std::vector<uint8_t> first = PatternPixels(4, 4, 9);

@@ -251,7 +251,7 @@ public:
     std::optional<Int2> ReadPictureSize(const std::string& p) override {
         return desktop_.ReadPictureSize(files_->Real(p));
     }
-    TexturePtr LoadPicture(const std::string& p, int32_t maxSize) override {
+    Result<TexturePtr> LoadPicture(const std::string& p, int32_t maxSize) override {
         return desktop_.LoadPicture(files_->Real(p), maxSize);
     }
 

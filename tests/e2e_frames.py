@@ -47,7 +47,9 @@ class Frames(unittest.TestCase):
         """Runs the script; returns the widget table, the final screen and the stderr lines."""
         shot = os.path.join(self.out, f"frames-{name}-{screen}{'-touch' if touch else ''}.png")
         script = "\n".join(["frames 60"] + lines) + "\n"
-        args = ["--headless", "--screen", screen, "--data-dir", os.path.join(self.tmp.name, "d"),
+        # A fresh data folder per stage: each stage replays the whole script from a new start,
+        # not from the work the stage before it kept.
+        args = ["--headless", "--screen", screen, "--data-dir", tempfile.mkdtemp(dir=self.tmp.name),
                 "--screenshot", shot, "--dump-widgets"] + (["--touch"] if touch else [])
         _, out, err = b.run(args, script)
         return b.widgets(out), b.open_image(shot), err.splitlines()

@@ -167,16 +167,24 @@ class Share(unittest.TestCase):
 
     def test_the_save_menus_controls_are_finger_sized_and_apart(self):
         controls = ["save.name", "save.scale", "save.export", "save.gif", "save.sheet"]
-        for screen in ("1080x2400", "720x1280", "480x800", "1536x2048", "1600x2560"):
-            with self.subTest(screen=screen):
+        screens = [(s, None) for s in ("1080x2400", "720x1280", "480x800", "1536x2048",
+                                       "1600x2560")]
+        screens += [("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0),
+                    ("1536x2048", 2.0), ("480x800", 1.5)]
+        for screen, density in screens:
+            with self.subTest(screen=screen, density=density):
                 width, height = map(int, screen.split("x"))
-                shot = os.path.join(self.tmp.name, "menu.png")
-                _, out, _ = b.run(["--headless", "--touch", "--screen", screen, "--data-dir",
-                                   self.data, "--no-ads", "--screenshot", shot, "--dump-widgets"],
-                                  "frames 55\ntap open.save\nframes 2\n")
+                args = ["--headless", "--touch", "--screen", screen, "--data-dir", self.data,
+                        "--no-ads", "--dump-widgets"]
+                args += ["--density", str(density)] if density else []
+                _, out, _ = b.run(args, "frames 55\n")
+                # Narrow screens keep the menu buttons on a sheet of their own.
+                more = "tap open.more\nframes 2\n" if "open.more" in b.widgets(out) else ""
+                _, out, _ = b.run(args, f"frames 55\n{more}tap open.save\nframes 2\n")
                 table = b.widgets(out)
-                # 44 dp on a screen 320 dp across, the narrowest in use: wider ones give more.
-                finger = 44 * width / 320
+                # 44 dp: with the density as given, without it on a screen 320 dp across, the
+                # narrowest in use (wider ones give more).
+                finger = 44 * (density or width / 320)
                 boxes = []
                 for name in controls:
                     x, y, w, h, state = b.active(table, name)

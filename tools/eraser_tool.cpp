@@ -1,7 +1,7 @@
 #include "tools/eraser_tool.h"
 
-#include "raster/lines.h"
-#include "raster/pixel_writes.h"
+#include "raster/brush.h"
+#include "tools/brush_size.h"
 
 namespace bw {
 
@@ -10,11 +10,11 @@ constexpr Rgba kPreviewRed{1, 0, 0, 1};
 }  // namespace
 
 void EraserTool::OnFirstTouch(ToolHost& host, Int2 pos) {
-    raster::GPixel(host.CurrentCanvas(), pos, kTransparent);
+    raster::GPixelBrush(host.CurrentCanvas(), pos, BrushRadius(*this), kTransparent);
 }
 
 void EraserTool::OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) {
-    raster::GLineOld(host.CurrentCanvas(), lastPos, pos, kTransparent);
+    raster::GLineOldBrush(host.CurrentCanvas(), lastPos, pos, BrushRadius(*this), kTransparent);
 }
 
 void EraserTool::UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) {

@@ -1,17 +1,19 @@
 #include "tools/line_tool.h"
 
-#include "raster/lines.h"
+#include "raster/brush.h"
+#include "tools/brush_size.h"
 #include "tools/pencil_tool.h"
 
 namespace bw {
 
 void LineTool::OnFirstTouch(ToolHost& host, Int2 pos) {
-    stroke.Begin(host, pos, true);
+    stroke.Begin(host, pos, true, BrushRadius(*this));
 }
 
 void LineTool::OnDrag(ToolHost& host, Int2 pos, Int2) {
     if (!stroke.Restart()) return;
-    raster::GLine(host.CurrentCanvas(), stroke.pos1, pos, host.CurrentColor());
+    raster::GLineBrush(host.CurrentCanvas(), stroke.pos1, pos, BrushRadius(*this),
+                       host.CurrentColor());
 }
 
 void LineTool::OnRelease(ToolHost& host, Int2) {

@@ -9,7 +9,8 @@
 
 namespace bw {
 
-// Drags a straight line with a live preview and commits it on release.
+// Drags a straight line with a live preview and commits it on release; the size setting makes it
+// a square brush of 2n + 1 pixels along the line.
 class LineTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: fixes the line's first end.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/numeric.h"
-#include "raster/lines.h"
-#include "raster/pixel_writes.h"
+#include "raster/brush.h"
+#include "tools/brush_size.h"
 
 namespace bw {
 
@@ -13,11 +13,12 @@ constexpr Rgba kPreviewRed{1, 0, 0, 1};
 }  // namespace
 
 void PencilTool::OnFirstTouch(ToolHost& host, Int2 pos) {
-    raster::GPixel(host.CurrentCanvas(), pos, host.CurrentColor());
+    raster::GPixelBrush(host.CurrentCanvas(), pos, BrushRadius(*this), host.CurrentColor());
 }
 
 void PencilTool::OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) {
-    raster::GLineOld(host.CurrentCanvas(), lastPos, pos, host.CurrentColor());
+    raster::GLineOldBrush(host.CurrentCanvas(), lastPos, pos, BrushRadius(*this),
+                          host.CurrentColor());
 }
 
 void PencilTool::UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) {

@@ -8,12 +8,13 @@
 
 namespace bw {
 
-// Paints the pixels under the finger in the current colour.
+// Paints the pixels under the finger in the current colour, with a square brush as wide as its
+// size setting gives (2n + 1 pixels; one pixel at size 0).
 class PencilTool : public PixelTool {
 public:
-    // Called when the stroke's first touch is confirmed: paints that pixel.
+    // Called when the stroke's first touch is confirmed: paints the brush's square there.
     void OnFirstTouch(ToolHost& host, Int2 pos) override;
-    // Called when the stroke reaches another pixel: paints the segment from the last one.
+    // Called when the stroke reaches another pixel: paints along the segment from the last one.
     void OnDrag(ToolHost& host, Int2 pos, Int2 lastPos) override;
     // Called by the settings menu: a red band as thick as a stroke of the size setting.
     void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty) override;

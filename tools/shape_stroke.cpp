@@ -1,17 +1,22 @@
 #include "tools/shape_stroke.h"
 
 #include "platform/numeric.h"
+#include "raster/brush.h"
 #include "raster/pixel_writes.h"
 
 namespace bw {
 
-void ShapeStroke::Begin(ToolHost& host, Int2 pos, bool markStart) {
+void ShapeStroke::Begin(ToolHost& host, Int2 pos, bool markStart, int brushRadius) {
     pos1 = pos;
     host.ShowPreview(true);
     preview = host.PreviewTexture();
     empty = raster::GetEmptyColors(preview->size(), host.CurrentColor());
     preview->SetPixels(empty);
-    if (markStart) preview->SetPixel(pos.x, pos.y, host.CurrentColor());
+    if (markStart && brushRadius > 0)
+        raster::StampSquare({preview.get(), preview->size()}, pos, brushRadius,
+                            host.CurrentColor());
+    else if (markStart)
+        preview->SetPixel(pos.x, pos.y, host.CurrentColor());
     preview->Apply();
     drawing = true;
 }

@@ -21,8 +21,8 @@ struct ShapeStroke {
     bool drawing = false;
 
     // First touch: shows the preview reset to the backdrop for the current colour, with the first
-    // pixel already drawn when markStart.
-    void Begin(ToolHost& host, Int2 pos, bool markStart);
+    // pixel already drawn when markStart, as a square brush print of `brushRadius` when above 0.
+    void Begin(ToolHost& host, Int2 pos, bool markStart, int brushRadius = 0);
     // Drag: resets the preview for a redraw; false when the stroke is not this tool's (the
     // dropper can hand one over), and then nothing may be drawn.
     bool Restart();

@@ -201,6 +201,7 @@ void AnimationMenu::SetPreview(AnimationImage* image) {
 // Should the strip not match the frame list it is built again whole.
 
 void AnimationMenu::NewImage() {
+    FrameHistory::Scope undoable(*editor);
     if (editor->images.empty()) return;
     auto image = std::make_shared<StoredImage>();
     image->InitializeBlank(editor->images.back()->size);
@@ -216,6 +217,7 @@ void AnimationMenu::NewImage() {
 }
 
 void AnimationMenu::CopyImage() {
+    FrameHistory::Scope undoable(*editor);
     if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
     auto copy = std::make_shared<StoredImage>(*editor->images[static_cast<size_t>(selected)]);
     const size_t before = editor->images.size();
@@ -232,6 +234,7 @@ void AnimationMenu::CopyImage() {
 }
 
 void AnimationMenu::DeleteImage() {
+    FrameHistory::Scope undoable(*editor);
     if (editor->images.size() <= 1) return;
     const size_t before = editor->images.size();
     const int gone = selected;
@@ -254,6 +257,7 @@ void AnimationMenu::DeleteImage() {
 }
 
 void AnimationMenu::MoveImage(int amount) {
+    FrameHistory::Scope undoable(*editor);
     if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
     const int from = selected;
     selected = editor->SwapImages(from, from + amount);

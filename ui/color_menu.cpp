@@ -61,15 +61,30 @@ void ColorMenu::Initialize() {
 }
 
 void ColorMenu::OnOpen() {
+    ignoreOpeningPress_ = editor->TouchInCanvas();
     currentColor = editor->CurrentColor();
     CalculateSliders();
     DrawSVGraph();
     UpdateAddButton();
+    RememberSelection();
 }
 
 void ColorMenu::AddColor() {
     // An equal colour already on the palette has been selected by the editor instead.
     if (editor->AddColor(currentColor)) editor->SelectColor(0);
+    // The selection now holds the colour composed here (or one within the palette's tolerance):
+    // the markers stay where the user put them.
+    RememberSelection();
+}
+
+void ColorMenu::RememberSelection() {
+    followedSwatch_ = editor->currentCol;
+    followedColor_ = editor->CurrentColor();
+}
+
+void ColorMenu::FollowPalette() {
+    if (editor->currentCol == followedSwatch_ && editor->CurrentColor() == followedColor_) return;
+    OnOpen();
 }
 
 void ColorMenu::CalculateSliders() {
@@ -133,7 +148,12 @@ void ColorMenu::UpdateAddButton() {
 
 void ColorMenu::Update() {
     if (!initialized) return;
-    if (!editor->TouchInCanvas()) return;
+    FollowPalette();
+    if (!editor->TouchInCanvas()) {
+        ignoreOpeningPress_ = false;
+        return;
+    }
+    if (ignoreOpeningPress_) return;
     editor->UpdateTouchPos();
     float s = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
     float x = editor->touchPos.x * s;

@@ -72,6 +72,9 @@ protected:
 
 private:
     void MoveMarkers();
+    // A swatch chosen while the picker is open becomes the colour it edits.
+    void FollowPalette();
+    void RememberSelection();
 
     int32_t hCount_ = 0;
     int32_t svCount_ = 0;
@@ -83,6 +86,12 @@ private:
     TexturePtr transTex_;
     // Reused by every redraw of the square, which runs each frame of a hue drag.
     std::vector<Rgba> squarePixels_;
+    // The palette's selection the picker last took its colour from.
+    int32_t followedSwatch_ = -1;
+    Rgba followedColor_;
+    // The finger that opened the menu, from a button over the canvas band, is still listed: it
+    // is not a touch on the picker, and is left alone until no finger or button is down.
+    bool ignoreOpeningPress_ = false;
 };
 
 }  // namespace bw

@@ -281,15 +281,46 @@ TEST_P(ModeTest, AColourAlreadyOnThePaletteSelectsItsSwatch) {
     p.app.Tap("color.add");
     EXPECT_EQ(e.currentCol, 9);
     EXPECT_EQ(e.colors, before) << "nothing added";
-    // Opened on swatch 9 and pointed at another swatch meanwhile: add goes back to swatch 9.
+    // Opened on swatch 9, then swatch 2 tapped: the picker takes up swatch 2's colour, so add
+    // finds it on the palette again and keeps swatch 2 selected.
     p.app.Tap("color.close");
     p.Open();
     EXPECT_EQ(m.currentColor, e.colors[9]);
     p.Tap("swatch.2");
     EXPECT_EQ(e.currentCol, 2);
+    EXPECT_EQ(m.currentColor, e.colors[2]);
     p.app.Tap("color.add");
-    EXPECT_EQ(e.currentCol, 9);
+    EXPECT_EQ(e.currentCol, 2);
     EXPECT_EQ(e.colors, before);
+}
+
+// A swatch tapped while the picker is open becomes the colour it edits: the markers, the add
+// button and the composed colour are what opening the picker on that swatch gives.
+TEST_P(ModeTest, FollowsASwatchTappedWhileOpen) {
+    Picker p({{1080, 2400}, GetParam()});
+    PixelEditor& e = p.editor();
+    p.Open();
+    ColorMenu& m = p.menu();
+    p.Touch(300, 400);
+    ASSERT_NE(m.currentColor, e.CurrentColor()) << "composed a colour of its own";
+    p.Tap("swatch.3");
+    EXPECT_EQ(e.currentCol, 3);
+    EXPECT_EQ(m.currentColor, e.colors[3]);
+    EXPECT_EQ(m.addButton->color, e.colors[3]);
+    const Int2 coords = m.currentCoords;
+    const int32_t hue = m.currentHue, trans = m.currentTrans;
+    p.app.Tap("color.close");
+    p.Open();
+    EXPECT_EQ(m.currentCoords, coords);
+    EXPECT_EQ(m.currentHue, hue);
+    EXPECT_EQ(m.currentTrans, trans);
+    // Adding keeps what the user composed where the user put it.
+    p.Touch(100, 250);
+    const Int2 placed = m.currentCoords;
+    p.app.Tap("color.add");
+    EXPECT_EQ(e.currentCol, 0);
+    EXPECT_EQ(m.currentCoords, placed);
+    EXPECT_EQ(m.currentColor, e.colors[0]);
 }
 
 // The menus that delay canvas input hand the delay to whatever comes after them; going from one

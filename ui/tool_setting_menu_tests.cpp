@@ -11,6 +11,7 @@
 #include "editor/pixel_editor.h"
 #include "platform/numeric.h"
 #include "platform/widgets.h"
+#include "raster/raster_test_support.h"
 #include "tools/pixel_tool.h"
 #include "ui/color_menu.h"
 
@@ -329,6 +330,71 @@ TEST_P(PencilSizeTest, DraggingTheHandleSetsTheSizeAndThePreview) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PencilSizeTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "touch" : "mouse"; });
+
+// The size set on the slider is the size the pencil paints with: one tap at size 2 leaves a
+// 5 × 5 square, in one undo step; the eraser at size 1 then clears a 3 × 3 square out of it.
+struct SizeMode {
+    Int2 screen;
+    float density;
+    bool touch;
+};
+
+class SizeDrawsTest : public ::testing::TestWithParam<SizeMode> {};
+
+TEST_P(SizeDrawsTest, TheSliderSizeIsTheBrushSize) {
+    const SizeMode& mode = GetParam();
+    AppOptions o(mode.screen, mode.touch);
+    o.density = mode.density;
+    TestApp app(o);
+    app.Settle();
+    PixelEditor& e = app.editor();
+    ToolSettingMenu& m = *app.scene().toolSettingMenu;
+    const float k = static_cast<float>(mode.screen.x) / 720.0f;
+    auto setSize = [&](int tool, int size) {
+        app.Hold("tool." + std::to_string(tool), 30);
+        ASSERT_TRUE(m.isOpen());
+        ASSERT_EQ(m.currentTool, e.tools[static_cast<size_t>(tool)]);
+        Float2 handle = app.Center("settings.handle.0");
+        app.PressAt({(50 + static_cast<float>(size) / 7 * 620) * k, handle.y}, 2);
+        app.Tap("settings.close");
+        ASSERT_FALSE(m.isOpen());
+        ASSERT_EQ(e.tools[static_cast<size_t>(tool)]->currentValues[0], static_cast<float>(size));
+        app.Frames(12);
+    };
+    auto squareAround = [](Int2 c, int n) {
+        std::vector<Int2> out;
+        for (int y = c.y - n; y <= c.y + n; ++y)
+            for (int x = c.x - n; x <= c.x + n; ++x)
+                out.push_back({x, y});
+        return out;
+    };
+    const Rgba white{1, 1, 1, 1};
+
+    setSize(0, 2);
+    app.PressAt(app.PixelCenter({8, 8}), 2);
+    app.Frames(4);
+    auto painted = test::Sorted(test::PixelsOf(app.Layer(), white));
+    EXPECT_EQ(painted, test::Sorted(squareAround({8, 8}, 2)));
+
+    setSize(1, 1);
+    app.PressAt(app.PixelCenter({9, 9}), 2);
+    app.Frames(4);
+    std::vector<Int2> left;
+    for (Int2 p : squareAround({8, 8}, 2))
+        if (p.x < 8 || p.y < 8) left.push_back(p);
+    EXPECT_EQ(test::Sorted(test::PixelsOf(app.Layer(), white)), test::Sorted(left));
+
+    app.Tap("undo");
+    EXPECT_EQ(test::Sorted(test::PixelsOf(app.Layer(), white)), painted);
+    app.Tap("undo");
+    EXPECT_TRUE(test::PixelsOf(app.Layer(), white).empty()) << "one undo step per tap";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SizeDrawsTest,
+                         ::testing::Values(SizeMode{{1080, 2400}, 0, false},
+                                           SizeMode{{1080, 2400}, 0, true},
+                                           SizeMode{{480, 800}, 1.5f, true},
+                                           SizeMode{{1536, 2048}, 2.0f, false}));
 
 TEST(ToolSettingsSceneTest, HandlesRunFromTheTrackStartAtY30) {
     for (Int2 screen : {Int2{1080, 2400}, Int2{1536, 2048}}) {

@@ -211,6 +211,7 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
                         r.key = Key::Return;
                         break;
                     case SDLK_ESCAPE:
+                    case SDLK_AC_BACK:  // Android's back key
                         r.key = Key::Escape;
                         break;
                     case SDLK_LEFT:

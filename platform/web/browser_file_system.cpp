@@ -54,6 +54,22 @@ Status BrowserFileSystem::DeleteFile(const std::string& path) {
     return deleted;
 }
 
+std::optional<uint64_t> BrowserFileSystem::FileSize(const std::string& path) {
+    return files_->FileSize(path);
+}
+
+int BrowserFileSystem::RemoveLeftoverTemporaries(const std::string& folder) {
+    int removed = files_->RemoveLeftoverTemporaries(folder);
+    if (removed > 0) storage_->Persist();
+    return removed;
+}
+
+Status BrowserFileSystem::RenameFile(const std::string& from, const std::string& to) {
+    Status renamed = files_->RenameFile(from, to);
+    storage_->Persist();
+    return renamed;
+}
+
 bool BrowserFileSystem::FolderExists(const std::string& path) {
     return files_->FolderExists(path);
 }

@@ -34,6 +34,9 @@ public:
     Status WriteFile(const std::string& path, const Bytes& bytes) override;
     bool FileExists(const std::string& path) override;
     Status DeleteFile(const std::string& path) override;
+    std::optional<uint64_t> FileSize(const std::string& path) override;
+    int RemoveLeftoverTemporaries(const std::string& folder) override;
+    Status RenameFile(const std::string& from, const std::string& to) override;
     bool FolderExists(const std::string& path) override;
     Status CreateFolder(const std::string& path) override;
 

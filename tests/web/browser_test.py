@@ -229,8 +229,6 @@ class BrowserBuild(unittest.TestCase):
         self.assertNotIn("files.row.1", album.widgets)
         self.assertDrawing(self.screen("imported"), colour, "imported from the album after a reload")
 
-    @unittest.skip("the work is not kept between visits yet: enable once the editor saves it in "
-                   "its data folder and restores it at start")
     def test_drawing_survives_a_reload(self):
         colour = self.screen("drawn").centre("swatch.3")
         self.assertDrawing(self.screen("reloaded"), colour, "after the reload")

@@ -162,7 +162,7 @@ async function main() {
   try {
     const page = await browser.newPage();
     page.on('console', (m) => console.log(`page: ${m.text()}`));
-    page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+    page.on('pageerror', (e) => console.log(`page error: ${e.stack || e.message}`));
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await page.emulate({ viewport: PHONE, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel) ' +

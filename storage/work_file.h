@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "model/stored_image.h"
+#include "platform/pixel_texture.h"
+#include "platform/result.h"
+#include "platform/services.h"
+#include "platform/types.h"
+
+namespace bw {
+
+// The work file: every frame with its layers, the palette and the choices of the editing screen,
+// so that a work survives the end of the app. Its layout is written down in docs/work-file.md.
+// Writing takes layers already packed, so that a layer that did not change is not packed again;
+// reading checks every size and count before it allocates anything for it.
+namespace work_file {
+
+inline constexpr uint32_t kVersion = 1;
+inline constexpr size_t kHeaderBytes = 24;
+inline constexpr uint32_t kMaxFrames = 4096;
+inline constexpr int32_t kMaxSide = 256;
+// Pixels of all layers and the copy buffer together: 128 MiB of RGBA.
+inline constexpr uint64_t kMaxPixels = uint64_t{1} << 25;
+inline constexpr uint32_t kMaxTools = 32;
+inline constexpr uint32_t kMaxSettings = 3;
+inline constexpr int32_t kSwatches = 20;
+inline constexpr int32_t kMaxTiming = 9999;
+// Packed pixels never take more than their raw size and a few bytes, so a longer file is not a
+// work file.
+inline constexpr uint64_t kMaxFileBytes = 2 * 4 * kMaxPixels + (uint64_t{16} << 20);
+
+}  // namespace work_file
+
+// The choices kept with the work beside its frames.
+struct WorkSettings {
+    int32_t currentImage = 0;
+    int32_t currentTool = 0;
+    int32_t prevTool = 0;
+    int32_t currentCol = 0;
+    int32_t timing = 100;  // milliseconds per frame
+    bool grid = true;
+    bool onion = false;
+    std::array<Rgba, work_file::kSwatches> colors{};
+    // For each tool by index, the current values of its settings.
+    std::vector<std::vector<float>> toolValues;
+
+    friend bool operator==(const WorkSettings&, const WorkSettings&) = default;
+};
+
+// One layer's pixels in the file's packed form. Shared and never changed once made.
+using PackedPixels = std::shared_ptr<const Bytes>;
+
+// Packs RGBA8 pixels (bottom row first) as runs and literal stretches.
+PackedPixels PackPixels(const uint8_t* rgba, size_t pixelCount);
+PackedPixels PackPixels(const PixelTexture& texture);
+// Unpacks into exactly pixelCount pixels at out; false unless the bytes give exactly that many.
+bool UnpackPixels(const uint8_t* data, size_t size, uint8_t* out, size_t pixelCount);
+
+// The work as it is written.
+struct PackedLayer {
+    bool visible = true;
+    PackedPixels pixels;
+};
+struct PackedFrame {
+    Int2 size;
+    bool blank = false;
+    std::array<std::optional<PackedLayer>, StoredImage::kLayerSlots> layers;
+};
+struct PackedWork {
+    WorkSettings settings;
+    std::vector<PackedFrame> frames;
+    // The copy tool's buffer; no pixels when nothing was copied.
+    Int2 copySize;
+    PackedPixels copy;
+};
+
+// The whole file. An error when the work breaks a limit the reader would refuse.
+Result<Bytes> EncodeWork(const PackedWork& work);
+
+// The work as it is read back: frames ready for the editor, without undo history.
+struct RestoredWork {
+    WorkSettings settings;
+    std::vector<ImagePtr> frames;
+    TexturePtr copy;
+    // The packed form each picture was read from, so that one that does not change need not be
+    // packed again for the next write.
+    struct Packed {
+        uint64_t textureId = 0;
+        uint64_t version = 0;  // the texture's applied version when it was read
+        PackedPixels pixels;
+    };
+    std::vector<Packed> packed;
+};
+
+struct DecodeOptions {
+    // Off only for fuzzing, so that changed bytes reach the checks behind the checksum.
+    bool verifyChecksum = true;
+    uint64_t maxPixels = work_file::kMaxPixels;
+};
+
+// An error saying what is wrong when the bytes are not a whole, sound work file.
+Result<RestoredWork> DecodeWork(const Bytes& file, DecodeOptions options = {});
+
+// The packed form of frames already in memory (for tests and tools that start from frames).
+PackedWork PackWork(const WorkSettings& settings, const std::vector<ImagePtr>& frames,
+                    const PixelTexture* copy);
+
+}  // namespace bw

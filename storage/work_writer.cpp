@@ -1,0 +1,120 @@
+#include "storage/work_writer.h"
+
+#include "platform/thread_priority.h"
+
+#include <system_error>
+#include <utility>
+
+namespace bw {
+
+WorkWriter::WorkWriter(bool background) : background_(background) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    background_ = false;  // a browser build without threads writes between frames
+#endif
+}
+
+WorkWriter::~WorkWriter() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    // The thread finishes the job that waits before it ends: it is the newest work.
+    if (thread_.joinable()) thread_.join();
+}
+
+PackedPixels PicturePixels::Packed() const {
+    std::call_once(once_, [this] {
+        if (!packed_) packed_ = PackPixels(raw_.data(), raw_.size() / 4);
+        Bytes().swap(raw_);
+    });
+    return packed_;
+}
+
+WorkWriter::Outcome WorkWriter::Run(const Job& job) {
+    Outcome out;
+    out.ticket = job.ticket;
+    if (!job.files) {
+        out.saved = Error{"cannot write " + job.path + ": no file system"};
+        return out;
+    }
+    PackedWork work;
+    work.settings = job.settings;
+    work.frames.reserve(job.frames.size());
+    for (const Frame& f : job.frames) {
+        PackedFrame packed;
+        packed.size = f.size;
+        packed.blank = f.blank;
+        for (size_t k = 0; k < f.layers.size(); ++k)
+            if (f.layers[k] && f.layers[k]->pixels)
+                packed.layers[k] = PackedLayer{f.layers[k]->visible, f.layers[k]->pixels->Packed()};
+        work.frames.push_back(std::move(packed));
+    }
+    if (job.copy) {
+        work.copySize = job.copySize;
+        work.copy = job.copy->Packed();
+    }
+    Result<Bytes> bytes = EncodeWork(work);
+    if (!bytes) {
+        out.saved = bytes.error();
+        return out;
+    }
+    if (job.keepBackup && job.files->FileExists(job.path))
+        out.backup = job.files->RenameFile(job.path, job.backupPath);
+    out.saved = job.files->WriteFile(job.path, *bytes);
+    return out;
+}
+
+void WorkWriter::Submit(Job job) {
+    if (!background_) {
+        outcomes_.push_back(Run(job));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_ = std::move(job);
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { Loop(); });
+            } catch (const std::system_error&) {
+                // No thread to be had: write here and now from this job on.
+                background_ = false;
+                Job now = std::move(*pending_);
+                pending_.reset();
+                outcomes_.push_back(Run(now));
+                return;
+            }
+        }
+    }
+    wake_.notify_one();
+}
+
+void WorkWriter::Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return !pending_ && !running_; });
+}
+
+std::vector<WorkWriter::Outcome> WorkWriter::TakeOutcomes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(outcomes_, {});
+}
+
+void WorkWriter::Loop() {
+    RunThisThreadInTheBackground();
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stop_; });
+        if (!pending_) return;  // stopping, nothing left
+        Job job = std::move(*pending_);
+        pending_.reset();
+        running_ = true;
+        lock.unlock();
+        Outcome out = Run(job);
+        lock.lock();
+        running_ = false;
+        outcomes_.push_back(std::move(out));
+        idle_.notify_all();
+    }
+}
+
+}  // namespace bw

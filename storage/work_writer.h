@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/result.h"
+#include "platform/services.h"
+#include "storage/work_file.h"
+
+namespace bw {
+
+// One picture's pixels as the writer takes them: copied on the frame loop when the picture
+// changed, packed once on the writer's thread, and from then on kept packed only, so that the
+// next writes of an unchanged picture reuse the packing.
+class PicturePixels {
+public:
+    explicit PicturePixels(const PixelTexture& texture) : raw_(texture.appliedBytes()) {}
+    // Pixels packed already, as they were read from a file.
+    explicit PicturePixels(PackedPixels packed) : packed_(std::move(packed)) {}
+
+    // Packs at the first call, on whichever thread makes it.
+    PackedPixels Packed() const;
+
+private:
+    mutable std::once_flag once_;
+    mutable Bytes raw_;
+    mutable PackedPixels packed_;
+};
+using PicturePixelsPtr = std::shared_ptr<const PicturePixels>;
+
+// Writes work files away from the frame loop, one at a time. A job handed over while another
+// waits replaces it: only the newest work needs writing. Without threads (or when told so) each
+// job runs at once on the caller's thread.
+class WorkWriter {
+public:
+    // The work as the frame loop hands it over: the layout of the file, with pixels that may
+    // still need packing.
+    struct Layer {
+        bool visible = true;
+        PicturePixelsPtr pixels;
+    };
+    struct Frame {
+        Int2 size;
+        bool blank = false;
+        std::array<std::optional<Layer>, StoredImage::kLayerSlots> layers;
+    };
+    struct Job {
+        uint64_t ticket = 0;
+        WorkSettings settings;
+        std::vector<Frame> frames;
+        Int2 copySize;
+        PicturePixelsPtr copy;
+        std::shared_ptr<FileSystem> files;
+        std::string path;
+        std::string backupPath;
+        // The file at path is a good work file: it becomes the backup before the new one is
+        // written. A damaged file is never made the backup, and is replaced only by the new one.
+        bool keepBackup = false;
+    };
+    struct Outcome {
+        uint64_t ticket = 0;
+        Status saved;
+        // Whether the old file became the backup; the new file is written either way.
+        Status backup;
+    };
+
+    explicit WorkWriter(bool background);
+    ~WorkWriter();
+    WorkWriter(const WorkWriter&) = delete;
+    WorkWriter& operator=(const WorkWriter&) = delete;
+
+    void Submit(Job job);
+    // Until no job waits or runs.
+    void Wait();
+    // The outcomes of the jobs finished since the last call, oldest first.
+    std::vector<Outcome> TakeOutcomes();
+
+    // Packs what is not packed yet, encodes the work, keeps the old file as the backup where it
+    // is good, and writes the new file whole through the file system's replacing write.
+    static Outcome Run(const Job& job);
+
+private:
+    void Loop();
+
+    bool background_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::optional<Job> pending_;
+    bool running_ = false;
+    bool stop_ = false;
+    std::vector<Outcome> outcomes_;
+    std::thread thread_;
+};
+
+}  // namespace bw
