@@ -2,8 +2,10 @@
 // through the save menu at scale 1 (colours read, frames encoded, the file written into a
 // temporary folder, with the engine frames between the steps), beside the libraries' own encode
 // of the same pixels in memory, written here with plain calls: giflib given the frames already as
-// indices into the same colour table, libpng given the sheet already composed, with its defaults.
-// Each export should stay within 1.5 times its yardstick.
+// indices into the same colour table, libpng given the sheet already composed, with its defaults
+// (Arg 0) and with the export's own filter and level (Arg 1). Each export should stay within 1.5
+// times its yardstick: BM_GifBesideGiflib and BM_SheetBesideLibpng run both in turn in every
+// iteration and give the ratio, which a shared machine's load disturbs least.
 //
 // Also: the jobs' steps alone (no engine frames), a work of more than 255 colours (noise, the
 // worst case for the median cut) beside giflib on the same pixels, and scale 4. slowest_frame_ms
@@ -217,101 +219,172 @@ IndexedWork Index(std::vector<uint8_t> (*draw)(int), size_t maxColors) {
     return work;
 }
 
-void PlainGiflib(benchmark::State& state, const IndexedWork& work) {
+// One encode of the work with plain giflib calls, into memory; its size, or 0 when giflib fails.
+size_t EncodeWithGiflib(const IndexedWork& work) {
     std::vector<GifPixelType> line(kSide);
-    size_t bytes = 0;
-    for (auto _ : state) {
-        GifBuffer buffer;
-        int error = 0;
-        GifFileType* gif = EGifOpen(&buffer, GifBuffer::Write, &error);
-        EGifSetGifVersion(gif, true);
-        ColorMapObject* map =
-            GifMakeMapObject(static_cast<int>(work.colors.size()), work.colors.data());
-        EGifPutScreenDesc(gif, kSide, kSide, 8, 0, map);
-        GifFreeMapObject(map);
-        const GifByteType loop[3] = {1, 0, 0};
-        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
-        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
-        EGifPutExtensionBlock(gif, 3, loop);
-        EGifPutExtensionTrailer(gif);
-        bool ok = true;
-        for (const std::vector<GifPixelType>& frame : work.frames) {
-            GraphicsControlBlock control{DISPOSE_BACKGROUND, false, 10, 0};
-            GifByteType block[4];
-            EGifGCBToExtension(&control, block);
-            EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block);
-            EGifPutImageDesc(gif, 0, 0, kSide, kSide, false, nullptr);
-            for (int y = 0; y < kSide; ++y) {
-                std::memcpy(line.data(), frame.data() + static_cast<size_t>(y) * kSide, kSide);
-                ok = ok && EGifPutLine(gif, line.data(), kSide) == GIF_OK;
-            }
+    GifBuffer buffer;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&buffer, GifBuffer::Write, &error);
+    if (!gif) return 0;
+    EGifSetGifVersion(gif, true);
+    ColorMapObject* map =
+        GifMakeMapObject(static_cast<int>(work.colors.size()), work.colors.data());
+    bool ok = EGifPutScreenDesc(gif, kSide, kSide, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    const GifByteType loop[3] = {1, 0, 0};
+    ok = ok && EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+    for (const std::vector<GifPixelType>& frame : work.frames) {
+        GraphicsControlBlock control{DISPOSE_BACKGROUND, false, 10, 0};
+        GifByteType block[4];
+        EGifGCBToExtension(&control, block);
+        ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_OK &&
+             EGifPutImageDesc(gif, 0, 0, kSide, kSide, false, nullptr) == GIF_OK;
+        for (int y = 0; ok && y < kSide; ++y) {
+            std::memcpy(line.data(), frame.data() + static_cast<size_t>(y) * kSide, kSide);
+            ok = EGifPutLine(gif, line.data(), kSide) == GIF_OK;
         }
-        ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
-        if (!ok) {
-            state.SkipWithError("plain giflib failed");
-            return;
-        }
-        bytes = buffer.out.size();
-        benchmark::DoNotOptimize(buffer.out.data());
     }
-    state.counters["file_bytes"] = static_cast<double>(bytes);
+    ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
+    benchmark::DoNotOptimize(buffer.out.data());
+    return ok ? buffer.out.size() : 0;
+}
+
+// The drawn work's sheet composed beforehand: the frames side by side, top row first.
+struct ComposedSheet {
+    size_t width = static_cast<size_t>(kFrames) * kSide;
+    std::vector<uint8_t> pixels;
+    std::vector<png_bytep> rows;
+    ComposedSheet() : pixels(width * kSide * 4), rows(kSide) {
+        for (int f = 0; f < kFrames; ++f) {
+            std::vector<uint8_t> frame = DrawnPixels(f);
+            for (int y = 0; y < kSide; ++y)
+                std::memcpy(
+                    &pixels[(static_cast<size_t>(y) * width + static_cast<size_t>(f) * kSide) * 4],
+                    &frame[static_cast<size_t>(kSide - 1 - y) * kSide * 4], kSide * 4);
+        }
+        for (int y = 0; y < kSide; ++y)
+            rows[y] = pixels.data() + static_cast<size_t>(y) * width * 4;
+    }
+};
+
+const ComposedSheet& Sheet() {
+    static const ComposedSheet sheet;
+    return sheet;
+}
+
+// One encode of the sheet with plain libpng calls: its defaults, or with `same` the export's
+// own filter and level; the size, or 0 when libpng fails.
+size_t EncodeWithLibpng(const ComposedSheet& sheet, bool same) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    bench::PlainWriter writer;
+    bool ok = [&] {
+        if (setjmp(png_jmpbuf(png))) return false;
+        png_set_write_fn(png, &writer, bench::PlainWriter::Write, bench::PlainWriter::Flush);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.width), kSide, 8,
+                     PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        if (same) {
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+            png_set_compression_level(png, 4);
+        }
+        png_write_info(png, info);
+        png_write_image(png, const_cast<png_bytepp>(sheet.rows.data()));
+        png_write_end(png, nullptr);
+        return true;
+    }();
+    png_destroy_write_struct(&png, &info);
+    benchmark::DoNotOptimize(writer.out.data());
+    return ok ? writer.out.size() : 0;
+}
+
+const IndexedWork& DrawnIndexed() {
+    static const IndexedWork work = Index(DrawnPixels, 256);
+    return work;
 }
 
 void BM_PlainGiflib(benchmark::State& state) {
-    static const IndexedWork work = Index(DrawnPixels, 256);
-    PlainGiflib(state, work);
+    size_t bytes = 0;
+    for (auto _ : state)
+        if ((bytes = EncodeWithGiflib(DrawnIndexed())) == 0) {
+            state.SkipWithError("plain giflib failed");
+            return;
+        }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 
 void BM_PlainGiflibNoise(benchmark::State& state) {
     static const IndexedWork work = Index(NoisePixels, 256);
-    PlainGiflib(state, work);
-}
-
-void BM_PlainLibpngSheet(benchmark::State& state) {
-    // The sheet composed beforehand: the frames side by side, top row first.
-    const size_t width = static_cast<size_t>(kFrames) * kSide;
-    std::vector<uint8_t> sheet(width * kSide * 4);
-    for (int f = 0; f < kFrames; ++f) {
-        std::vector<uint8_t> frame = DrawnPixels(f);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(
-                &sheet[(static_cast<size_t>(y) * width + static_cast<size_t>(f) * kSide) * 4],
-                &frame[static_cast<size_t>(kSide - 1 - y) * kSide * 4], kSide * 4);
-    }
-    std::vector<png_bytep> rows(kSide);
-    for (int y = 0; y < kSide; ++y)
-        rows[y] = sheet.data() + static_cast<size_t>(y) * width * 4;
     size_t bytes = 0;
-    for (auto _ : state) {
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        bench::PlainWriter writer;
-        bool ok = [&] {
-            if (setjmp(png_jmpbuf(png))) return false;
-            png_set_write_fn(png, &writer, bench::PlainWriter::Write, bench::PlainWriter::Flush);
-            png_set_IHDR(png, info, static_cast<png_uint_32>(width), kSide, 8,
-                         PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                         PNG_FILTER_TYPE_DEFAULT);
-            png_write_info(png, info);
-            png_write_image(png, rows.data());
-            png_write_end(png, nullptr);
-            return true;
-        }();
-        png_destroy_write_struct(&png, &info);
-        if (!ok) {
-            state.SkipWithError("plain libpng failed");
+    for (auto _ : state)
+        if ((bytes = EncodeWithGiflib(work)) == 0) {
+            state.SkipWithError("plain giflib failed");
             return;
         }
-        bytes = writer.out.size();
-        benchmark::DoNotOptimize(writer.out.data());
-    }
     state.counters["file_bytes"] = static_cast<double>(bytes);
 }
 
+void BM_PlainLibpngSheet(benchmark::State& state) {
+    const bool same = state.range(0) != 0;
+    size_t bytes = 0;
+    for (auto _ : state)
+        if ((bytes = EncodeWithLibpng(Sheet(), same)) == 0) {
+            state.SkipWithError("plain libpng failed");
+            return;
+        }
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+}
+
+// The export and its yardstick taken in turn in every iteration, so that the machine's load
+// weighs on both alike: `ratio` is the export's time over the yardstick's.
+void Beside(benchmark::State& state, const std::function<void()>& startExport,
+            const std::function<bool()>& yardstick) {
+    ExportScene& s = DrawnScene();
+    SetScale(s, 1);
+    double exportMs = 0, plainMs = 0;
+    int frames = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (!RunThroughMenu(state, s, startExport, &frames, &slowest)) return;
+        auto t1 = std::chrono::steady_clock::now();
+        if (!yardstick()) {
+            state.SkipWithError("the yardstick failed");
+            return;
+        }
+        auto t2 = std::chrono::steady_clock::now();
+        exportMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        plainMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["export_ms"] = exportMs / n;
+    state.counters["plain_ms"] = plainMs / n;
+    state.counters["ratio"] = exportMs / plainMs;
+}
+
+void BM_GifBesideGiflib(benchmark::State& state) {
+    Beside(
+        state, [] { DrawnScene().scene().saveMenu->SaveGif(); },
+        [] { return EncodeWithGiflib(DrawnIndexed()) > 0; });
+}
+
+void BM_SheetBesideLibpng(benchmark::State& state) {
+    const bool same = state.range(0) != 0;
+    Beside(
+        state, [] { DrawnScene().scene().saveMenu->SaveSheet(); },
+        [same] { return EncodeWithLibpng(Sheet(), same) > 0; });
+}
+
+BENCHMARK(BM_GifBesideGiflib)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SheetBesideLibpng)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_SheetBesideLibpng)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_GifThroughSaveMenu)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainGiflib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SheetThroughSaveMenu)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLibpngSheet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibpngSheet)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLibpngSheet)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GifStepsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SheetStepsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReducedGifThroughSaveMenu)->Unit(benchmark::kMillisecond);
