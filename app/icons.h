@@ -51,6 +51,8 @@ enum class Icon {
     Picture,
     Tick,
     Export,
+    Gif,
+    Sheet,
     Count
 };
 

@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "app/menu_scenes.h"
+#include "app/screen_measure.h"
 #include "app/theme.h"
 #include "app/ui_kit.h"
 #include "editor/pixel_editor.h"
@@ -7,17 +12,42 @@
 namespace bw {
 namespace {
 
+// Every control is at least this tall and wide (layout units): 44 dp on a screen 320 dp across
+// (an hdpi 480 x 800 phone, the narrowest the editor is tried on), more on every wider one,
+// whether or not the density is known.
+constexpr float kFinger = 100;
+
 // A text line that never draws past its box, however long the text grows.
-Label* ClippedText(Widget& parent, const std::string& name, float top, float height, float fontSize,
-                   Rgba color) {
+Label* ClippedText(Widget& parent, const std::string& name, float left, float top, float width,
+                   float height, float fontSize, Rgba color) {
     auto* box = parent.Add<Widget>(name + ".box");
     box->SetAnchor({0, 1}, {0, 1});
-    box->anchoredPosition = {24, -top};
-    box->sizeDelta = {672, height};
+    box->anchoredPosition = {left, -top};
+    box->sizeDelta = {width, height};
     box->clipChildren = true;
     auto* text = kit::Text(*box, name, "", fontSize, color, TextAlign::Left);
     text->StretchToParent();
     return text;
+}
+
+// One of the three export buttons: an icon with its caption beside it.
+Button* ExportButton(Widget& parent, const std::string& name, Icon icon, const std::string& caption,
+                     float left, float top, float width, float height,
+                     std::function<void()> onClick) {
+    // The plain button colour, on which the icons' blue shows.
+    auto* b = kit::IconButton(parent, name, icon, 40, std::move(onClick));
+    b->SetAnchor({0, 1}, {0, 1});
+    b->anchoredPosition = {left, -top};
+    b->sizeDelta = {width, height};
+    if (!b->children().empty()) {
+        Widget& picture = *b->children().front();
+        picture.SetAnchor({0, 0.5f});
+        picture.anchoredPosition = {22, 0};
+    }
+    auto* text = kit::Text(*b, name + ".caption", caption, 30, theme::kText, TextAlign::Left);
+    text->bold = true;
+    text->StretchToParent(76, 0, 8, 0);
+    return b;
 }
 
 }  // namespace
@@ -28,46 +58,64 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
     f.close->onClick = [menu] { menu->Close(); };
     Widget& c = *f.content;
 
-    ClippedText(c, "save.caption", 28, 36, 24, theme::kTextDim)->text = "File name";
+    // With a density known, controls take 48 dp where that is more.
+    const ScreenMeasure& measure = MenuBuildMeasure();
+    const float finger = measure.knowsDp() ? std::max(kFinger, measure.Dp(48)) : kFinger;
+    // Rows from the top of the panel down.
+    float top = 14;
+    ClippedText(c, "save.caption", 24, top, 672, 34, 24, theme::kTextDim)->text = "File name";
+    top += 38;
 
     auto* name = kit::Field(c, "save.name", "my_sprite", 32);
     name->SetAnchor({0, 1}, {0, 1});
-    name->anchoredPosition = {24, -70};
-    name->sizeDelta = {672, 84};
+    name->anchoredPosition = {24, -top};
+    name->sizeDelta = {672, finger};
     name->content = TextField::Content::Standard;
-    // With "_000.png" added, the longest name stays well inside a file name's 255 bytes.
+    // With "_sheet.json" added, the longest name stays well inside a file name's 255 bytes.
     name->characterLimit = 48;
     name->onValueChanged = [menu](const std::string& text) { menu->OnChange(text); };
     menu->nameInput = name;
+    top += finger + 6;
 
-    menu->previewText = ClippedText(c, "save.preview", 164, 36, 22, theme::kTextDim);
+    menu->previewText = ClippedText(c, "save.preview", 24, top, 672, 36, 22, theme::kTextDim);
+    top += 42;
 
-    auto* exportButton =
-        kit::IconButton(c, "save.export", Icon::Export, 40, [menu] { menu->SaveImages(); });
-    exportButton->color = theme::kAccent;
-    exportButton->SetAnchor({0, 1}, {0, 1});
-    exportButton->anchoredPosition = {24, -222};
-    exportButton->sizeDelta = {672, 92};
-    // The icon moves left to make room for the caption.
-    if (!exportButton->children().empty()) {
-        Widget& icon = *exportButton->children().front();
-        icon.SetAnchor({0.5f, 0.5f});
-        icon.anchoredPosition = {-92, 0};
-    }
-    auto* caption = kit::Text(*exportButton, "save.export.caption", "Export PNG", 32, theme::kText);
-    caption->bold = true;
-    caption->StretchToParent(120, 0, 40, 0);
-    menu->saveButtons.push_back(exportButton);
+    // The scale: a number field with the size it gives beside it.
+    const float lineTop = top + (finger - 36) / 2;
+    ClippedText(c, "save.scale.caption", 24, lineTop, 110, 36, 26, theme::kText)->text = "Scale";
+    auto* scale = kit::Field(c, "save.scale", "1", 36);
+    scale->SetAnchor({0, 1}, {0, 1});
+    scale->anchoredPosition = {140, -top};
+    scale->sizeDelta = {std::max(140.0f, finger), finger};
+    scale->content = TextField::Content::Integer;
+    // Two digits reach the largest scale; larger numbers and "-" are corrected while open.
+    scale->characterLimit = 2;
+    scale->SetTextWithoutNotify("1");
+    scale->onValueChanged = [menu](const std::string& text) { menu->OnScaleChange(text); };
+    menu->scaleInput = scale;
+    menu->scaleText = ClippedText(c, "save.scale.size", 300, lineTop, 396, 36, 22, theme::kTextDim);
+    top += finger + 12;
 
-    menu->statusText = ClippedText(c, "save.status", 334, 40, 22, theme::kTextDim);
+    // Three kinds side by side, each a full finger tall.
+    const float gap = 12, width = (672 - 2 * gap) / 3, height = finger + 4;
+    menu->saveButtons.push_back(ExportButton(c, "save.export", Icon::Export, "PNG", 24, top, width,
+                                             height, [menu] { menu->SaveImages(); }));
+    menu->saveButtons.push_back(ExportButton(c, "save.gif", Icon::Gif, "GIF", 24 + width + gap, top,
+                                             width, height, [menu] { menu->SaveGif(); }));
+    menu->saveButtons.push_back(ExportButton(c, "save.sheet", Icon::Sheet, "Sheet",
+                                             24 + 2 * (width + gap), top, width, height,
+                                             [menu] { menu->SaveSheet(); }));
+    top += height + 12;
+
+    menu->statusText = ClippedText(c, "save.status", 24, top, 672, 40, 22, theme::kTextDim);
     menu->statusColor = theme::kTextDim;
     menu->failureColor = theme::kDanger;
 
-    // What happens to the files, at the foot of the panel.
+    // What each kind writes, at the foot of the panel.
     auto* note = kit::Panel(c, "save.note", theme::kPanelRaised, true);
     note->SetAnchor({0, 0}, {0, 0});
     note->anchoredPosition = {24, 24};
-    note->sizeDelta = {672, 150};
+    note->sizeDelta = {672, 160};
     auto line = [&](const std::string& id, const std::string& text, float y, Rgba color) {
         auto* box = note->Add<Widget>(id + ".box");
         box->SetAnchor({0, 1}, {0, 1});
@@ -78,10 +126,10 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
         l->StretchToParent();
         return l;
     };
-    line("save.note.0", "One PNG file per frame, in the Brackwen album.", 22, theme::kText);
-    line("save.note.1", "Several frames are numbered: name_000, name_001 \u2026", 62,
-         theme::kTextDim);
-    line("save.note.2", "A file of the same name is replaced.", 102, theme::kTextDim);
+    line("save.note.0", "PNG: a file a frame, name_000, name_001 \u2026", 14, theme::kText);
+    line("save.note.1", "GIF: name.gif, at the animation\u2019s speed", 50, theme::kText);
+    line("save.note.2", "Sheet: name_sheet.png in a row, and its .json", 86, theme::kText);
+    line("save.note.3", "In the Brackwen album; same names are replaced.", 122, theme::kTextDim);
     return menu;
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/export_scene.h"
 #include "bench/plain_libpng.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
@@ -32,94 +33,11 @@
 namespace bw {
 namespace {
 
-constexpr int kFrames = 64;
-constexpr int kSide = 256;
-
-uint32_t Next(uint32_t& s) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
-
-// What a pixel artist draws: a see-through background, a shaded ball that moves from frame to
-// frame, a dithered block, a ground strip and stray palette pixels.
-std::vector<uint8_t> DrawnPixels(int frame) {
-    static const uint8_t palette[6][4] = {{20, 12, 28, 255},  {48, 52, 109, 255},
-                                          {78, 74, 78, 255},  {52, 101, 36, 255},
-                                          {208, 70, 72, 255}, {218, 212, 94, 255}};
-    std::vector<uint8_t> p(kSide * kSide * 4, 0);
-    uint32_t noise = 12345u + static_cast<uint32_t>(frame) * 7919u;
-    int cx = 112 + (frame % 16) * 2, cy = 128;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            uint8_t* q = &p[(static_cast<size_t>(y) * kSide + x) * 4];
-            int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-            const uint8_t* c = nullptr;
-            if (d2 < 60 * 60) c = palette[d2 < 58 * 58 ? 1 + ((x + y) / 32) % 2 : 0];
-            if (x > 20 && x < 90 && y > 150 && y < 240) c = palette[((x ^ y) & 1) ? 4 : 5];
-            if (y < 40) c = palette[3];
-            if (c) std::memcpy(q, c, 4);
-            if (Next(noise) % 100 < 3) std::memcpy(q, palette[Next(noise) % 6], 4);
-        }
-    return p;
-}
-
-// A scene like the program's, over a temporary data folder, with the work already in it.
-class ExportScene {
-public:
-    ExportScene() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bw_export_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        dir_ = ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
-        Services s;
-        s.persistentDataPath = dir_;
-        s.files = std::make_shared<DesktopFileSystem>();
-        s.gallery = std::make_shared<DesktopGallery>(dir_ + "/Brackwen");
-        s.permissions = std::make_shared<DesktopPermissions>();
-        old_ = Services::Install(std::move(s));
-        engine_ = std::make_unique<Engine>(Engine::Config{{1080, 2400}, 60, true});
-        SceneConfig config;
-        config.enableAds = false;
-        scene_ = BuildScene(*engine_, config);
-        engine_->StartScene();
-
-        std::vector<ImagePtr> frames;
-        for (int f = 0; f < kFrames; ++f) {
-            auto image = std::make_shared<StoredImage>();
-            image->InitializeBlank({kSide, kSide});
-            image->layers[0]->tex->SetBytes(DrawnPixels(f));
-            image->layers[0]->tex->Apply();
-            frames.push_back(image);
-        }
-        scene_.editor->images = frames;
-        scene_.saveMenu->Open();
-        scene_.saveMenu->nameInput->SetText("bench");
-    }
-    ~ExportScene() {
-        scene_ = {};
-        engine_.reset();
-        Services::Install(std::move(old_));
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    Scene& scene() { return scene_; }
-    Engine& engine() { return *engine_; }
-    const std::string& saveDir() const { return SaveLoad::savePath; }
-
-private:
-    std::string dir_;
-    Services old_;
-    std::unique_ptr<Engine> engine_;
-    Scene scene_;
-};
-
-ExportScene& SharedScene() {
-    static ExportScene scene;
-    return scene;
-}
+using bench::DrawnPixels;
+using bench::ExportScene;
+using bench::kFrames;
+using bench::kSide;
+using bench::SharedScene;
 
 void BM_ExportThroughSaveMenu(benchmark::State& state) {
     ExportScene& s = SharedScene();

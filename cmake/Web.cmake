@@ -1,7 +1,7 @@
 # The browser build (emscripten): the same platform layer, core and scene as the desktop build, on
 # the backend in platform/web. The libraries come built for wasm in BRACKWEN_WEB_PREFIX
 # (scripts/web.sh builds them there from Debian's sources).
-set(BRACKWEN_WEB_PREFIX "" CACHE PATH "Where SDL2, SDL2_ttf, FreeType, libpng, libjpeg and zlib for wasm are")
+set(BRACKWEN_WEB_PREFIX "" CACHE PATH "Where SDL2, SDL2_ttf, FreeType, libpng, libjpeg, giflib and zlib for wasm are")
 if(NOT BRACKWEN_WEB_PREFIX)
   message(FATAL_ERROR "Set BRACKWEN_WEB_PREFIX to the libraries built for wasm (scripts/web.sh build)")
 endif()
@@ -21,7 +21,7 @@ set(web_prefix ${BRACKWEN_WEB_PREFIX})
 add_library(bw_web_libraries INTERFACE)
 target_include_directories(bw_web_libraries SYSTEM INTERFACE
   ${web_prefix}/include ${web_prefix}/include/SDL2 ${web_prefix}/include/freetype2)
-foreach(lib SDL2_ttf freetype SDL2 png16 jpeg z)
+foreach(lib SDL2_ttf freetype SDL2 png16 jpeg gif z)
   if(NOT EXISTS ${web_prefix}/lib/lib${lib}.a)
     message(FATAL_ERROR "${web_prefix}/lib/lib${lib}.a is missing (scripts/web.sh build makes it)")
   endif()

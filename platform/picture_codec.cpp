@@ -143,6 +143,9 @@ std::optional<Int2> ReadJpegSize(const ReadAt& read) {
 // ---------------------------------------------------------------------------------------------
 // PNG encoding
 
+}  // namespace
+
+// Named outside this file by PngRowEncoder, which keeps one between rows.
 struct PngWriteJob {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -156,6 +159,8 @@ struct PngWriteJob {
         if (png != nullptr) png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
     }
 };
+
+namespace {
 
 void PngError(png_structp png, png_const_charp text) {
     auto* message = static_cast<char*>(png_get_error_ptr(png));
@@ -183,8 +188,8 @@ void PngWriteToMemory(png_structp png, png_bytep data, size_t n) {
 
 void PngFlushNothing(png_structp) {}
 
-bool RunPngWrite(PngWriteJob* job) {
-    if (setjmp(png_jmpbuf(job->png))) return false;
+// Called inside a setjmp guard.
+void StartPngWrite(PngWriteJob* job, int filters) {
     png_set_write_fn(job->png, job, PngWriteToMemory, PngFlushNothing);
     png_set_IHDR(job->png, job->info, job->width, job->height, 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -192,12 +197,35 @@ bool RunPngWrite(PngWriteJob* job) {
     // slow lazy matching. Measured on 64 frames of 256x256 (bench/png_export_bench.cpp): about
     // half the time of libpng's defaults with smaller files for drawn pictures, and a sixth of
     // the time with files about a tenth larger for photo-like ones.
-    png_set_filter(job->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_filter(job->png, PNG_FILTER_TYPE_BASE, filters);
     png_set_compression_level(job->png, 4);
     png_set_compression_strategy(job->png, Z_DEFAULT_STRATEGY);
     png_set_compression_buffer_size(job->png, 64 * 1024);
     png_write_info(job->png, job->info);
+}
+
+bool RunPngWrite(PngWriteJob* job) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    StartPngWrite(job, PNG_FILTER_SUB);
     png_write_image(job->png, job->rows.data());
+    png_write_end(job->png, nullptr);
+    return true;
+}
+
+bool RunPngStart(PngWriteJob* job, int filters) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    StartPngWrite(job, filters);
+    return true;
+}
+
+bool RunPngRow(PngWriteJob* job, const uint8_t* row) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
+    png_write_row(job->png, row);
+    return true;
+}
+
+bool RunPngEnd(PngWriteJob* job) {
+    if (setjmp(png_jmpbuf(job->png))) return false;
     png_write_end(job->png, nullptr);
     return true;
 }
@@ -777,6 +805,52 @@ Result<Bytes> EncodePngRgba(const uint8_t* bottomUpRgba, int32_t width, int32_t 
     if (job.info == nullptr) return Error{"cannot start the PNG encoder"};
     if (!RunPngWrite(&job)) return Error{std::string("PNG encoding failed: ") + job.message};
     return std::move(job.out);
+}
+
+PngRowEncoder::PngRowEncoder() = default;
+PngRowEncoder::~PngRowEncoder() = default;
+
+Status PngRowEncoder::Start(int32_t width, int32_t height, bool rowsRepeat) {
+    job_.reset();
+    rowsLeft_ = 0;
+    if (width <= 0 || height <= 0) return Error{"cannot encode an empty picture as PNG"};
+    if (width > kLargestSide || height > kLargestSide)
+        return Error{"the picture would be " + std::to_string(width) + "x" +
+                     std::to_string(height) + " pixels, more than PNG readers take (" +
+                     std::to_string(kLargestSide) + " on a side)"};
+    auto job = std::make_unique<PngWriteJob>();
+    job->width = static_cast<uint32_t>(width);
+    job->height = static_cast<uint32_t>(height);
+    job->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, job->message, PngError, PngWarning);
+    if (job->png == nullptr) return Error{"cannot start the PNG encoder"};
+    job->info = png_create_info_struct(job->png);
+    if (job->info == nullptr) return Error{"cannot start the PNG encoder"};
+    // A row that repeats the one above becomes all zeros under the Up filter; libpng then picks
+    // that filter for it by itself.
+    int filters = rowsRepeat ? (PNG_FILTER_SUB | PNG_FILTER_UP) : PNG_FILTER_SUB;
+    if (!RunPngStart(job.get(), filters))
+        return Error{std::string("PNG encoding failed: ") + job->message};
+    job_ = std::move(job);
+    rowsLeft_ = static_cast<uint32_t>(height);
+    return {};
+}
+
+Status PngRowEncoder::WriteRow(const uint8_t* rgba) {
+    if (!job_ || rowsLeft_ == 0 || rgba == nullptr) return Error{"no PNG row is due"};
+    if (!RunPngRow(job_.get(), rgba)) {
+        std::string message = job_->message;
+        job_.reset();
+        return Error{"PNG encoding failed: " + message};
+    }
+    --rowsLeft_;
+    return {};
+}
+
+Result<Bytes> PngRowEncoder::Finish() {
+    if (!job_ || rowsLeft_ != 0) return Error{"the PNG is unfinished"};
+    std::unique_ptr<PngWriteJob> job = std::move(job_);
+    if (!RunPngEnd(job.get())) return Error{std::string("PNG encoding failed: ") + job->message};
+    return std::move(job->out);
 }
 
 Result<TexturePtr> DecodePicture(const Bytes& bytes, int32_t maxSide) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "platform/pixel_texture.h"
@@ -14,6 +15,34 @@ namespace bw {
 Result<Bytes> EncodePng(const PixelTexture& texture);
 // Same from raw RGBA8 rows, bottom row first.
 Result<Bytes> EncodePngRgba(const uint8_t* bottomUpRgba, int32_t width, int32_t height);
+
+struct PngWriteJob;
+
+// A PNG written a row at a time, top row first, with the same settings as EncodePngRgba, so a
+// picture larger than memory should hold at once can still be written: only the compressed
+// bytes are kept.
+class PngRowEncoder {
+public:
+    // libpng's readers refuse wider or taller pictures unless told otherwise.
+    static constexpr int32_t kLargestSide = 1000000;
+
+    PngRowEncoder();
+    ~PngRowEncoder();
+    PngRowEncoder(const PngRowEncoder&) = delete;
+    PngRowEncoder& operator=(const PngRowEncoder&) = delete;
+
+    // Starts an 8-bit RGBA picture. With rowsRepeat, rows that equal the one above (a picture
+    // scaled up) compress to almost nothing.
+    Status Start(int32_t width, int32_t height, bool rowsRepeat = false);
+    // The next row from the top: width RGBA pixels.
+    Status WriteRow(const uint8_t* rgba);
+    // The file, once every row is written.
+    Result<Bytes> Finish();
+
+private:
+    std::unique_ptr<PngWriteJob> job_;
+    uint32_t rowsLeft_ = 0;
+};
 
 // Decodes PNG or JPEG bytes into a new texture of the picture's size. Pictures wider or taller
 // than maxSide (or than 32768 whatever maxSide says) are refused before any pixel memory is

@@ -3,8 +3,9 @@
 #   scripts/web.sh build         builds build-web/: index.html, brackwen.js and brackwen.wasm
 #   scripts/web.sh serve [PORT]  serves them on 127.0.0.1 (default port 8080)
 #   scripts/web.sh test          builds, then runs the browser test in headless Chromium
-# SDL2, SDL2_ttf, FreeType, libpng, zlib and libjpeg-turbo are built for wasm from their Debian
-# source packages and kept under build-web/ (sources/, deps/, prefix/), so later builds reuse them.
+# SDL2, SDL2_ttf, FreeType, libpng, zlib, libjpeg-turbo and giflib are built for wasm from their
+# Debian source packages and kept under build-web/ (sources/, deps/, prefix/), so later builds
+# reuse them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -100,13 +101,35 @@ build_zlib() {
   echo "$key" >"$stamp"
 }
 
+# giflib has a plain Makefile; only its library is built, in a copy, and installed by hand.
+build_giflib() {
+  local src="$1" stamp="$prefix/.giflib.stamp" key
+  key="$(basename "$src") $emcc_version"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$key" ]; then
+    return
+  fi
+  log "building giflib for wasm"
+  local dir="$out/deps/giflib"
+  rm -rf "$dir"
+  mkdir -p "$out/deps" "$prefix/include" "$prefix/lib"
+  cp -r "$src" "$dir"
+  if ! (cd "$dir" && emmake make -j "$jobs" libgif.a OFLAGS="-O2 -DNDEBUG" &&
+        cp libgif.a "$prefix/lib/" && cp gif_lib.h "$prefix/include/") >"$dir.log" 2>&1; then
+    tail -n 40 "$dir.log" >&2
+    echo "web: building giflib failed (whole log: $dir.log)" >&2
+    exit 1
+  fi
+  echo "$key" >"$stamp"
+}
+
 build_dependencies() {
   # Part of each library's stamp. (sed reads to the end: head would break emcc's pipe.)
   emcc_version="$(emcc --version | sed -n 1p)"
-  local zlib png jpeg freetype sdl ttf
+  local zlib png jpeg gif freetype sdl ttf
   zlib="$(fetch_source zlib)"
   png="$(fetch_source libpng1.6)"
   jpeg="$(fetch_source libjpeg-turbo)"
+  gif="$(fetch_source giflib)"
   freetype="$(fetch_source freetype)"
   sdl="$(fetch_source libsdl2 2.26.5+dfsg-1)"
   ttf="$(fetch_source libsdl2-ttf)"
@@ -118,6 +141,7 @@ build_dependencies() {
   build_library libjpeg-turbo "$jpeg" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF \
     -DWITH_TURBOJPEG=OFF -DWITH_JAVA=OFF -DHAVE_SIZE_T=TRUE -DSIZE_T=4 \
     -DHAVE_UNSIGNED_LONG=TRUE -DUNSIGNED_LONG=4
+  build_giflib "$gif"
   # FreeType's gzip support would bring its own copy of zlib; it takes the one above instead.
   build_library freetype "$freetype" -DFT_REQUIRE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
     -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON

@@ -1,22 +1,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/stored_image.h"
 #include "platform/result.h"
+#include "storage/export_steps.h"
 
 namespace bw {
+
+class PngRowEncoder;
 
 // One kind of export, done a step at a time so that a long one never holds up a frame. The save
 // menu runs every kind alike (SaveMenu::RunExport): a step per frame under a progress line, and
 // the failure rule: a failed step ends the export there, what was written stays, the menu stays
-// open and says which file failed. Every frame as PNG files is the kind there is; an animated GIF
-// would add a frame to its encoder at each step and write the file in Finish, a sprite sheet
-// would draw a frame into the sheet at each step and encode and write it in Finish.
+// open and says which file failed. The kinds: every frame as PNG files (below), an animated GIF
+// (storage/gif_export.h) and a sprite sheet (storage/sheet_export.h). A step does a bounded
+// amount of work (storage/export_steps.h), so a step may be part of a frame or several frames.
 class ExportJob {
 public:
+    // A status line with a part that may be shortened in its middle to fit (a name), and the
+    // line made from that part.
+    struct Line {
+        std::string part;
+        std::function<std::string(const std::string&)> compose;
+    };
+
     virtual ~ExportJob() = default;
 
     // Called once before the first step: how many steps there are, at least one.
@@ -30,24 +43,36 @@ public:
     virtual std::string FileFor(size_t step) const = 0;
     // The status line once everything is written, e.g. "Saved 3 pictures to …/Brackwen".
     virtual std::string DoneText() const = 0;
+    // The same line as the menu fits it into its box; by default DoneText, cut at its end.
+    virtual Line DoneLine() const;
 };
 
 // Every frame as a PNG file of its own in the save folder: name.png for one frame, name_000.png,
-// name_001.png and so on for several. The frames are held from the start, so the list can change
-// without changing what is written.
+// name_001.png and so on for several, each pixel made a square of `scale` pixels. The frames are
+// held from the start, so the list can change without changing what is written. A step writes
+// one frame; at a large scale a frame takes several steps, the file written at the last.
 class PngFramesExport : public ExportJob {
 public:
-    PngFramesExport(std::vector<ImagePtr> frames, std::string saveName);
+    PngFramesExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale = 1);
+    ~PngFramesExport() override;
 
-    size_t StepCount() const override { return frames_.size(); }
-    // Called for frame `step`: flattens, encodes and writes it.
+    size_t StepCount() const override;
+    // Called for each step: at scale 1 it flattens, encodes and writes frame `step`.
     Status RunStep(size_t step) override;
     std::string FileFor(size_t step) const override;
     std::string DoneText() const override;
 
 private:
+    size_t FrameOf(size_t step) const;
+
     std::vector<ImagePtr> frames_;
     std::string saveName_;
+    int32_t scale_;
+    // Scaled frames only: the steps, and the frame being encoded.
+    std::vector<ExportStep> steps_;
+    std::vector<uint8_t> flat_;
+    std::vector<uint8_t> row_;
+    std::unique_ptr<PngRowEncoder> encoder_;
 };
 
 }  // namespace bw

@@ -6,6 +6,7 @@
 
 #include "model/stored_image.h"
 #include "platform/result.h"
+#include "platform/services.h"
 
 namespace bw {
 
@@ -18,8 +19,18 @@ public:
     static void Initialize();
     // Writes the frame as fileName + ".png" in the save folder; an error when it was not written.
     static Status SaveImage(const StoredImage& image, const std::string& fileName);
+    // Writes finished bytes as `name` (extension included) in the save folder: a file replaced
+    // whole on the desktop, the gallery bridge's album on Android. Used by every export.
+    static Status SaveFile(const Bytes& bytes, const std::string& name);
     // The frame's layers replaced by alpha into one picture: RGBA8, bottom row first.
     static std::vector<uint8_t> Flatten(const StoredImage& image);
+    // Rows firstRow to endRow - 1 (counted from the bottom) of that picture, into `out`.
+    static void FlattenRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
+                            uint8_t* out);
+    // The same rows without a copy where there is nothing to flatten (the base layer alone):
+    // a pointer into that layer, otherwise into `scratch`, which holds them flattened.
+    static const uint8_t* FlatRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
+                                   std::vector<uint8_t>& scratch);
 
     // The device gallery's album, which is the save folder on Android.
     static constexpr const char* kAlbum = "Brackwen";

@@ -1,17 +1,23 @@
 #include "storage/save_menu.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/services.h"
 #include "platform/text_fit.h"
 #include "platform/unicode.h"
 #include "platform/widgets.h"
+#include "storage/gif_export.h"
 #include "storage/save_load.h"
+#include "storage/sheet_export.h"
+#include "ui/animation_menu.h"
 
 namespace bw {
 namespace {
@@ -24,6 +30,16 @@ std::string ShortReason(const std::string& message) {
 
 }  // namespace
 
+namespace {
+
+bool ScaleNeedsCorrection(const TextField* field) {
+    if (!field || field->text().empty()) return false;
+    int32_t v = ParseInt32(field->text()).value_or(-1);
+    return v <= 0 || v > SaveMenu::kMaxScale;
+}
+
+}  // namespace
+
 void SaveMenu::Initialize() {
     initialized = true;
 }
@@ -31,6 +47,49 @@ void SaveMenu::Initialize() {
 void SaveMenu::OnOpen() {
     UpdateSaveButtons();
     UpdatePreview();
+    UpdateScaleText();
+}
+
+double SaveMenu::NextFrameDue() const {
+    // The check runs every few frames; those frames matter only while the field needs it.
+    return ScaleNeedsCorrection(scaleInput) ? engine().time() : Engine::kNever;
+}
+
+void SaveMenu::Update() {
+    if (++tick_ < kCheckEvery) return;
+    tick_ = 0;
+    // As the new-image menu does: 0, "-" and negative numbers become 1, larger ones the largest.
+    if (!ScaleNeedsCorrection(scaleInput)) return;
+    int32_t v = ParseInt32(scaleInput->text()).value_or(-1);
+    scaleInput->SetTextWithoutNotify(FormatInt(v <= 0 ? 1 : kMaxScale));
+    UpdateScaleText();
+}
+
+void SaveMenu::OnScaleChange(const std::string&) {
+    UpdateScaleText();
+}
+
+int32_t SaveMenu::ExportScale() const {
+    if (!scaleInput) return 1;
+    std::optional<int32_t> v = ParseInt32(scaleInput->text());
+    if (!v) return 1;
+    return std::clamp(*v, 1, kMaxScale);
+}
+
+int32_t SaveMenu::FrameMilliseconds() const {
+    const AnimationMenu* animation = editor ? editor->animationMenu : nullptr;
+    // Until the animation menu is first opened its time is the one it will start with.
+    if (!animation || !animation->initialized) return AnimationMenu::kDefaultTiming;
+    return std::clamp(animation->timing, 1, AnimationMenu::kMaxTiming);
+}
+
+void SaveMenu::UpdateScaleText() {
+    if (!scaleText) return;
+    // The frame on the canvas, as it will be written.
+    const Int2 size = editor ? editor->currentSize : Int2{};
+    const int32_t s = ExportScale();
+    scaleText->text = std::to_string(size.x) + " \u00d7 " + std::to_string(size.y) + " px \u2192 " +
+                      std::to_string(size.x * s) + " \u00d7 " + std::to_string(size.y * s) + " px";
 }
 
 void SaveMenu::OnClose() {
@@ -80,7 +139,17 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
 void SaveMenu::SaveImages() {
     // The frames as they are now; the list cannot change while the menu covers the canvas, and
     // the export holds them even so.
-    RunExport(std::make_unique<PngFramesExport>(editor->images, saveName));
+    RunExport(std::make_unique<PngFramesExport>(editor->images, saveName, ExportScale()));
+}
+
+void SaveMenu::SaveGif() {
+    RunExport(
+        std::make_unique<GifExport>(editor->images, saveName, ExportScale(), FrameMilliseconds()));
+}
+
+void SaveMenu::SaveSheet() {
+    RunExport(std::make_unique<SheetExport>(editor->images, saveName, ExportScale(),
+                                            FrameMilliseconds()));
 }
 
 void SaveMenu::RunExport(std::unique_ptr<ExportJob> job) {
@@ -124,7 +193,7 @@ Task SaveMenu::ExportCo(std::unique_ptr<ExportJob> job, uint64_t generation) {
         co_return;
     }
     EndExport();
-    ShowStatus(job->DoneText(), false);
+    ShowStatus(job->DoneLine());
     Close();
 }
 
@@ -151,6 +220,12 @@ void SaveMenu::UpdatePreview() {
         return "Writes " + first + (n == 2 ? " and " : " \u2026 ") + last;
     };
     SetFittedText(*previewText, saveName, line, Services::Get().text.get());
+}
+
+void SaveMenu::ShowStatus(const ExportJob::Line& line) {
+    if (!statusText || !line.compose) return;
+    SetFittedText(*statusText, line.part, line.compose, Services::Get().text.get());
+    statusText->color = statusColor;
 }
 
 void SaveMenu::ShowStatus(const std::string& text, bool failed) {

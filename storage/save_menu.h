@@ -16,17 +16,28 @@ class Button;
 class Label;
 class TextField;
 
-// Exports every frame as PNG under a typed name.
+// Exports the work under a typed name: every frame as PNG, an animated GIF, or a sprite sheet,
+// each scaled up by the scale field.
 class SaveMenu : public Menu {
 public:
     // Called at the first opening.
     void Initialize() override;
+    // Called once per frame while open: keeps the scale field within 1 to kMaxScale.
+    void Update() override;
+    double NextFrameDue() const override;
 
     // Called when the name field's text changes; reads the field, not the argument.
     void OnChange(const std::string& newValue);
     // Called by the export button: writes every frame as PNG, a frame per displayed frame, then
     // closes unless a file failed.
     void SaveImages();
+    // Called by the GIF button: writes name.gif, then closes unless it failed.
+    void SaveGif();
+    // Called by the sheet button: writes name_sheet.png and name_sheet.json, then closes unless
+    // one failed.
+    void SaveSheet();
+    // Called when the scale field's text changes.
+    void OnScaleChange(const std::string& newValue);
     // Runs an export of any kind a step per frame, with a progress line; closes when it is done
     // and stays open, saying what failed, when a step fails. Closing the menu stops it.
     void RunExport(std::unique_ptr<ExportJob> job);
@@ -35,14 +46,26 @@ public:
     void SaveProject();
     void UpdateSaveButtons();
 
+    // The scale every export uses: the field's number, 1 when it holds none, within 1 to 16.
+    int32_t ExportScale() const;
+    // The time per frame of a GIF or sheet: the animation menu's.
+    int32_t FrameMilliseconds() const;
+
     // The file name (without ".png") that frame `index` of `frameCount` is written under.
     static std::string FileNameFor(const std::string& saveName, size_t index, size_t frameCount);
     // The safe file name for typed text: letters, numbers, '_' and '-', spaces as '_'.
     static std::string SafeName(const std::string& text);
 
+    static constexpr int32_t kMaxScale = 16;
+    // The scale field is checked in every this many frames, as the new-image menu's are.
+    static constexpr int32_t kCheckEvery = 11;
+
     TextField* nameInput = nullptr;
     std::vector<Button*> saveButtons;
     std::string saveName;
+    // Scene input, may be null: the scale typed by the user; and a line with the scaled size.
+    TextField* scaleInput = nullptr;
+    Label* scaleText = nullptr;
 
     // Scene inputs, may be null: the files an export will write, and what the last one did.
     Label* previewText = nullptr;
@@ -63,6 +86,8 @@ private:
     // Ends the export in progress (if any): the steps done stay done.
     void EndExport();
     void UpdatePreview();
+    void UpdateScaleText();
+    void ShowStatus(const ExportJob::Line& line);
     void ShowStatus(const std::string& text, bool failed);
     void ShowStatus(const std::string& before, const std::string& file, const std::string& after,
                     bool failed);
@@ -72,6 +97,7 @@ private:
     uint64_t exportGeneration_ = 0;
     size_t stepsDone_ = 0;
     size_t stepCount_ = 0;
+    int32_t tick_ = 0;
 };
 
 }  // namespace bw

@@ -25,11 +25,12 @@ CONTROLS = re.compile(
     r"palette\.page|color\.(add|close)|settings\.(track\.\d|close)|"
     r"new\.(width|height|create|close|preset\.\d+)|"
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
-    r"save\.(name|export|close)|files\.(row\.\d+|up|home|external|import|close))$")
+    r"save\.(name|scale|export|gif|sheet|close)|"
+    r"files\.(row\.\d+|up|home|external|import|close))$")
 SWATCH = re.compile(r"^swatch\.\d+$")
-# The export menu and the file browser lay out their own controls, and they are being reworked
-# elsewhere; their title bars and close buttons are this scene's and are measured here.
-FOREIGN = re.compile(r"^(save\.(name|export)|files\.(row\.\d+|up|home|external|import))$")
+# The file browser lays out its own controls, and it is being reworked elsewhere; its title bar
+# and close button are this scene's and are measured here.
+FOREIGN = re.compile(r"^files\.(row\.\d+|up|home|external|import)$")
 
 # The menus and how a finger opens each: the phone without a row for them opens them from the
 # sheet behind its "more" button; the tool settings open when a tool is held.
@@ -87,7 +88,7 @@ class TouchTargets(unittest.TestCase):
 
     def measure(self, screen, density, foreign):
         """The problems found: controls too small, off the screen, overlapping, under the banner.
-        With `foreign`, only the export and import menus' own controls are measured."""
+        With `foreign`, only the import menu's own controls are measured."""
         width, height = map(int, screen.split("x"))
         problems = []
         for state, table in self.states(screen, density).items():
@@ -157,11 +158,10 @@ class TouchTargets(unittest.TestCase):
         self.check_screen("480x800", 1.5)
 
     @unittest.expectedFailure
-    def test_export_and_import_menus_own_controls(self):
-        """Their own controls (the name field and export button, the file browser's buttons and
-        rows) are still laid out in layout units and fall under 44 dp on phones; their builders
-        are being reworked elsewhere. This passes, and so reports an unexpected success, once they
-        are measured in dp too."""
+    def test_import_menus_own_controls(self):
+        """The file browser's own controls (its buttons and rows) are still laid out in layout
+        units and fall under 44 dp on phones; its builder is being reworked elsewhere. This
+        passes, and so reports an unexpected success, once they are measured in dp too."""
         problems = []
         for screen, density in SCREENS:
             problems += [f"{screen}: {p}" for p in self.measure(screen, density, foreign=True)]

@@ -41,7 +41,7 @@ void NameClone(Widget& clone, const std::string& base, int index, int oldIndex =
 }  // namespace
 
 void AnimationMenu::Initialize() {
-    timing = 100;
+    timing = kDefaultTiming;
     initialized = true;
 }
 

@@ -52,6 +52,8 @@ public:
     static constexpr float kThumbSide = 160;
     static constexpr float kPreviewSide = 300;
     static constexpr int32_t kMaxTiming = 9999;
+    // The time per frame until the menu is first opened.
+    static constexpr int32_t kDefaultTiming = 100;
 
     AnimationImage* imagePrefab = nullptr;
     Widget* contentBox = nullptr;
