@@ -30,8 +30,6 @@ CONTROLS = re.compile(
 SWATCH = re.compile(r"^swatch\.\d+$")
 # The file browser lays out its own controls, and it is being reworked elsewhere; its title bar
 # and close button are this scene's and are measured here.
-FOREIGN = re.compile(r"^files\.(row\.\d+|up|home|external|import)$")
-
 # The menus and how a finger opens each: the phone without a row for them opens them from the
 # sheet behind its "more" button; the tool settings open when a tool is held.
 MENUS = ("color", "new", "animation", "save", "files")
@@ -86,9 +84,8 @@ class TouchTargets(unittest.TestCase):
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
 
-    def measure(self, screen, density, foreign):
-        """The problems found: controls too small, off the screen, overlapping, under the banner.
-        With `foreign`, only the import menu's own controls are measured."""
+    def measure(self, screen, density):
+        """The problems found: controls too small, off the screen, overlapping, under the banner."""
         width, height = map(int, screen.split("x"))
         problems = []
         for state, table in self.states(screen, density).items():
@@ -103,8 +100,6 @@ class TouchTargets(unittest.TestCase):
                     entry = [e for e in table[name] if e[4][0] == "active"][0]
                     if len(entry[4]) > 1:
                         problems.append(f"{state}: button {name} is not a known control")
-                    continue
-                if bool(FOREIGN.match(name)) != foreign:
                     continue
                 # With a menu open, the controls under its panel are out of reach.
                 if state != "screen" and not self.in_menu(name, state):
@@ -140,7 +135,7 @@ class TouchTargets(unittest.TestCase):
             (state != "more" and name.startswith("open.more"))
 
     def check_screen(self, screen, density):
-        self.assertEqual(self.measure(screen, density, foreign=False), [])
+        self.assertEqual(self.measure(screen, density), [])
 
     def test_phone_1080x2400_at_2_625(self):
         self.check_screen("1080x2400", 2.625)
@@ -156,16 +151,6 @@ class TouchTargets(unittest.TestCase):
 
     def test_phone_480x800_at_1_5(self):
         self.check_screen("480x800", 1.5)
-
-    @unittest.expectedFailure
-    def test_import_menus_own_controls(self):
-        """The file browser's own controls (its buttons and rows) are still laid out in layout
-        units and fall under 44 dp on phones; its builder is being reworked elsewhere. This
-        passes, and so reports an unexpected success, once they are measured in dp too."""
-        problems = []
-        for screen, density in SCREENS:
-            problems += [f"{screen}: {p}" for p in self.measure(screen, density, foreign=True)]
-        self.assertEqual(problems, [])
 
     def test_without_a_density_the_layouts_by_shape_stay(self):
         """No --density: the bar keeps its slots (redo beside undo: eleven on the phone, nine on
