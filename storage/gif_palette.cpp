@@ -266,15 +266,129 @@ void GifPalette::Finish() {
     histogram_->nearest.assign(kCells, Histogram::kUnknown);
 }
 
+namespace {
+
+// One occupied cell of the histogram: its mean colour, its pixel count and channel sums.
+struct CellEntry {
+    uint32_t cell;
+    std::array<uint8_t, 3> mean;
+    uint64_t count;
+    std::array<uint64_t, 3> sum;
+};
+
+// Counts and first and second moments of the cells' means; the error is the weighted squared
+// distance of those means from their mean.
+struct Moments {
+    uint64_t n = 0;
+    std::array<uint64_t, 3> m1{}, m2{};
+    void Add(const CellEntry& e) {
+        n += e.count;
+        for (int c = 0; c < 3; ++c) {
+            m1[c] += e.count * e.mean[c];
+            m2[c] += e.count * e.mean[c] * e.mean[c];
+        }
+    }
+    void Add(const Moments& o) {
+        n += o.n;
+        for (int c = 0; c < 3; ++c) {
+            m1[c] += o.m1[c];
+            m2[c] += o.m2[c];
+        }
+    }
+    Moments Minus(const Moments& o) const {
+        Moments r;
+        r.n = n - o.n;
+        for (int c = 0; c < 3; ++c) {
+            r.m1[c] = m1[c] - o.m1[c];
+            r.m2[c] = m2[c] - o.m2[c];
+        }
+        return r;
+    }
+    double Error() const {
+        if (n == 0) return 0;
+        double e = 0;
+        for (int c = 0; c < 3; ++c) {
+            double s = static_cast<double>(m1[c]);
+            e += static_cast<double>(m2[c]) - s * s / static_cast<double>(n);
+        }
+        return e;
+    }
+};
+
+// The entries [begin, end) that become one colour.
+struct Box {
+    size_t begin, end;
+    Moments moments;
+};
+
+Box MakeBox(const std::vector<CellEntry>& entries, size_t begin, size_t end) {
+    Box b{begin, end, {}};
+    for (size_t i = begin; i < end; ++i)
+        b.moments.Add(entries[i]);
+    return b;
+}
+
+// The box of two or more cells with the largest error, or boxes.size() when there is none.
+size_t WorstBox(const std::vector<Box>& boxes) {
+    size_t pick = boxes.size();
+    double worst = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        if (boxes[i].end - boxes[i].begin < 2) continue;
+        double e = boxes[i].moments.Error();
+        if (e > worst) {
+            worst = e;
+            pick = i;
+        }
+    }
+    return pick;
+}
+
+// The best cut between two cell steps on any channel: the least error left on both sides.
+// Cells differ, so a box of two or more has a cut on some channel.
+struct Cut {
+    int axis = -1;
+    uint32_t at = 0;
+    Moments left;
+};
+
+Cut BestCut(const std::vector<CellEntry>& entries, const Box& box) {
+    Cut best;
+    double least = 0;
+    for (int c = 0; c < 3; ++c) {
+        std::array<Moments, kCellSteps> steps{};
+        for (size_t i = box.begin; i < box.end; ++i)
+            steps[CellStep(entries[i].cell, c)].Add(entries[i]);
+        Moments below;
+        for (uint32_t k = 1; k < kCellSteps; ++k) {
+            below.Add(steps[k - 1]);
+            if (below.n == 0 || below.n == box.moments.n) continue;
+            double e = below.Error() + box.moments.Minus(below).Error();
+            if (best.axis < 0 || e < least) {
+                best = {c, k, below};
+                least = e;
+            }
+        }
+    }
+    return best;
+}
+
+// The mean of the box's pixels.
+std::array<uint8_t, 3> BoxColour(const std::vector<CellEntry>& entries, const Box& b) {
+    uint64_t n = 0;
+    std::array<uint64_t, 3> s{};
+    for (size_t i = b.begin; i < b.end; ++i) {
+        n += entries[i].count;
+        for (int c = 0; c < 3; ++c)
+            s[c] += entries[i].sum[c];
+    }
+    return {RoundedMean(s[0], n), RoundedMean(s[1], n), RoundedMean(s[2], n)};
+}
+
+}  // namespace
+
 void GifPalette::MedianCut() {
-    struct Entry {
-        uint32_t cell;
-        Rgb mean;
-        uint64_t count;
-        std::array<uint64_t, 3> sum;
-    };
     const Histogram& h = *histogram_;
-    std::vector<Entry> entries;
+    std::vector<CellEntry> entries;
     for (size_t cell = 0; cell < kCells; ++cell) {
         uint64_t n = h.count[cell];
         if (n == 0) continue;
@@ -285,114 +399,24 @@ void GifPalette::MedianCut() {
                            s});
     }
 
-    // Counts and first and second moments of the cells' means; the error is the weighted
-    // squared distance of those means from their mean.
-    struct Moments {
-        uint64_t n = 0;
-        std::array<uint64_t, 3> m1{}, m2{};
-        void Add(const Entry& e) {
-            n += e.count;
-            for (int c = 0; c < 3; ++c) {
-                m1[c] += e.count * e.mean[c];
-                m2[c] += e.count * e.mean[c] * e.mean[c];
-            }
-        }
-        void Add(const Moments& o) {
-            n += o.n;
-            for (int c = 0; c < 3; ++c) {
-                m1[c] += o.m1[c];
-                m2[c] += o.m2[c];
-            }
-        }
-        Moments Minus(const Moments& o) const {
-            Moments r;
-            r.n = n - o.n;
-            for (int c = 0; c < 3; ++c) {
-                r.m1[c] = m1[c] - o.m1[c];
-                r.m2[c] = m2[c] - o.m2[c];
-            }
-            return r;
-        }
-        double Error() const {
-            if (n == 0) return 0;
-            double e = 0;
-            for (int c = 0; c < 3; ++c) {
-                double s = static_cast<double>(m1[c]);
-                e += static_cast<double>(m2[c]) - s * s / static_cast<double>(n);
-            }
-            return e;
-        }
-    };
-    struct Box {
-        size_t begin, end;
-        Moments moments;
-    };
-    auto makeBox = [&](size_t begin, size_t end) {
-        Box b{begin, end, {}};
-        for (size_t i = begin; i < end; ++i)
-            b.moments.Add(entries[i]);
-        return b;
-    };
-
-    std::vector<Box> boxes{makeBox(0, entries.size())};
+    std::vector<Box> boxes{MakeBox(entries, 0, entries.size())};
     while (boxes.size() < kMaxOpaque) {
-        size_t pick = boxes.size();
-        double worst = 0;
-        for (size_t i = 0; i < boxes.size(); ++i) {
-            if (boxes[i].end - boxes[i].begin < 2) continue;
-            double e = boxes[i].moments.Error();
-            if (e > worst) {
-                worst = e;
-                pick = i;
-            }
-        }
+        const size_t pick = WorstBox(boxes);
         if (pick == boxes.size()) break;
         const Box box = boxes[pick];
-
-        // The best cut between two cell steps on any channel: the least error left on both
-        // sides. Cells differ, so a box of two or more has a cut on some channel.
-        int axis = -1;
-        uint32_t cut = 0;
-        double least = 0;
-        Moments left;
-        for (int c = 0; c < 3; ++c) {
-            std::array<Moments, kCellSteps> steps{};
-            for (size_t i = box.begin; i < box.end; ++i)
-                steps[CellStep(entries[i].cell, c)].Add(entries[i]);
-            Moments below;
-            for (uint32_t k = 1; k < kCellSteps; ++k) {
-                below.Add(steps[k - 1]);
-                if (below.n == 0 || below.n == box.moments.n) continue;
-                double e = below.Error() + box.moments.Minus(below).Error();
-                if (axis < 0 || e < least) {
-                    axis = c;
-                    cut = k;
-                    least = e;
-                    left = below;
-                }
-            }
-        }
-        if (axis < 0) break;
+        const Cut cut = BestCut(entries, box);
+        if (cut.axis < 0) break;
         // Stable, so the order (and so the table) is the same in every build.
         auto middle = std::stable_partition(
             entries.begin() + static_cast<std::ptrdiff_t>(box.begin),
             entries.begin() + static_cast<std::ptrdiff_t>(box.end),
-            [axis, cut](const Entry& e) { return CellStep(e.cell, axis) < cut; });
+            [&cut](const CellEntry& e) { return CellStep(e.cell, cut.axis) < cut.at; });
         size_t split = static_cast<size_t>(middle - entries.begin());
-        boxes[pick] = Box{box.begin, split, left};
-        boxes.push_back(Box{split, box.end, box.moments.Minus(left)});
+        boxes[pick] = Box{box.begin, split, cut.left};
+        boxes.push_back(Box{split, box.end, box.moments.Minus(cut.left)});
     }
-
-    for (const Box& b : boxes) {
-        uint64_t n = 0;
-        std::array<uint64_t, 3> s{};
-        for (size_t i = b.begin; i < b.end; ++i) {
-            n += entries[i].count;
-            for (int c = 0; c < 3; ++c)
-                s[c] += entries[i].sum[c];
-        }
-        colors_.push_back({RoundedMean(s[0], n), RoundedMean(s[1], n), RoundedMean(s[2], n)});
-    }
+    for (const Box& b : boxes)
+        colors_.push_back(BoxColour(entries, b));
 }
 
 uint8_t GifPalette::NearestForCell(uint32_t cell) {
