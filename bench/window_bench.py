@@ -13,7 +13,8 @@ on an Xvfb display large enough to show the screen at its own size, and measured
 - resident memory after start, and the anonymous part of it.
 
 Brackwen runs once with SDL's software renderer and once with its OpenGL renderer (on Mesa's CPU
-rasteriser here). Installs what it needs (Xvfb, xdotool, grafx2, mtpaint, the X damage headers).
+rasteriser here). A bare SDL window (bench/bare_sdl_window.c: clear, one rectangle, present) runs
+beside them as the floor any SDL program pays on this display. Installs what it needs (Xvfb, xdotool, grafx2, mtpaint, the X damage headers).
 
 Usage: bench/window_bench.py [--build build] [--seconds 5] [--only NAME]
 """
@@ -30,7 +31,8 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCREENS = {"phone": (1080, 2400), "tablet": (1536, 2048)}
 XVFB_SCREEN = "1800x2700x24"  # 0.9 of it holds either screen at scale 1
-PACKAGES = ["xvfb", "xauth", "xdotool", "grafx2", "mtpaint", "libx11-dev", "libxdamage-dev", "gcc"]
+PACKAGES = ["xvfb", "xauth", "xdotool", "grafx2", "mtpaint", "libx11-dev", "libxdamage-dev", "libsdl2-dev",
+            "gcc"]
 
 
 def ensure_packages():
@@ -49,12 +51,22 @@ def ensure_packages():
                    check=True, env=env)
 
 
-def build_probe(out_dir):
-    out = os.path.join(out_dir, "first_frame_probe")
-    src = os.path.join(ROOT, "bench", "first_frame_probe.c")
+def build_c(out_dir, name, flags):
+    out = os.path.join(out_dir, name)
+    src = os.path.join(ROOT, "bench", name + ".c")
     if not os.path.exists(out) or os.path.getmtime(out) < os.path.getmtime(src):
-        subprocess.run(["gcc", "-O2", "-o", out, src, "-lX11", "-lXdamage"], check=True)
+        subprocess.run(["gcc", "-O2", "-o", out, src] + flags, check=True)
     return out
+
+
+def build_probe(out_dir):
+    return build_c(out_dir, "first_frame_probe", ["-lX11", "-lXdamage"])
+
+
+def build_bare_window(out_dir):
+    flags = subprocess.run(["sdl2-config", "--cflags", "--libs"], capture_output=True, text=True,
+                           check=True).stdout.split()
+    return build_c(out_dir, "bare_sdl_window", flags)
 
 
 def start_xvfb():
@@ -238,8 +250,10 @@ def main():
                     help="for a build that does not count its frames (SIGUSR1 would end it)")
     args = ap.parse_args()
     ensure_packages()
-    probe = build_probe(os.path.join(args.build, "bench") if os.path.isdir(
-        os.path.join(args.build, "bench")) else args.build)
+    tools_dir = os.path.join(args.build, "bench") if os.path.isdir(
+        os.path.join(args.build, "bench")) else args.build
+    probe = build_probe(tools_dir)
+    bare = build_bare_window(tools_dir)
     brackwen = args.brackwen or os.path.join(args.build, "brackwen")
     home = tempfile.mkdtemp(prefix="window-bench-")
 
@@ -256,6 +270,7 @@ def main():
                  {"SDL_RENDER_DRIVER": "software"}, True),
                 ("brackwen opengl", [brackwen, "--screen", size, "--data-dir", home],
                  {"SDL_RENDER_DRIVER": "opengl"}, True),
+                ("bare SDL window", [bare, str(screen[0]), str(screen[1])], {}, False),
                 ("grafx2", ["grafx2"], {}, False),
                 ("mtpaint", ["mtpaint"], {}, False),
             ]
@@ -292,7 +307,7 @@ def main():
     print()
     for screen_name in SCREENS:
         by = {r["name"]: r for r in rows if r["screen"] == screen_name}
-        for peer in ("grafx2", "mtpaint"):
+        for peer in ("bare SDL window", "grafx2", "mtpaint"):
             if peer not in by:
                 continue
             for b in ("brackwen software", "brackwen opengl"):
