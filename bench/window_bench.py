@@ -236,8 +236,8 @@ def measure(name, argv, env, probe, screen, seconds, is_brackwen):
     return result
 
 
-def fmt(v, spec):
-    return "-" if v is None else format(v, spec)
+def fmt(v, form):
+    return "-" if v is None else format(v, form)
 
 
 def main():
