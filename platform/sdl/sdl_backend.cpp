@@ -13,6 +13,7 @@
 #include "platform/event_system.h"
 #include "platform/log.h"
 #include "platform/render/renderer.h"
+#include "platform/sdl/sdl_pointer_events.h"
 
 namespace bw {
 namespace {
@@ -145,55 +146,6 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
             case SDL_APP_DIDENTERFOREGROUND:
                 engine.SetPaused(false);
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (touchMode || e.button.which == SDL_TOUCH_MOUSEID) break;
-                int button = e.button.button == SDL_BUTTON_LEFT     ? 0
-                             : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                    : -1;
-                if (button < 0) break;
-                RawEvent r = RawEvent::Make(
-                    e.type == SDL_MOUSEBUTTONDOWN ? RawEvent::Kind::MouseDown
-                                                  : RawEvent::Kind::MouseUp,
-                    button,
-                    FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-                out.push_back(r);
-                break;
-            }
-            case SDL_MOUSEMOTION:
-                if (touchMode || e.motion.which == SDL_TOUCH_MOUSEID) break;
-                out.push_back(RawEvent::Make(
-                    RawEvent::Kind::MouseMove, 0,
-                    FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
-                break;
-            case SDL_MOUSEWHEEL: {
-                if (touchMode) break;
-                int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
-                RawEvent r =
-                    RawEvent::Make(RawEvent::Kind::Wheel, 0,
-                                   FromWindow(static_cast<float>(mx), static_cast<float>(my)));
-                r.wheel = e.wheel.preciseY;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) r.wheel = -r.wheel;
-                out.push_back(r);
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                if (!touchMode) break;
-                int ww = 0, wh = 0;
-                SDL_GetWindowSize(window_, &ww, &wh);
-                Float2 p = FromWindow(e.tfinger.x * ww, e.tfinger.y * wh);
-                auto kind = e.type == SDL_FINGERDOWN ? RawEvent::Kind::FingerDown
-                            : e.type == SDL_FINGERUP ? RawEvent::Kind::FingerUp
-                                                     : RawEvent::Kind::FingerMove;
-                // Finger ids are 64-bit and device-wide; fold them into our 32-bit ids.
-                auto id = static_cast<int32_t>(e.tfinger.fingerId ^ (e.tfinger.touchId << 8));
-                out.push_back(RawEvent::Make(kind, id, p));
-                break;
-            }
             case SDL_TEXTINPUT: {
                 RawEvent r = RawEvent::Make(RawEvent::Kind::Text);
                 r.text = e.text.text;
@@ -235,8 +187,14 @@ bool SdlWindow::PollEvents(Engine& engine, bool touchMode, std::vector<RawEvent>
                 out.push_back(r);
                 break;
             }
-            default:
+            default: {
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(window_, &ww, &wh);
+                AppendPointerEvent(
+                    e, touchMode, {static_cast<float>(ww), static_cast<float>(wh)},
+                    [this](float x, float y) { return FromWindow(x, y); }, out);
                 break;
+            }
         }
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "platform/event_system.h"
 #include "platform/render/renderer.h"
+#include "platform/sdl/sdl_pointer_events.h"
 #include "platform/web/page.h"
 #include "platform/widgets.h"
 
@@ -85,60 +86,11 @@ void WebWindow::SetPaused(bool paused) {
 }
 
 void WebWindow::PollEvents(bool touchMode, std::vector<RawEvent>& out) {
+    Float2 area{static_cast<float>(screen_.x), static_cast<float>(screen_.y)};
+    auto toScreen = [this](float x, float y) { return FromCanvas(x, y); };
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        switch (e.type) {
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (touchMode || e.button.which == SDL_TOUCH_MOUSEID) break;
-                int button = e.button.button == SDL_BUTTON_LEFT     ? 0
-                             : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                    : -1;
-                if (button < 0) break;
-                out.push_back(RawEvent::Make(
-                    e.type == SDL_MOUSEBUTTONDOWN ? RawEvent::Kind::MouseDown
-                                                  : RawEvent::Kind::MouseUp,
-                    button,
-                    FromCanvas(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
-                break;
-            }
-            case SDL_MOUSEMOTION:
-                if (touchMode || e.motion.which == SDL_TOUCH_MOUSEID) break;
-                out.push_back(RawEvent::Make(
-                    RawEvent::Kind::MouseMove, 0,
-                    FromCanvas(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
-                break;
-            case SDL_MOUSEWHEEL: {
-                if (touchMode) break;
-                int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
-                RawEvent r =
-                    RawEvent::Make(RawEvent::Kind::Wheel, 0,
-                                   FromCanvas(static_cast<float>(mx), static_cast<float>(my)));
-                r.wheel = e.wheel.preciseY;
-                if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) r.wheel = -r.wheel;
-                out.push_back(r);
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                if (!touchMode) break;
-                Float2 p = FromCanvas(e.tfinger.x * static_cast<float>(screen_.x),
-                                      e.tfinger.y * static_cast<float>(screen_.y));
-                auto kind = e.type == SDL_FINGERDOWN ? RawEvent::Kind::FingerDown
-                            : e.type == SDL_FINGERUP ? RawEvent::Kind::FingerUp
-                                                     : RawEvent::Kind::FingerMove;
-                // Finger ids are 64-bit and device-wide; fold them into our 32-bit ids.
-                auto id = static_cast<int32_t>(e.tfinger.fingerId ^ (e.tfinger.touchId << 8));
-                out.push_back(RawEvent::Make(kind, id, p));
-                break;
-            }
-            default:
-                break;
-        }
-    }
+    while (SDL_PollEvent(&e))
+        AppendPointerEvent(e, touchMode, area, toScreen, out);
 }
 
 void WebWindow::Frame(bool touchMode) {
