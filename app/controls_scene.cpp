@@ -69,7 +69,6 @@ struct TabletMeasures {
 
 constexpr float kTitleHeight = 44;
 constexpr float kTitleMinRoom = 52;
-constexpr float kMarkerAboveSwatch = 56;
 
 // ---- Pieces ----------------------------------------------------------------------------------
 
@@ -112,15 +111,8 @@ Button* ToolButton(Widget& parent, int index, Float2 center, Float2 size, float 
                               std::min(size.x, size.y) * 0.62f, [e, index] { e->SetTool(index); });
     kit::PlaceAt(*b, center, size);
     if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
-    if (entry.hasSize) {
-        // Holding the tool opens its settings too; the tab stays as the hint.
-        auto* press = b->AddComponent<LongPress>();
-        press->button = b;
-        press->onLongPress = [e, index] {
-            e->SetTool(index);
-            e->OpenToolSettings(index);
-        };
-    }
+    // Holding the tool opens its settings too; the tab stays as the hint.
+    if (entry.hasSize) OpenSettingsOnHold(*b, editor, index);
     if (entry.hasSize && tabWidth > 0) {
         auto* tab = kit::Panel(parent, "toolsettings." + std::to_string(index), theme::kTab, true);
         kit::PlaceAt(*tab, {center.x + size.x * 0.5f + 2 + tabWidth * 0.5f, center.y},
@@ -138,34 +130,6 @@ Button* ToolButton(Widget& parent, int index, Float2 center, Float2 size, float 
 // The width a tool takes in a row: its button and, with a size, its tab.
 float ToolWidth(int index, Float2 size, float tab) {
     return size.x + (kToolTable[static_cast<size_t>(index)].hasSize ? tab + 2 : 0);
-}
-
-Widget* ToolMarker(Widget& parent, const std::string& name, Float2 at, Float2 buttonSize) {
-    auto* marker = kit::Panel(parent, name, theme::kAccent, false);
-    marker->sprite = kit::RingSprite();
-    marker->mode = PictureView::Mode::Sliced;
-    marker->sliceTexels = 12;
-    marker->sliceUnits = theme::kCorner + 2;
-    kit::PlaceAt(*marker, at, {buttonSize.x + 10, buttonSize.y + 10});
-    return marker;
-}
-
-// The selection ring: 56 units above its swatch, with its ring drawn back over the swatch.
-Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
-    auto* marker = parent.Add<Widget>("palette.marker");
-    marker->SetAnchor({0, 0}, {0.5f, 0.5f});
-    marker->sizeDelta = {0, 0};
-    marker->anchoredPosition =
-        editor.colorButtons[0]->anchoredPosition + Float2{0, kMarkerAboveSwatch};
-    auto* ring = kit::Panel(*marker, "palette.marker.ring", theme::kText, false);
-    ring->sprite = kit::RingSprite();
-    ring->mode = PictureView::Mode::Sliced;
-    ring->sliceTexels = 12;
-    ring->sliceUnits = 12;
-    ring->SetAnchor({0.5f, 0.5f});
-    ring->anchoredPosition = {0, -kMarkerAboveSwatch};
-    ring->sizeDelta = {swatch.x + 12, swatch.y + 12};
-    return marker;
 }
 
 // Twenty swatches in `columns` per row, swatch 0 at the top left. Positions are centres.
@@ -215,6 +179,48 @@ void LayPhoneRow(Widget& tools, PixelEditor& editor, std::vector<Button*>& butto
 }
 
 }  // namespace
+
+// ---- Pieces both layouts use ------------------------------------------------------------------
+
+Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring) {
+    auto* marker = kit::Panel(parent, "tool.marker", theme::kAccent, false);
+    marker->sprite = kit::RingSprite();
+    marker->mode = PictureView::Mode::Sliced;
+    marker->sliceTexels = 12;
+    marker->sliceUnits = theme::kCorner + 2;
+    kit::PlaceAt(*marker, at, {buttonSize.x + ring, buttonSize.y + ring});
+    return marker;
+}
+
+Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
+    // Where the editor keeps the ring: this far above its swatch, the ring drawn back over it.
+    constexpr float kMarkerAboveSwatch = 56;
+    auto* marker = parent.Add<Widget>("palette.marker");
+    marker->SetAnchor({0, 0}, {0.5f, 0.5f});
+    marker->sizeDelta = {0, 0};
+    marker->anchoredPosition =
+        editor.colorButtons[0]->anchoredPosition + Float2{0, kMarkerAboveSwatch};
+    auto* ring = kit::Panel(*marker, "palette.marker.ring", theme::kText, false);
+    ring->sprite = kit::RingSprite();
+    ring->mode = PictureView::Mode::Sliced;
+    ring->sliceTexels = 12;
+    ring->sliceUnits = 12;
+    ring->SetAnchor({0.5f, 0.5f});
+    ring->anchoredPosition = {0, -kMarkerAboveSwatch};
+    ring->sizeDelta = {swatch.x + 12, swatch.y + 12};
+    return marker;
+}
+
+void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool) {
+    PixelEditor* e = &editor;
+    auto* hold = button.AddComponent<LongPress>();
+    hold->button = &button;
+    // Selected at once as well: the settings' title bar may cover the button by the release.
+    hold->onLongPress = [e, tool] {
+        e->SetTool(tool);
+        e->OpenToolSettings(tool);
+    };
+}
 
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet) {
     auto* bar = kit::Panel(root, "bottombar", theme::kPanel, false);
@@ -289,8 +295,7 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     LayPhoneRow(*tools, editor, buttons, 0, split, rowB);
     LayPhoneRow(*tools, editor, buttons, split, kToolCount, rowA);
     built.layout.toolButtons = buttons;
-    built.layout.toolMarker =
-        ToolMarker(*tools, "tool.marker", buttons[0]->anchoredPosition, M::kTool);
+    built.layout.toolMarker = ToolMarker(*tools, buttons[0]->anchoredPosition, M::kTool);
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
@@ -333,8 +338,7 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
     built.layout.leftArrow = prev;
     built.layout.rightArrow = next;
     built.layout.toolButtons = buttons;
-    built.layout.toolMarker =
-        ToolMarker(*tablet, "tool.marker", buttons[0]->anchoredPosition, M::kTool);
+    built.layout.toolMarker = ToolMarker(*tablet, buttons[0]->anchoredPosition, M::kTool);
     if (withPalette) {
         Float2 first{M::kMargin + M::kSwatchPitch.x * 0.5f,
                      M::kRowBottom + M::kTool.y + M::kSwatchRowGap + 20};

@@ -41,7 +41,6 @@ constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
 constexpr int kPhoneBarSlots = 6;
 constexpr int kTabletBarSlots = 9;
-constexpr float kMarkerAboveSwatch = 56;  // units: where the editor keeps the selection ring
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -175,44 +174,9 @@ Button* DpToolButton(Widget& parent, int index, Float2 center, Float2 size, Pixe
         badge->SetAnchor({1, 1});
         badge->anchoredPosition = {-m.Dp(2), -m.Dp(2)};
         badge->color = theme::kTextDim;
-        auto* hold = b->AddComponent<LongPress>();
-        hold->button = b;
-        // Selected at once as well: the settings' title bar may cover the button by the release.
-        hold->onLongPress = [e, index] {
-            e->SetTool(index);
-            e->OpenToolSettings(index);
-        };
+        OpenSettingsOnHold(*b, editor, index);
     }
     return b;
-}
-
-Widget* DpToolMarker(Widget& parent, Float2 at, Float2 buttonSize, const ScreenMeasure& m) {
-    auto* marker = kit::Panel(parent, "tool.marker", theme::kAccent, false);
-    marker->sprite = kit::RingSprite();
-    marker->mode = PictureView::Mode::Sliced;
-    marker->sliceTexels = 12;
-    marker->sliceUnits = theme::kCorner + 2;
-    float ring = std::max(10.0f, m.Dp(6));
-    kit::PlaceAt(*marker, at, {buttonSize.x + ring, buttonSize.y + ring});
-    return marker;
-}
-
-// The selection ring, as without a density: 56 units above its swatch, drawn back over it.
-Widget* DpPaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
-    auto* marker = parent.Add<Widget>("palette.marker");
-    marker->SetAnchor({0, 0}, {0.5f, 0.5f});
-    marker->sizeDelta = {0, 0};
-    marker->anchoredPosition =
-        editor.colorButtons[0]->anchoredPosition + Float2{0, kMarkerAboveSwatch};
-    auto* ring = kit::Panel(*marker, "palette.marker.ring", theme::kText, false);
-    ring->sprite = kit::RingSprite();
-    ring->mode = PictureView::Mode::Sliced;
-    ring->sliceTexels = 12;
-    ring->sliceUnits = 12;
-    ring->SetAnchor({0.5f, 0.5f});
-    ring->anchoredPosition = {0, -kMarkerAboveSwatch};
-    ring->sizeDelta = {swatch.x + 12, swatch.y + 12};
-    return marker;
 }
 
 // A square frame drawn over a widget's border, `width` units wide inside it.
@@ -510,7 +474,8 @@ Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure&
     Button* pageButton = nullptr;
     if (plan.paged)
         pageButton = PaletteTurner(*tools, grid.Cell(0, extra--), grid.tool, m, pageLabel);
-    out.layout.toolMarker = DpToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, m);
+    out.layout.toolMarker =
+        ToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, std::max(10.0f, m.Dp(6)));
     return pageButton;
 }
 
@@ -538,7 +503,7 @@ float PlacePhonePalette(Widget& phone, PixelEditor& editor, const PhonePlan& pla
     } else {
         BuildDpPalette({&phone, nullptr}, editor, {pitch.x * 0.5f, firstRow}, swatch, pitch, 10);
     }
-    editor.colorMarker = DpPaletteMarker(phone, editor, swatch);
+    editor.colorMarker = PaletteMarker(phone, editor, swatch);
     return firstRow + swatch.y * 0.5f;
 }
 
@@ -662,7 +627,8 @@ void LayTabletRow(Widget& tablet, PixelEditor& editor, const ScreenMeasure& m, F
     out.layout.leftArrow = prev;
     out.layout.rightArrow = next;
     out.layout.toolButtons = buttons;
-    out.layout.toolMarker = DpToolMarker(tablet, buttons[0]->anchoredPosition, tool, m);
+    out.layout.toolMarker =
+        ToolMarker(tablet, buttons[0]->anchoredPosition, tool, std::max(10.0f, m.Dp(6)));
 }
 
 }  // namespace
@@ -701,7 +667,7 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
         paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(plan.rows - 1);
     BuildDpPalette({tablet, nullptr}, editor, {side + pitch.x * 0.5f, firstRow}, swatch, pitch,
                    columns);
-    editor.colorMarker = DpPaletteMarker(*tablet, editor, swatch);
+    editor.colorMarker = PaletteMarker(*tablet, editor, swatch);
     if (plan.title)
         BuildDpTitleBar(*tablet, firstRow + swatch.y * 0.5f + plan.g3.value, plan.titleH, m);
     return out;

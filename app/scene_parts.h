@@ -34,6 +34,15 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 // The name and the status line, just above the controls when the room below the banner allows.
 void BuildTitleBar(Widget& root, float controlsTop);
 
+// ---- Pieces both layouts use -------------------------------------------------------------------
+
+// The ring around the selected tool's button, `ring` units larger than the button both ways.
+Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring = 10);
+// The ring around the selected swatch, for swatches `swatch` large.
+Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch);
+// Holding the button of a tool with settings selects the tool and opens them.
+void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool);
+
 // ---- With a known density: the same controls, measured in dp ---------------------------------
 
 struct ScreenMeasure;
