@@ -36,10 +36,12 @@ set(letter_table ${bw_generated}/platform/web/letter_or_number_table.h)
 add_custom_command(
   OUTPUT ${letter_table}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${bw_generated}/platform/web
-  COMMAND ${BRACKWEN_HOST_CXX} -std=c++20 -O1 -o ${bw_generated}/letter_table_gen
-          ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp -licuuc
+  COMMAND ${BRACKWEN_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR} -o ${bw_generated}/letter_table_gen
+          ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp
+          ${PROJECT_SOURCE_DIR}/platform/unicode.cpp -licuuc
   COMMAND ${bw_generated}/letter_table_gen ${letter_table}
   DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp
+          ${PROJECT_SOURCE_DIR}/platform/unicode.cpp
   COMMENT "Listing ICU's letters and numbers with the host's ICU")
 
 brackwen_library(bw_platform platform)
@@ -59,9 +61,6 @@ target_compile_definitions(bw_render PRIVATE
   BRACKWEN_FONT_PATH="/fonts/DejaVuSans.ttf"
   BRACKWEN_BOLD_FONT_PATH="/fonts/DejaVuSans-Bold.ttf")
 
-brackwen_library(bw_platform_headless platform/headless)
-target_link_libraries(bw_platform_headless PUBLIC bw_render)
-
 brackwen_library(bw_platform_web platform/web)
 get_target_property(web_sources bw_platform_web SOURCES)
 list(FILTER web_sources EXCLUDE REGEX "/(letter_table_gen|unicode_web|portable_unicode)\\.cpp$")
@@ -70,17 +69,7 @@ set_target_properties(bw_platform_web PROPERTIES SOURCES "${web_sources}")
 target_sources(bw_platform_web PRIVATE ${PROJECT_SOURCE_DIR}/platform/sdl/sdl_pointer_events.cpp)
 target_link_libraries(bw_platform_web PUBLIC bw_render)
 
-brackwen_library(bw_raster raster)
-target_link_libraries(bw_raster PUBLIC bw_platform)
-brackwen_library(bw_model model)
-target_link_libraries(bw_model PUBLIC bw_platform)
-brackwen_library(bw_tools tools)
-target_link_libraries(bw_tools PUBLIC bw_raster)
-brackwen_library(bw_core editor ui storage ads)
-target_link_libraries(bw_core PUBLIC bw_tools bw_model bw_raster bw_platform)
-
-brackwen_library(bw_app app)
-target_link_libraries(bw_app PUBLIC bw_core bw_platform_headless)
+include(cmake/Levels.cmake)
 
 set(font_dir /usr/share/fonts/truetype/dejavu)
 foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)

@@ -2,7 +2,7 @@
 # tests run beside the others: the Unicode lookup made from ICU, and the browser's file services.
 set(bw_generated ${CMAKE_BINARY_DIR}/generated)
 add_executable(letter_table_gen ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp)
-target_link_libraries(letter_table_gen PRIVATE ICU::uc)
+target_link_libraries(letter_table_gen PRIVATE bw_platform)
 brackwen_warnings(letter_table_gen)
 add_custom_command(
   OUTPUT ${bw_generated}/platform/web/letter_or_number_table.h

@@ -1,33 +1,15 @@
 // Writes the table behind the browser build's IsLetterOrNumber: every UTF-16 code unit whose
 // general category ICU gives as a letter or a number, as sorted ranges of units. Run at build
-// time against the host's ICU, so the browser answers exactly as the desktop build does.
-#include <unicode/uchar.h>
+// time with the desktop build's own IsLetterOrNumber over the host's ICU, so the browser answers
+// exactly as the desktop build does.
+#include <unicode/uchar.h>  // U_UNICODE_VERSION
 #include <unicode/uversion.h>
 
 #include <cstdio>
 #include <utility>
 #include <vector>
 
-namespace {
-
-bool LetterOrNumber(UChar32 c) {
-    if (U_IS_SURROGATE(c)) return false;
-    switch (u_charType(c)) {
-        case U_UPPERCASE_LETTER:
-        case U_LOWERCASE_LETTER:
-        case U_TITLECASE_LETTER:
-        case U_MODIFIER_LETTER:
-        case U_OTHER_LETTER:
-        case U_DECIMAL_DIGIT_NUMBER:
-        case U_LETTER_NUMBER:
-        case U_OTHER_NUMBER:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
+#include "platform/unicode.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -36,7 +18,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::pair<unsigned, unsigned>> ranges;
     for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-        if (!LetterOrNumber(static_cast<UChar32>(unit))) continue;
+        if (!bw::IsLetterOrNumber(static_cast<char16_t>(unit))) continue;
         if (!ranges.empty() && ranges.back().second + 1 == unit)
             ranges.back().second = unit;
         else
