@@ -48,7 +48,7 @@ bool Stores(const PixelTexture& tex, Int2 p, Rgba c) {
 
 size_t Snapshots(TestApp& app) {
     PixelEditor& e = app.editor();
-    return e.images[e.currentImage]->layers[0]->prevTex.size();
+    return e.history().StrokesOn(e.images()[e.currentImage()]->layers[0].get());
 }
 
 // Adds a frame of the given size, every pixel `fill`, and shows it.
@@ -57,7 +57,7 @@ void ShowNewFrame(TestApp& app, Int2 size, Rgba fill) {
     image->InitializeBlank(size);
     Fill(*image->layers[0]->tex, fill);
     app.editor().AddImage(image);
-    app.editor().SetImage(static_cast<int>(app.editor().images.size()) - 1);
+    app.editor().SetImage(static_cast<int>(app.editor().images().size()) - 1);
 }
 
 // A press on the title bar, away from the canvas and every button: it only ends the stroke.
@@ -73,9 +73,9 @@ TEST(CopyPasteApp, MouseSelectionThenPasteWithOneUndoStepEach) {
     std::vector<uint8_t> original = app.Layer().bytes();
 
     app.Tap("tool.10");
-    EXPECT_EQ(e.currentToolIndex, 0) << "the paste button waits for a copy";
+    EXPECT_EQ(e.currentToolIndex(), 0) << "the paste button waits for a copy";
     app.Tap("tool.9");
-    ASSERT_EQ(e.currentToolIndex, kCopy);
+    ASSERT_EQ(e.currentToolIndex(), kCopy);
     size_t before = Snapshots(app);
 
     // Drag the selection from (2, 2) to (5, 4) and look at it before letting go.
@@ -102,13 +102,13 @@ TEST(CopyPasteApp, MouseSelectionThenPasteWithOneUndoStepEach) {
     app.backend().MouseUp(to);
     app.Frames(1);
 
-    ASSERT_NE(e.pasteTex, nullptr);
-    ASSERT_EQ(e.pasteTex->size(), Int2(4, 3));
+    ASSERT_NE(e.pasteTex(), nullptr);
+    ASSERT_EQ(e.pasteTex()->size(), Int2(4, 3));
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(Stores(*e.pasteTex, {i, j}, Code(2 + i, 2 + j)));
-    EXPECT_EQ(e.currentToolIndex, kPaste);
-    EXPECT_EQ(e.prevTool, kCopy);
+            EXPECT_TRUE(Stores(*e.pasteTex(), {i, j}, Code(2 + i, 2 + j)));
+    EXPECT_EQ(e.currentToolIndex(), kPaste);
+    EXPECT_EQ(e.prevTool(), kCopy);
     EXPECT_TRUE(e.controls.toolButtons[kPaste]->interactable);
     EXPECT_FALSE(e.previewLayer->active());
     EXPECT_EQ(app.Layer().bytes(), original);
@@ -116,7 +116,7 @@ TEST(CopyPasteApp, MouseSelectionThenPasteWithOneUndoStepEach) {
 
     // Paste with the finger ending at (12, 13): the buffer just fits in the top right corner.
     app.Stroke({{8, 8}, {10, 9}, {12, 13}});
-    EXPECT_EQ(e.currentToolIndex, kPaste) << "the paste tool stays current";
+    EXPECT_EQ(e.currentToolIndex(), kPaste) << "the paste tool stays current";
     EXPECT_FALSE(e.previewLayer->active());
     EXPECT_EQ(Snapshots(app), before + 2);
     for (int y = 0; y < 16; ++y) {
@@ -150,11 +150,11 @@ TEST(CopyPasteApp, TouchCopyAndPasteWrappingAtTheEdges) {
     PaintCodes(app.Layer());
 
     app.Tap("tool.9");
-    ASSERT_EQ(e.currentToolIndex, kCopy);
+    ASSERT_EQ(e.currentToolIndex(), kCopy);
     app.Stroke({{7, 8}, {8, 8}, {9, 9}});  // a 3 × 2 selection from (7, 8)
-    ASSERT_NE(e.pasteTex, nullptr);
-    ASSERT_EQ(e.pasteTex->size(), Int2(3, 2));
-    ASSERT_EQ(e.currentToolIndex, kPaste);
+    ASSERT_NE(e.pasteTex(), nullptr);
+    ASSERT_EQ(e.pasteTex()->size(), Int2(3, 2));
+    ASSERT_EQ(e.currentToolIndex(), kPaste);
 
     Fill(app.Layer(), kBlue);
     app.Stroke({{12, 12}, {15, 15}});
@@ -187,7 +187,7 @@ TEST(CopyPasteApp, BufferSurvivesFrameChangesAndPastesIntoOtherSizes) {
     PaintCodes(app.Layer());
     app.Tap("tool.9");
     app.Stroke({{2, 2}, {5, 4}});  // 4 × 3
-    ASSERT_EQ(e.currentToolIndex, kPaste);
+    ASSERT_EQ(e.currentToolIndex(), kPaste);
     std::vector<uint8_t> first = app.Layer(0).bytes();
 
     // A smaller frame: the finger at (6, 6) wraps to columns 6, 7, 0, 1 and rows 6, 7, 0.
@@ -236,8 +236,8 @@ TEST(CopyPasteApp, StrokeHandedOverByTheDropperPastesNothing) {
     app.Stroke({{0, 0}, {3, 3}});
     app.Stroke({{8, 8}});  // an earlier paste leaves its preview behind
     app.Tap("tool.2");
-    ASSERT_EQ(e.currentToolIndex, kDropper);
-    ASSERT_EQ(e.prevTool, kPaste);
+    ASSERT_EQ(e.currentToolIndex(), kDropper);
+    ASSERT_EQ(e.prevTool(), kPaste);
     std::vector<uint8_t> layer = app.Layer().bytes();
     std::vector<uint8_t> preview = e.previewLayer->texture->bytes();
 
@@ -245,7 +245,7 @@ TEST(CopyPasteApp, StrokeHandedOverByTheDropperPastesNothing) {
     app.backend().MouseMove(at);
     app.backend().MouseDown(at);
     app.Frames(4);
-    ASSERT_EQ(e.currentToolIndex, kPaste) << "the dropper handed back";
+    ASSERT_EQ(e.currentToolIndex(), kPaste) << "the dropper handed back";
     app.backend().MouseMove(app.PixelCenter({9, 2}));
     app.Frames(1);
     app.backend().MouseMove(app.PixelCenter({12, 6}));
@@ -257,7 +257,7 @@ TEST(CopyPasteApp, StrokeHandedOverByTheDropperPastesNothing) {
 
     EXPECT_EQ(app.Layer().bytes(), layer);
     EXPECT_FALSE(e.previewLayer->active());
-    EXPECT_EQ(e.currentToolIndex, kPaste);
+    EXPECT_EQ(e.currentToolIndex(), kPaste);
 }
 
 // A tap shorter than the confirmation wait is released first and confirmed afterwards, so its
@@ -278,13 +278,13 @@ TEST(CopyPasteApp, QuickTappedCopyIsTakenFromTheTappedFrame) {
     ASSERT_TRUE(e.previewLayer->active()) << "confirmed after its release";
 
     ShowNewFrame(app, {4, 4}, kBlue);
-    ASSERT_NE(e.pasteTex, nullptr);
-    EXPECT_EQ(e.pasteTex->size(), Int2(1, 1));
-    EXPECT_TRUE(Stores(*e.pasteTex, {0, 0}, Code(15, 15))) << "the tapped frame's pixel";
-    EXPECT_EQ(e.currentToolIndex, kPaste);
+    ASSERT_NE(e.pasteTex(), nullptr);
+    EXPECT_EQ(e.pasteTex()->size(), Int2(1, 1));
+    EXPECT_TRUE(Stores(*e.pasteTex(), {0, 0}, Code(15, 15))) << "the tapped frame's pixel";
+    EXPECT_EQ(e.currentToolIndex(), kPaste);
     EXPECT_FALSE(e.previewLayer->active());
     PressOutside(app);
-    EXPECT_EQ(e.pasteTex->size(), Int2(1, 1));
+    EXPECT_EQ(e.pasteTex()->size(), Int2(1, 1));
 }
 
 // The same for the paste tool, released before its confirmation: the frame change confirms it
@@ -296,7 +296,7 @@ TEST(CopyPasteApp, QuickTappedPasteLandsOnTheTappedFrame) {
     PaintCodes(app.Layer());
     app.Tap("tool.9");
     app.Stroke({{0, 0}, {2, 2}});
-    ASSERT_EQ(e.currentToolIndex, kPaste);
+    ASSERT_EQ(e.currentToolIndex(), kPaste);
 
     Float2 at = app.PixelCenter({15, 15});
     app.backend().MouseMove(at);
@@ -310,10 +310,11 @@ TEST(CopyPasteApp, QuickTappedPasteLandsOnTheTappedFrame) {
     app.Frames(3);
     EXPECT_FALSE(e.previewLayer->active());
     EXPECT_EQ(app.Layer().bytes(), fresh) << "nothing reaches the new frame";
-    EXPECT_EQ(app.editor().images[1]->layers[0]->prevTex.size(), 0u);
+    EXPECT_EQ(app.editor().history().StrokesOn(app.editor().images()[1]->layers[0].get()), 0u);
     // The 3 x 3 buffer with its corner under (15, 15) wraps to columns 15, 0, 1 and rows 15, 0, 1.
     PixelTexture& tapped = app.Layer(0);
-    EXPECT_EQ(app.editor().images[0]->layers[0]->prevTex.size(), steps + 1);
+    EXPECT_EQ(app.editor().history().StrokesOn(app.editor().images()[0]->layers[0].get()),
+              steps + 1);
     const int cols[3] = {15, 0, 1};
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -334,7 +335,7 @@ TEST(CopyPasteApp, TabletLayoutEnablesItsOwnPasteButton) {
     e.SetTool(kCopy);
     app.Stroke({{1, 1}});
     EXPECT_TRUE(e.tabletControls.toolButtons[kPaste]->interactable);
-    EXPECT_EQ(e.currentToolIndex, kPaste);
+    EXPECT_EQ(e.currentToolIndex(), kPaste);
 }
 
 }  // namespace

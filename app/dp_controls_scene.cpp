@@ -114,9 +114,9 @@ float FittingFont(const std::string& text, float boxWidth, float largest) {
 class FrameCounter : public Component {
 public:
     void Update() override {
-        if (!editor || !value || editor->images.empty()) return;
-        std::string text = std::to_string(editor->currentImage + 1) + " / " +
-                           std::to_string(editor->images.size());
+        if (!editor || !value || editor->images().empty()) return;
+        std::string text = std::to_string(editor->currentImage() + 1) + " / " +
+                           std::to_string(editor->images().size());
         if (text == value->text) return;
         value->fontSize = FittingFont(text, value->size().x, largestFont);
         value->text = std::move(text);
@@ -134,9 +134,9 @@ public:
     static constexpr int kPerPage = 10;
     void Update() override {
         if (!editor) return;
-        int page = std::clamp(editor->currentCol / kPerPage, 0, 1);
-        if (editor->currentCol != shownCol_) {
-            shownCol_ = editor->currentCol;
+        int page = std::clamp(editor->currentCol() / kPerPage, 0, 1);
+        if (editor->currentCol() != shownCol_) {
+            shownCol_ = editor->currentCol();
             Show(page);
         }
         if (editor->colorMarker) editor->colorMarker->SetActive(page == shown_);
@@ -148,7 +148,7 @@ public:
             if (pages[static_cast<size_t>(p)]) pages[static_cast<size_t>(p)]->SetActive(p == page);
         if (label) label->text = std::to_string(page + 1) + " / 2";
         if (editor && editor->colorMarker)
-            editor->colorMarker->SetActive(std::clamp(editor->currentCol / kPerPage, 0, 1) ==
+            editor->colorMarker->SetActive(std::clamp(editor->currentCol() / kPerPage, 0, 1) ==
                                            shown_);
     }
     PixelEditor* editor = nullptr;

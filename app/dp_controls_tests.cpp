@@ -70,7 +70,7 @@ TEST(DpControlsTest, TwoPagesOfSwatchesWhereOneRowFits) {
     app.Settle();
     PixelEditor& e = app.editor();
     auto shown = [&](int i) { return e.colorButtons[static_cast<size_t>(i)]->activeInHierarchy(); };
-    ASSERT_EQ(e.currentCol, 17);
+    ASSERT_EQ(e.currentCol(), 17);
     EXPECT_TRUE(shown(17));
     EXPECT_FALSE(shown(2));
     EXPECT_EQ(e.colorButtons[3]->screenRect().min, e.colorButtons[13]->screenRect().min)
@@ -82,7 +82,7 @@ TEST(DpControlsTest, TwoPagesOfSwatchesWhereOneRowFits) {
     EXPECT_FALSE(shown(17));
     EXPECT_FALSE(e.colorMarker->activeInHierarchy()) << "the selection is on the other page";
     app.Tap("swatch.2");
-    EXPECT_EQ(e.currentCol, 2);
+    EXPECT_EQ(e.currentCol(), 2);
     EXPECT_TRUE(e.colorMarker->activeInHierarchy());
 
     // A colour added in the picker lands on swatch 0: its page comes up.

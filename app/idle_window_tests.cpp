@@ -131,14 +131,14 @@ TEST_F(IdleWindow, AQuickTapIsConfirmedOnTimeWhileTheLoopSleeps) {
     Open({1080, 2400}, false);
     ASSERT_TRUE(Settle());
     PixelEditor& editor = *scene_.editor;
-    ASSERT_TRUE(editor.images[0]->blank);
+    ASSERT_TRUE(editor.images()[0]->blank);
     Float2 at = CanvasCentre();
     window_->Queue(RawEvent::Make(RawEvent::Kind::MouseDown, 0, at));
     window_->Queue(RawEvent::Make(RawEvent::Kind::MouseUp, 0, at));
     ASSERT_TRUE(Frame());
     double tapped = engine_->time();
     uint64_t shown = window_->framesPresented();
-    Firing f = RunUntil([&] { return !editor.images[0]->blank; });
+    Firing f = RunUntil([&] { return !editor.images()[0]->blank; });
     ASSERT_GE(f.at, 0) << "the confirmation came";
     EXPECT_GE(f.at + 1e-6, tapped + 0.04) << "not before its 0.04 s";
     EXPECT_LT(f.before, tapped + 0.04) << "in the first frame whose time had come";
@@ -155,7 +155,7 @@ TEST_F(IdleWindow, PlaybackStepsOnTimeWhileTheLoopSleeps) {
     editor.AddImage(second);
     AnimationMenu& menu = *scene_.animationMenu;
     editor.OpenMenu(&menu);
-    menu.timing = 100;
+    editor.document().SetTiming(100);
     menu.PlayAnimation();
     // The countdown runs from the frame playback started in, then from each step's frame.
     double started = engine_->time();
@@ -166,7 +166,7 @@ TEST_F(IdleWindow, PlaybackStepsOnTimeWhileTheLoopSleeps) {
         EXPECT_GE(f.at + 1e-6, started + 0.1) << "each frame is shown at least its 100 ms";
         EXPECT_LT(f.before, started + 0.1) << "and moves on in the first frame after";
         EXPECT_LE(f.frames, 6) << "the loop slept between the steps";
-        EXPECT_EQ(editor.currentImage, menu.selected) << "the canvas follows";
+        EXPECT_EQ(editor.currentImage(), menu.selected) << "the canvas follows";
         started = f.at;
     }
     menu.StopAnimation();

@@ -30,13 +30,13 @@ TEST(SceneRebuild, TheFramesOfTheOldSceneCarryOverWithTheWorkKept) {
         extra->InitializeBlank({8, 8});
         first->editor().AddImage(extra);
         first->engine().SetPaused(true);
-        frames = first->editor().images;
+        frames = first->editor().images();
         AppOptions again({1575, 2400}, true);
         again.keepWork = true;
         again.dataDir = dir;
         first.reset();
         TestApp second(again);
-        second.editor().images = frames;
+        second.editor().document().SetFrames(frames);
         second.editor().SetImage(1);
         second.Settle();
         second.Stroke({{1, 1}, {3, 1}});
@@ -44,7 +44,7 @@ TEST(SceneRebuild, TheFramesOfTheOldSceneCarryOverWithTheWorkKept) {
         ASSERT_NE(second.scene().autosave, nullptr);
         second.scene().autosave->Wait();  // the writer works on its own thread
         EXPECT_TRUE(std::filesystem::exists(dir + "/work.bwk"));
-        EXPECT_EQ(second.editor().images.size(), 2u);
+        EXPECT_EQ(second.editor().images().size(), 2u);
         EXPECT_EQ(second.Layer(0).GetPixel(2, 2), kWhite);
         EXPECT_EQ(second.Layer(1).GetPixel(2, 1), kWhite);
     }

@@ -8,9 +8,9 @@ namespace bw {
 
 void StatusLabel::Update() {
     PixelEditor* e = PixelEditor::instance;
-    if (!output || !e || e->images.empty()) return;
-    std::string text = "Frame " + std::to_string(e->currentImage + 1) + " / " +
-                       std::to_string(e->images.size()) + "  \u00b7  " +
+    if (!output || !e || e->images().empty()) return;
+    std::string text = "Frame " + std::to_string(e->currentImage() + 1) + " / " +
+                       std::to_string(e->images().size()) + "  \u00b7  " +
                        std::to_string(e->currentSize.x) + " \u00d7 " +
                        std::to_string(e->currentSize.y);
     if (text == shown_) return;

@@ -59,7 +59,7 @@ protected:
     void UseFrames(size_t count) {
         auto frame = std::make_shared<StoredImage>();
         frame->InitializeBlank({256, 256});
-        app.editor().images.assign(count, frame);
+        app.editor().document().SetFrames(std::vector<ImagePtr>(count, frame));
         app.editor().SetImage(static_cast<int>(count) - 1);
     }
 
@@ -123,7 +123,7 @@ TEST_P(StatusLines, TheSaveMenusLinesFit) {
     menu.Close();
     ExpectFits("stopped", "Export stopped after", "of 200");
 
-    PngFramesExport many(std::vector<ImagePtr>(9999, app.editor().images[0]), name);
+    PngFramesExport many(std::vector<ImagePtr>(9999, app.editor().images()[0]), name);
     menu.Open();
     menu.RunExport(std::make_unique<DoneLineExport>(many.DoneText()));
     ExpectFits("done", "Saved 9999 pictures to", "Brackwen");

@@ -170,7 +170,7 @@ public:
 
     PixelTexture& Layer(int frame = -1) {
         PixelEditor& e = editor();
-        return *e.images[frame < 0 ? e.currentImage : frame]->layers[0]->tex;
+        return *e.images()[frame < 0 ? e.currentImage() : frame]->layers[0]->tex;
     }
 
 private:

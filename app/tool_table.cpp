@@ -12,6 +12,7 @@ std::vector<PixelTool*> MakeTools(Widget& holder) {
     for (const ToolEntry& entry : kToolTable) {
         PixelTool* tool = entry.add(holder);
         tool->toolName = std::string(entry.name);
+        tool->toolId = std::string(entry.id);
         if (entry.hasSize) tool->settings = {size};
         tools.push_back(tool);
     }

@@ -24,6 +24,8 @@ class Widget;
 // One tool of the editor: its name as the settings menu shows it, its button's icon, whether
 // it has the "Size" setting, and how the scene makes it.
 struct ToolEntry {
+    // Stable: the work file keeps each tool's settings under it.
+    std::string_view id;
     std::string_view name;
     Icon icon;
     bool hasSize;
@@ -39,17 +41,17 @@ PixelTool* AddTool(Widget& holder) {
 // and the paste tool's index all follow from this table; a new tool needs a line here and its
 // own files.
 inline constexpr std::array kToolTable{
-    ToolEntry{"Pencil", Icon::Pencil, true, &AddTool<PencilTool>},
-    ToolEntry{"Eraser", Icon::Eraser, true, &AddTool<EraserTool>},
-    ToolEntry{"Dropper", Icon::Dropper, false, &AddTool<DropperTool>},
-    ToolEntry{"Line", Icon::Line, true, &AddTool<LineTool>},
-    ToolEntry{"Box", Icon::Box, false, &AddTool<BoxTool>},
-    ToolEntry{"Circle", Icon::Circle, false, &AddTool<CircleTool>},
-    ToolEntry{"Bucket", Icon::Bucket, false, &AddTool<BucketTool>},
-    ToolEntry{"Outline", Icon::Outline, false, &AddTool<OutlineTool>},
-    ToolEntry{"Shadow", Icon::Shadow, false, &AddTool<ShadowTool>},
-    ToolEntry{"Copy", Icon::Copy, false, &AddTool<CopyTool>},
-    ToolEntry{"Paste", Icon::Paste, false, &AddTool<PasteTool>},
+    ToolEntry{"pencil", "Pencil", Icon::Pencil, true, &AddTool<PencilTool>},
+    ToolEntry{"eraser", "Eraser", Icon::Eraser, true, &AddTool<EraserTool>},
+    ToolEntry{"dropper", "Dropper", Icon::Dropper, false, &AddTool<DropperTool>},
+    ToolEntry{"line", "Line", Icon::Line, true, &AddTool<LineTool>},
+    ToolEntry{"box", "Box", Icon::Box, false, &AddTool<BoxTool>},
+    ToolEntry{"circle", "Circle", Icon::Circle, false, &AddTool<CircleTool>},
+    ToolEntry{"bucket", "Bucket", Icon::Bucket, false, &AddTool<BucketTool>},
+    ToolEntry{"outline", "Outline", Icon::Outline, false, &AddTool<OutlineTool>},
+    ToolEntry{"shadow", "Shadow", Icon::Shadow, false, &AddTool<ShadowTool>},
+    ToolEntry{"copy", "Copy", Icon::Copy, false, &AddTool<CopyTool>},
+    ToolEntry{"paste", "Paste", Icon::Paste, false, &AddTool<PasteTool>},
 };
 
 inline constexpr int kToolCount = static_cast<int>(kToolTable.size());

@@ -88,7 +88,7 @@ double PlainEditor() {
     auto start = Clock::now();
     for (int n = 1; n < kFrames; ++n) {
         auto image = std::make_shared<StoredImage>();
-        image->InitializeBlank(editor.images.back()->size);
+        image->InitializeBlank(editor.images().back()->size);
         editor.AddImage(image);
     }
     return Seconds(Clock::now() - start);

@@ -73,14 +73,14 @@ void BM_ExportThroughSaveMenu(benchmark::State& state) {
 void BM_FlattenOnly(benchmark::State& state) {
     ExportScene& s = SharedScene();
     for (auto _ : state)
-        for (const ImagePtr& frame : s.scene().editor->images)
+        for (const ImagePtr& frame : s.scene().editor->images())
             benchmark::DoNotOptimize(SaveLoad::Flatten(*frame).data());
 }
 
 void BM_EncodeOnly(benchmark::State& state) {
     ExportScene& s = SharedScene();
     for (auto _ : state)
-        for (const ImagePtr& frame : s.scene().editor->images) {
+        for (const ImagePtr& frame : s.scene().editor->images()) {
             Result<Bytes> png = EncodePng(*frame->layers[0]->tex);
             benchmark::DoNotOptimize(png->data());
         }
@@ -89,7 +89,7 @@ void BM_EncodeOnly(benchmark::State& state) {
 void BM_WriteOnly(benchmark::State& state) {
     ExportScene& s = SharedScene();
     std::vector<Bytes> pngs;
-    for (const ImagePtr& frame : s.scene().editor->images)
+    for (const ImagePtr& frame : s.scene().editor->images())
         pngs.push_back(*EncodePng(*frame->layers[0]->tex));
     DesktopFileSystem files;
     for (auto _ : state)

@@ -85,7 +85,7 @@ public:
             image->layers[0]->tex->Apply();
             frames.push_back(image);
         }
-        scene_.editor->images = frames;
+        scene_.editor->document().SetFrames(frames);
         scene_.saveMenu->Open();
         scene_.saveMenu->nameInput->SetText("bench");
     }

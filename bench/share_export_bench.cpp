@@ -145,7 +145,7 @@ void BM_ReducedGifThroughSaveMenu(benchmark::State& state) {
 template <typename Job>
 void RunJobSteps(benchmark::State& state, ExportScene& s) {
     for (auto _ : state) {
-        Job job(s.scene().editor->images, "steps", 1, 100);
+        Job job(s.scene().editor->images(), "steps", 1, 100);
         for (size_t i = 0; i < job.StepCount(); ++i)
             if (Status done = job.RunStep(i); !done) {
                 state.SkipWithError(done.error().message.c_str());

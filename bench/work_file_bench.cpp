@@ -85,8 +85,7 @@ std::vector<ImagePtr> Frames(bool noise) {
 WorkSettings Settings() {
     WorkSettings s;
     s.currentCol = 17;
-    s.toolValues.assign(11, {});
-    s.toolValues[0] = {0};
+    s.tools = {{"pencil", {0}}};
     return s;
 }
 
@@ -122,7 +121,7 @@ public:
         engine_->StartScene();
         backend_ = std::make_unique<HeadlessBackend>(*engine_, 60);
         if (!restore) {
-            scene_.editor->images = Frames(false);
+            scene_.editor->document().SetFrames(Frames(false));
             scene_.editor->SetImage(0);
         }
         backend_->RunFrames(60);
@@ -156,7 +155,7 @@ public:
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     void Touch(int frame) {
-        PixelTexture& t = *scene_.editor->images[static_cast<size_t>(frame)]->layers[0]->tex;
+        PixelTexture& t = *scene_.editor->images()[static_cast<size_t>(frame)]->layers[0]->tex;
         ++edits_;
         t.SetPixel(edits_ % kSide, 7, {1, static_cast<float>(edits_ % 255) / 255.0f, 0, 1});
         t.Apply();

@@ -15,6 +15,7 @@ Int2 PixelEditor::GetCanvasSize(Int2 imageSize) {
 }
 
 void PixelEditor::DisplayImage(const StoredImage& image) {
+    displayed_ = &image;
     int w = image.size.x, h = image.size.y;
     xCutoff = 0;
     yCutoff = 0;
@@ -37,7 +38,7 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
         TextureView* view = canvasLayers[k];
         if (!view) continue;
         if (const ImageLayer* layer = image.layers[k].get()) {
-            view->SetActive(layer->visible);
+            view->SetActive(layer->visible && document().layers()[static_cast<size_t>(k)].visible);
             view->texture = layer->tex;
             view->SetSize(displaySize);
         } else {
@@ -106,8 +107,9 @@ void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {
 
 void PixelEditor::UpdateOnionSkin() {
     if (!onionLayer) return;
-    if (currentImage >= 1 && currentImage - 1 < static_cast<int>(images.size())) {
-        const StoredImage& p = *images[currentImage - 1];
+    const int32_t current = currentImage();
+    if (current >= 1 && current - 1 < document().frameCount()) {
+        const StoredImage& p = *images()[static_cast<size_t>(current - 1)];
         onionLayer->texture = p.layers[0] ? p.layers[0]->tex : nullptr;
         Int2 s = GetCanvasSize(p.size);
         onionLayer->SetSize({static_cast<float>(s.x), static_cast<float>(s.y)});
@@ -118,21 +120,23 @@ void PixelEditor::UpdateOnionSkin() {
 }
 
 void PixelEditor::OnionButton() {
-    onionSkin = !onionSkin;
-    if (onionLayer) onionLayer->SetActive(onionSkin);
-    if (onionMarker) onionMarker->SetActive(onionSkin);
-    if (onionSkin) UpdateOnionSkin();
+    const bool on = !onionSkin();
+    session().SetOnion(on);
+    if (onionLayer) onionLayer->SetActive(on);
+    if (onionMarker) onionMarker->SetActive(on);
+    if (on) UpdateOnionSkin();
 }
 
 void PixelEditor::ToggleGrid() {
     if (canvasGrid) canvasGrid->SetActive(!canvasGrid->active());
     if (gridMarker && canvasGrid) gridMarker->SetActive(canvasGrid->active());
+    if (canvasGrid) session().SetGrid(canvasGrid->active());
 }
 
 void PixelEditor::UpdateArrowButtons() {
-    if (controls.leftArrow) controls.leftArrow->interactable = currentImage > 0;
+    if (controls.leftArrow) controls.leftArrow->interactable = currentImage() > 0;
     if (controls.rightArrow)
-        controls.rightArrow->interactable = currentImage < static_cast<int>(images.size()) - 1;
+        controls.rightArrow->interactable = currentImage() < document().frameCount() - 1;
 }
 
 }  // namespace bw

@@ -98,7 +98,7 @@ TEST(CanvasDisplayTest, SpritesAreCachedPerSizeAndPreviewIsNewOnEverySizeChange)
         auto image = std::make_shared<StoredImage>();
         image->InitializeBlank(s);
         e.AddImage(image);
-        return static_cast<int>(e.images.size()) - 1;
+        return static_cast<int>(e.images().size()) - 1;
     };
     int a = add({32, 16}), b = add({16, 16}), c = add({16, 16});
     SpritePtr back16 = e.canvasBack->sprite;
@@ -143,7 +143,7 @@ TEST(CanvasDisplayTest, OnionSkinShowsThePreviousFrameOnly) {
     EXPECT_FALSE(e.onionLayer->active()) << "no frame before the first";
     e.SetImage(1);
     EXPECT_TRUE(e.onionLayer->active());
-    EXPECT_EQ(e.onionLayer->texture, e.images[0]->layers[0]->tex);
+    EXPECT_EQ(e.onionLayer->texture, e.images()[0]->layers[0]->tex);
     EXPECT_EQ(e.onionLayer->size(), Float2(720, 720)) << "sized for the previous frame";
     e.OnionButton();
     EXPECT_FALSE(e.onionLayer->active());

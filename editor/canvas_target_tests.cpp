@@ -19,7 +19,7 @@ TEST(CurrentTex, FollowsThePreviewFlagAndTheCurrentLayer) {
     auto second = std::make_shared<StoredImage>();
     second->InitializeBlank({16, 16});
     second->layers[2] = std::make_unique<ImageLayer>(Int2{16, 16});
-    editor.images.push_back(second);
+    editor.document().InsertFrame(editor.document().frameCount(), second);
     PixelTexture* preview = editor.previewLayer->texture.get();
 
     struct Case {
@@ -28,7 +28,7 @@ TEST(CurrentTex, FollowsThePreviewFlagAndTheCurrentLayer) {
         PixelTexture* expected;
     };
     const Case cases[] = {
-        {false, 0, 0, editor.images[0]->layers[0]->tex.get()},
+        {false, 0, 0, editor.images()[0]->layers[0]->tex.get()},
         {true, 0, 0, preview},
         {false, 1, 0, second->layers[0]->tex.get()},
         {false, 1, 2, second->layers[2]->tex.get()},
@@ -38,8 +38,8 @@ TEST(CurrentTex, FollowsThePreviewFlagAndTheCurrentLayer) {
         SCOPED_TRACE(::testing::Message() << "preview " << c.previewActive << " image " << c.image
                                           << " layer " << c.layer);
         editor.previewLayer->SetActive(c.previewActive);
-        editor.currentImage = c.image;
-        editor.currentLayer = c.layer;
+        editor.session().SetCurrentImage(c.image);
+        editor.session().SetCurrentLayer(c.layer);
         EXPECT_EQ(&editor.CurrentTex(), c.expected);
         EXPECT_EQ(editor.CurrentCanvas().tex, c.expected);
     }
@@ -53,7 +53,7 @@ TEST(CurrentTex, UsesThePreviewViewsOwnActiveFlag) {
     editor.previewLayer->parent()->SetActive(false);
     EXPECT_EQ(&editor.CurrentTex(), editor.previewLayer->texture.get());
     editor.previewLayer->SetActive(false);
-    EXPECT_EQ(&editor.CurrentTex(), editor.images[0]->layers[0]->tex.get());
+    EXPECT_EQ(&editor.CurrentTex(), editor.images()[0]->layers[0]->tex.get());
 }
 
 TEST(GFinalize, HidesThePreviewSoDrawingGoesToTheLayerAgain) {
@@ -63,8 +63,8 @@ TEST(GFinalize, HidesThePreviewSoDrawingGoesToTheLayerAgain) {
     editor.PreviewTex().SetPixel(3, 4, kWhite);
     editor.GFinalize(false);
     EXPECT_FALSE(editor.previewLayer->active());
-    EXPECT_EQ(&editor.CurrentTex(), editor.images[0]->layers[0]->tex.get());
-    EXPECT_EQ(editor.images[0]->layers[0]->tex->GetPixel(3, 4), kWhite);
+    EXPECT_EQ(&editor.CurrentTex(), editor.images()[0]->layers[0]->tex.get());
+    EXPECT_EQ(editor.images()[0]->layers[0]->tex->GetPixel(3, 4), kWhite);
 }
 
 }  // namespace

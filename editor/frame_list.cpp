@@ -1,38 +1,54 @@
+#include <algorithm>
+#include <memory>
+
 #include "editor/pixel_editor.h"
-#include "ui/animation_menu.h"
+#include "model/frame_commands.h"
+#include "tools/pixel_tool.h"
 
 namespace bw {
 
-void PixelEditor::AddImage(ImagePtr newImage) {
-    // In place: a copy of the list would make each new frame cost more than the one before.
-    images.push_back(std::move(newImage));
+PixelEditor::Action::Action(PixelEditor& editor) : editor_(editor) {
+    // What was drawn belongs to the frame it was drawn on, before the list changes.
+    editor_.SettlePendingTap(true);
+    editor_.history().BeginAction(editor_.displayed_);
 }
 
+PixelEditor::Action::~Action() {
+    editor_.history().EndAction(editor_.displayed_);
+}
+
+void PixelEditor::AddImage(ImagePtr newImage) {
+    AddImage(std::move(newImage), document().frameCount());
+}
+
+// Inside an Action (what the menus do for the user) a change of the list is a step of the
+// history; the plain operations, as set-up code calls them, change the list alone.
 void PixelEditor::AddImage(ImagePtr newImage, int index) {
-    if (index < 0 || index > static_cast<int>(images.size())) return;
-    std::vector<ImagePtr> next;
-    next.reserve(images.size() + 1);
-    next.insert(next.end(), images.begin(), images.begin() + index);
-    next.push_back(std::move(newImage));
-    next.insert(next.end(), images.begin() + index, images.end());
-    images = std::move(next);
+    if (!newImage || index < 0 || index > document().frameCount()) return;
+    if (history().gathering())
+        history().Perform(std::make_unique<InsertFrameCommand>(index, std::move(newImage)));
+    else
+        document().InsertFrame(index, std::move(newImage));
 }
 
 void PixelEditor::RemoveImage(int index) {
-    if (index < 0 || index >= static_cast<int>(images.size())) return;
-    std::vector<ImagePtr> next;
-    next.reserve(images.size() - 1);
-    next.insert(next.end(), images.begin(), images.begin() + index);
-    next.insert(next.end(), images.begin() + index + 1, images.end());
-    images = std::move(next);
+    if (index < 0 || index >= document().frameCount()) return;
+    if (history().gathering())
+        history().Perform(std::make_unique<RemoveFrameCommand>(index));
+    else
+        document().RemoveFrame(index);
 }
 
 int PixelEditor::SwapImages(int index, int newIndex) {
+    const int n = document().frameCount();
     if (newIndex < 0) return index;
     if (newIndex == index) return newIndex;
-    if (newIndex >= static_cast<int>(images.size())) return index;
-    if (index < 0 || index >= static_cast<int>(images.size())) return index;
-    std::swap(images[index], images[newIndex]);
+    if (newIndex >= n) return index;
+    if (index < 0 || index >= n) return index;
+    if (history().gathering())
+        history().Perform(std::make_unique<SwapFramesCommand>(index, newIndex));
+    else
+        document().SwapFrames(index, newIndex);
     return newIndex;
 }
 
@@ -41,52 +57,58 @@ int PixelEditor::MoveImage(int index, int amount) {
 }
 
 void PixelEditor::SetImage(int index) {
-    if (index < 0 || index >= static_cast<int>(images.size())) return;
+    if (index < 0 || index >= document().frameCount()) return;
     // What was drawn belongs to the frame it was drawn on: a pending tap is finished and a
     // stroke in progress ends before another frame is shown.
     SettlePendingTap(true);
-    currentImage = index;
-    DisplayImage(*images[index]);
-    if (onionSkin) UpdateOnionSkin();
-    if (animationMenu) {
-        animationMenu->selected = index;
-        // The strip shows the same selection, however the frame was changed (the arrows work
-        // while the menu is open).
-        animationMenu->ShowSelection();
-    }
+    session().SetCurrentImage(index);
+    DisplayImage(*images()[static_cast<size_t>(index)]);
+    if (onionSkin()) UpdateOnionSkin();
 }
 
 void PixelEditor::ChangeImage(int amount) {
-    SetImage(currentImage + amount);
+    SetImage(currentImage() + amount);
+}
+
+const ImageLayer* PixelEditor::UndoTarget() const {
+    const int32_t i = currentImage(), slot = currentLayer();
+    if (i < 0 || i >= document().frameCount() || slot < 0 || slot >= StoredImage::kLayerSlots)
+        return nullptr;
+    return images()[static_cast<size_t>(i)]->layers[static_cast<size_t>(slot)].get();
+}
+
+void PixelEditor::ShowAfterHistory(const StoredImage* shown) {
+    if (images().empty()) return;
+    int32_t at = document().IndexOf(shown);
+    if (at < 0) at = std::clamp(currentImage(), 0, document().frameCount() - 1);
+    // The same frame at the same place needs no new display; anything else is shown afresh.
+    if (at != currentImage() || images()[static_cast<size_t>(at)].get() != displayed_)
+        SetImage(at);
+    else if (onionSkin())
+        UpdateOnionSkin();
 }
 
 void PixelEditor::Undo() {
-    // Undo right after a quick tap takes back that tap, not the stroke before it.
-    SettlePendingTap(false);
-    if (frameHistory.Undo(*this)) return;
-    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
-    if (ImageLayer* layer = images[currentImage]->layers[currentLayer].get()) {
-        if (!layer->prevTex.empty()) frameHistory.ClearRedo();
-        layer->Undo();
-    }
+    // Undo right after a quick tap takes back that tap, not the stroke before it; a stroke in
+    // progress ends first, so that it is taken back whole.
+    SettlePendingTap(touching);
+    History::Outcome done = history().Undo(UndoTarget());
+    if (done.done) ShowAfterHistory(done.shown);
 }
 
 void PixelEditor::Redo() {
     // A quick tap is a new edit: it leaves nothing to redo.
-    SettlePendingTap(false);
-    if (frameHistory.Redo(*this)) return;
-    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
-    if (ImageLayer* layer = images[currentImage]->layers[currentLayer].get()) {
-        if (!layer->nextTex.empty()) frameHistory.Clear();
-        layer->Redo();
-    }
+    SettlePendingTap(touching);
+    History::Outcome done = history().Redo(UndoTarget());
+    if (done.done) ShowAfterHistory(done.shown);
+}
+
+bool PixelEditor::CanUndo() const {
+    return history().CanUndo(UndoTarget());
 }
 
 bool PixelEditor::CanRedo() const {
-    if (frameHistory.CanRedo(images)) return true;
-    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return false;
-    const ImageLayer* layer = images[currentImage]->layers[currentLayer].get();
-    return layer && !layer->nextTex.empty();
+    return history().CanRedo(UndoTarget());
 }
 
 }  // namespace bw

@@ -10,7 +10,7 @@ using testing::TestApp;
 
 // A frame list of n 16 × 16 frames, frame i filled with a colour that names it.
 std::vector<ImagePtr> MakeFrames(PixelEditor& e, int n) {
-    e.images.clear();
+    e.document().SetFrames({});
     for (int i = 0; i < n; ++i) {
         auto f = std::make_shared<StoredImage>();
         f->InitializeBlank({16, 16});
@@ -19,7 +19,7 @@ std::vector<ImagePtr> MakeFrames(PixelEditor& e, int n) {
         e.AddImage(f);
     }
     e.SetImage(0);
-    return e.images;
+    return e.images();
 }
 
 TEST(FrameListTest, SwapImagesOutsideTheListChangesNothing) {
@@ -31,12 +31,12 @@ TEST(FrameListTest, SwapImagesOutsideTheListChangesNothing) {
     } cases[] = {{2, 2, 2}, {0, -1, 0}, {3, 4, 3}, {3, 40, 3}};
     for (const Case& c : cases) {
         EXPECT_EQ(e.SwapImages(c.index, c.newIndex), c.result) << c.index << "->" << c.newIndex;
-        EXPECT_EQ(e.images, frames);
+        EXPECT_EQ(e.images(), frames);
     }
     EXPECT_EQ(e.MoveImage(1, 2), 3);
-    EXPECT_EQ(e.images[3], frames[1]);
-    EXPECT_EQ(e.images[1], frames[3]) << "a swap, not a shift";
-    EXPECT_EQ(e.images[2], frames[2]);
+    EXPECT_EQ(e.images()[3], frames[1]);
+    EXPECT_EQ(e.images()[1], frames[3]) << "a swap, not a shift";
+    EXPECT_EQ(e.images()[2], frames[2]);
 }
 
 TEST(FrameListTest, AddInsertRemoveKeepTheCanvasUntilSetImage) {
@@ -46,19 +46,19 @@ TEST(FrameListTest, AddInsertRemoveKeepTheCanvasUntilSetImage) {
     auto extra = std::make_shared<StoredImage>();
     extra->InitializeBlank({8, 8});
     e.AddImage(extra, 1);
-    EXPECT_EQ(e.images.size(), 4u);
-    EXPECT_EQ(e.images[1], extra);
-    EXPECT_EQ(e.images[2], frames[1]);
+    EXPECT_EQ(e.images().size(), 4u);
+    EXPECT_EQ(e.images()[1], extra);
+    EXPECT_EQ(e.images()[2], frames[1]);
     EXPECT_EQ(e.currentSize, Int2(16, 16)) << "the canvas stays until SetImage";
     EXPECT_EQ(e.canvasLayers[0]->texture, frames[0]->layers[0]->tex);
     e.SetImage(1);
     EXPECT_EQ(e.currentSize, Int2(8, 8));
     e.RemoveImage(4);
     e.RemoveImage(-1);
-    EXPECT_EQ(e.images.size(), 4u);
+    EXPECT_EQ(e.images().size(), 4u);
     e.RemoveImage(0);
-    EXPECT_EQ(e.images.front(), extra);
-    EXPECT_EQ(e.images.size(), 3u);
+    EXPECT_EQ(e.images().front(), extra);
+    EXPECT_EQ(e.images().size(), 3u);
 }
 
 TEST(FrameListTest, ChangeImageStopsAtTheEnds) {
@@ -66,15 +66,15 @@ TEST(FrameListTest, ChangeImageStopsAtTheEnds) {
     PixelEditor& e = app.editor();
     MakeFrames(e, 3);
     e.ChangeImage(-1);
-    EXPECT_EQ(e.currentImage, 0);
+    EXPECT_EQ(e.currentImage(), 0);
     e.ChangeImage(1);
     e.ChangeImage(1);
     e.ChangeImage(1);
-    EXPECT_EQ(e.currentImage, 2);
+    EXPECT_EQ(e.currentImage(), 2);
     EXPECT_TRUE(e.controls.leftArrow->interactable);
     EXPECT_FALSE(e.controls.rightArrow->interactable);
     e.SetImage(7);
-    EXPECT_EQ(e.currentImage, 2);
+    EXPECT_EQ(e.currentImage(), 2);
 }
 
 TEST(FrameListTest, UndoActsOnTheCurrentFramesOwnHistory) {
@@ -104,11 +104,11 @@ TEST(FrameListTest, ArrowButtonsMoveBetweenFrames) {
     MakeFrames(e, 3);
     app.Tap("frame.next");
     app.Tap("frame.next");
-    EXPECT_EQ(e.currentImage, 2);
+    EXPECT_EQ(e.currentImage(), 2);
     app.Tap("frame.next");  // disabled at the end
-    EXPECT_EQ(e.currentImage, 2);
+    EXPECT_EQ(e.currentImage(), 2);
     app.Tap("frame.prev");
-    EXPECT_EQ(e.currentImage, 1);
+    EXPECT_EQ(e.currentImage(), 1);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 namespace bw {
 
 Rgba PixelEditor::CurrentColor() const {
-    if (currentCol < 0 || currentCol >= 20) return kTransparent;
-    return colors[static_cast<size_t>(currentCol)];
+    const std::vector<Rgba>& p = colors();
+    const int32_t i = currentCol();
+    if (i < 0 || i >= static_cast<int32_t>(p.size())) return kTransparent;
+    return p[static_cast<size_t>(i)];
 }
 
 bool PixelEditor::ColorEqual(Rgba color1, Rgba color2) {
@@ -14,17 +16,22 @@ bool PixelEditor::ColorEqual(Rgba color1, Rgba color2) {
 }
 
 bool PixelEditor::AddColor(Rgba color) {
-    for (int i = 0; i < 20; ++i) {
-        if (ColorEqual(colors[i], color)) {
+    std::vector<Rgba> p = colors();
+    const int n = static_cast<int>(p.size());
+    for (int i = 0; i < n; ++i) {
+        if (ColorEqual(p[static_cast<size_t>(i)], color)) {
             SelectColor(i);
             return false;
         }
     }
-    for (int i = 19; i >= 1; --i)
-        colors[i] = colors[i - 1];
-    colors[0] = color;
-    colors[18] = kBlack;
-    colors[19] = kTransparent;
+    if (n < 2) return false;
+    // The last two swatches always hold black and transparent; the colour before them goes.
+    for (int i = n - 1; i >= 1; --i)
+        p[static_cast<size_t>(i)] = p[static_cast<size_t>(i - 1)];
+    p[0] = color;
+    p[static_cast<size_t>(n - 2)] = kBlack;
+    p[static_cast<size_t>(n - 1)] = kTransparent;
+    document().SetPalette(std::move(p));
     UpdateColorButtons();
     return true;
 }
@@ -35,15 +42,17 @@ void PixelEditor::SetColor(int index) {
 }
 
 void PixelEditor::SelectColor(int index) {
-    if (index < 0 || index > 19 || index == currentCol) return;
-    if (colorMarker && colorButtons[index])
-        colorMarker->anchoredPosition = colorButtons[index]->anchoredPosition + Float2{0, 56};
-    currentCol = index;
+    if (index < 0 || index >= static_cast<int>(colors().size()) || index == currentCol()) return;
+    if (colorMarker && index < kSwatches && colorButtons[static_cast<size_t>(index)])
+        colorMarker->anchoredPosition =
+            colorButtons[static_cast<size_t>(index)]->anchoredPosition + Float2{0, 56};
+    session().SetCurrentCol(index);
 }
 
 void PixelEditor::UpdateColorButtons() {
-    for (int i = 0; i < 20; ++i)
-        if (colorButtons[i]) colorButtons[i]->color = colors[i];
+    const std::vector<Rgba>& p = colors();
+    for (size_t i = 0; i < colorButtons.size(); ++i)
+        if (colorButtons[i]) colorButtons[i]->color = i < p.size() ? p[i] : kTransparent;
 }
 
 }  // namespace bw

@@ -35,7 +35,7 @@ TEST(PaletteTest, StartsWithTheTableAndShowsIt) {
     TestApp app;
     PixelEditor& e = app.editor();
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(e.colors[i], kStartPalette[i]) << "swatch " << i;
+        EXPECT_EQ(e.colors()[i], kStartPalette[i]) << "swatch " << i;
         EXPECT_EQ(e.colorButtons[i]->color, kStartPalette[i]) << "swatch view " << i;
     }
 }
@@ -53,18 +53,18 @@ TEST_P(AddColorTest, InsertsAtTheFrontOrSelectsTheLowestEqualSwatch) {
     TestApp app;
     app.Settle();
     PixelEditor& e = app.editor();
-    auto before = e.colors;
+    auto before = e.colors();
     EXPECT_EQ(e.AddColor(c.color), c.inserted);
-    EXPECT_EQ(e.currentCol, c.selected);
+    EXPECT_EQ(e.currentCol(), c.selected);
     if (c.inserted) {
-        EXPECT_EQ(e.colors[0], c.color);
+        EXPECT_EQ(e.colors()[0], c.color);
         for (int i = 1; i < 18; ++i)
-            EXPECT_EQ(e.colors[i], before[i - 1]);
-        EXPECT_EQ(e.colors[18], kBlack);
-        EXPECT_EQ(e.colors[19], kTransparent);
+            EXPECT_EQ(e.colors()[i], before[i - 1]);
+        EXPECT_EQ(e.colors()[18], kBlack);
+        EXPECT_EQ(e.colors()[19], kTransparent);
         EXPECT_EQ(e.colorButtons[0]->color, c.color);
     } else {
-        EXPECT_EQ(e.colors, before);
+        EXPECT_EQ(e.colors(), before);
     }
 }
 
@@ -82,12 +82,12 @@ TEST(PaletteTest, FullPaletteDropsSwatch17AndKeepsSelectionIndex) {
     app.Settle();
     PixelEditor& e = app.editor();
     e.SetColor(5);
-    Rgba was4 = e.colors[4];
-    Rgba was17 = e.colors[17];
+    Rgba was4 = e.colors()[4];
+    Rgba was17 = e.colors()[17];
     EXPECT_TRUE(e.AddColor({0.3f, 0.2f, 0.1f, 1}));
-    EXPECT_EQ(e.currentCol, 5);
+    EXPECT_EQ(e.currentCol(), 5);
     EXPECT_EQ(e.CurrentColor(), was4) << "the same index now holds the colour one earlier";
-    for (const Rgba& c : e.colors)
+    for (const Rgba& c : e.colors())
         EXPECT_NE(c, was17);
 }
 
@@ -95,16 +95,16 @@ TEST(PaletteTest, SetColorIgnoresBadIndexesTheCurrentOneAndTheDelay) {
     TestApp app;
     PixelEditor& e = app.editor();
     e.SetColor(3);
-    EXPECT_EQ(e.currentCol, 17) << "start-up delay";
+    EXPECT_EQ(e.currentCol(), 17) << "start-up delay";
     app.Settle();
     Float2 marker = e.colorMarker->anchoredPosition;
     for (int bad : {20, -1, 17}) {
         e.SetColor(bad);
-        EXPECT_EQ(e.currentCol, 17);
+        EXPECT_EQ(e.currentCol(), 17);
         EXPECT_EQ(e.colorMarker->anchoredPosition, marker);
     }
     e.SetColor(19);
-    EXPECT_EQ(e.currentCol, 19);
+    EXPECT_EQ(e.currentCol(), 19);
     EXPECT_EQ(e.colorMarker->anchoredPosition,
               e.colorButtons[19]->anchoredPosition + Float2(0, 56));
 }

@@ -1,5 +1,6 @@
 #include "editor/pixel_editor.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -7,7 +8,6 @@
 #include "storage/save_load.h"
 #include "tools/pixel_tool.h"
 #include "ui/menu.h"
-#include "ui/tool_setting_menu.h"
 
 namespace bw {
 
@@ -25,10 +25,20 @@ constexpr Rgba kStartColors[18] = {
 };
 }  // namespace
 
-PixelEditor::PixelEditor() = default;
+PixelEditor::PixelEditor() : work_(std::make_shared<Workspace>()) {}
 
 PixelEditor::~PixelEditor() {
     if (instance == this) instance = nullptr;
+}
+
+void PixelEditor::AdoptWorkspace(std::shared_ptr<Workspace> work) {
+    if (work) work_ = std::move(work);
+}
+
+PixelTool* PixelEditor::currentTool() const {
+    const int32_t t = session().currentTool();
+    return t >= 0 && t < static_cast<int32_t>(tools.size()) ? tools[static_cast<size_t>(t)]
+                                                            : nullptr;
 }
 
 float PixelEditor::ScreenAspect(Int2 screenPixels) {
@@ -58,21 +68,78 @@ void PixelEditor::SwitchToTablet() {
 
 void PixelEditor::Start() {
     engine().SetTargetFrameRate(static_cast<int>(std::lround(engine().refreshRate())));
+    Subscribe();
+    tapDelay = 50;
+    if (document().frameCount() > 0) {
+        // A work carried over from an earlier scene: shown as it was left.
+        ShowWork();
+        return;
+    }
 
     auto first = std::make_shared<StoredImage>();
     first->InitializeBlank({16, 16});
-    images = {first};
-    currentImage = 0;
-    DisplayImage(*images[0]);
+    document().SetFrames({first});
+    session().SetCurrentImage(0);
+    DisplayImage(*images()[0]);
+    document().SetPalette(std::vector<Rgba>(kSwatches, kTransparent));
     UpdateColorButtons();
-    currentTool = tools.empty() ? nullptr : tools[0];
-    tapDelay = 50;
-    onionSkin = false;
+    session().SetTools(0, 0);
+    session().SetOnion(false);
+    for (PixelTool* tool : tools)
+        if (tool) session().SetToolValues(tool->toolId, tool->currentValues);
     for (const Rgba& c : kStartColors)
         AddColor(c);
     if (colorMarker && colorButtons[17])
         colorMarker->anchoredPosition = colorButtons[17]->anchoredPosition + Float2{0, 56};
-    currentCol = 17;
+    session().SetCurrentCol(17);
+    if (canvasGrid) session().SetGrid(canvasGrid->active());
+}
+
+void PixelEditor::ShowWork() {
+    if (images().empty()) return;
+    Session& s = session();
+    UpdateColorButtons();
+    const int32_t col = s.currentCol();
+    if (colorMarker && col >= 0 && col < kSwatches && colorButtons[static_cast<size_t>(col)])
+        colorMarker->anchoredPosition =
+            colorButtons[static_cast<size_t>(col)]->anchoredPosition + Float2{0, 56};
+    const int toolCount = static_cast<int>(tools.size());
+    if (s.currentTool() >= 0 && s.currentTool() < toolCount) ChooseTool(s.currentTool());
+    if (s.currentTool() >= toolCount || s.prevTool() >= toolCount) s.SetTools(0, 0);
+    if (canvasGrid && canvasGrid->active() != s.grid()) canvasGrid->SetActive(s.grid());
+    if (gridMarker && canvasGrid) gridMarker->SetActive(canvasGrid->active());
+    if (onionLayer) onionLayer->SetActive(s.onion());
+    if (onionMarker) onionMarker->SetActive(s.onion());
+    // Each tool takes the values kept for it, held within its settings' ranges, and the session
+    // keeps what the tool then has.
+    for (PixelTool* tool : tools) {
+        if (!tool) continue;
+        auto it = s.toolValues().find(tool->toolId);
+        if (it != s.toolValues().end()) {
+            const std::vector<float>& kept = it->second;
+            for (size_t j = 0; j < kept.size() && j < tool->currentValues.size(); ++j) {
+                float v = kept[j];
+                if (j < tool->settings.size())
+                    v = std::clamp(v, tool->settings[j].min, tool->settings[j].max);
+                tool->currentValues[j] = v;
+            }
+        }
+        s.SetToolValues(tool->toolId, tool->currentValues);
+    }
+    const std::vector<Button*>& buttons = controls.toolButtons;
+    if (s.copyBuffer() && pasteToolIndex >= 0 &&
+        static_cast<size_t>(pasteToolIndex) < buttons.size() && buttons[pasteToolIndex])
+        buttons[pasteToolIndex]->interactable = true;
+    const int32_t at = std::clamp(s.currentImage(), 0, document().frameCount() - 1);
+    // Shown afresh even when it is the frame shown before: the work may be another one.
+    displayed_ = nullptr;
+    SetImage(at);
+}
+
+void PixelEditor::Subscribe() {
+    frameNotices_ = document().notices().Subscribe([this](const Change& c) {
+        if (c.what == Change::What::Layers) DisplayImage(*images()[currentImage()]);
+    });
 }
 
 double PixelEditor::NextFrameDue() const {
@@ -80,7 +147,15 @@ double PixelEditor::NextFrameDue() const {
     return !covered && tapDelay > 0 ? engine().time() : Engine::kNever;
 }
 
+void PixelEditor::KeepDisplayInStep() {
+    if (images().empty()) return;
+    const int32_t i = std::clamp(currentImage(), 0, document().frameCount() - 1);
+    if (i != currentImage() || images()[static_cast<size_t>(i)].get() != displayed_) SetImage(i);
+}
+
 void PixelEditor::Update() {
+    TrackFingers();
+    KeepDisplayInStep();
     CloseMenuOnBack();
     if (covered) return;
     if (tapDelay > 0) {
@@ -88,7 +163,7 @@ void PixelEditor::Update() {
         return;
     }
     const Input& in = engine().input();
-    if (touchControls && in.touchCount() == 2) {
+    if (touchControls && in.touchCount() == 2 && IsPinch()) {
         UpdateTwoFinger();
         return;
     }
@@ -101,7 +176,8 @@ void PixelEditor::Update() {
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
-        if (currentTool) currentTool->OnRelease(*this, touchPosG);
+        if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
+        NoteToolStep();
     }
 }
 
@@ -115,29 +191,40 @@ void PixelEditor::CloseMenuOnBack() {
     }
 }
 
+void PixelEditor::ChooseTool(int index) {
+    const std::vector<Button*>& buttons = controls.toolButtons;
+    if (controls.toolMarker && index < static_cast<int>(buttons.size()) && buttons[index])
+        controls.toolMarker->anchoredPosition = buttons[index]->anchoredPosition;
+}
+
 void PixelEditor::SetTool(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));
     // A tap shorter than the confirmation wait would otherwise be confirmed with the new tool,
     // or leave its shape in the preview for a tool that draws or picks from it. A stroke in
     // progress is left alone: the new tool takes it over.
     SettlePendingTap(false);
-    prevTool = currentToolIndex;
-    currentTool = tools[index];
-    currentToolIndex = index;
-    const std::vector<Button*>& buttons = controls.toolButtons;
-    if (controls.toolMarker && index < static_cast<int>(buttons.size()) && buttons[index])
-        controls.toolMarker->anchoredPosition = buttons[index]->anchoredPosition;
+    session().SetTools(index, currentToolIndex());
+    ChooseTool(index);
 }
 
 void PixelEditor::PrevTool() {
-    SetTool(prevTool);
+    SetTool(prevTool());
 }
 
 void PixelEditor::OpenToolSettings(int index) {
     assert(index >= 0 && index < static_cast<int>(tools.size()));
     if (!toolSettingMenu) return;
-    toolSettingMenu->currentTool = tools[index];
+    settingsTool_ = index;
     toolSettingMenu->Open();
+}
+
+void PixelEditor::SetToolValue(int tool, size_t setting, float value) {
+    if (tool < 0 || tool >= static_cast<int>(tools.size()) || !tools[static_cast<size_t>(tool)])
+        return;
+    PixelTool& t = *tools[static_cast<size_t>(tool)];
+    if (setting >= t.currentValues.size() || t.currentValues[setting] == value) return;
+    t.currentValues[setting] = value;
+    session().SetToolValues(t.toolId, t.currentValues);
 }
 
 void PixelEditor::OpenMenu(Menu* menu) {

@@ -3,11 +3,12 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "editor/frame_history.h"
 #include "model/stored_image.h"
+#include "model/workspace.h"
 #include "platform/engine.h"
 #include "platform/task.h"
 #include "platform/types.h"
@@ -17,10 +18,8 @@
 
 namespace bw {
 
-class AnimationMenu;
 class Menu;
 class PixelTool;
-class ToolSettingMenu;
 
 // One control layout: its root and the controls of it that the editor moves or enables.
 struct ControlLayout {
@@ -34,19 +33,49 @@ struct ControlLayout {
     Button* rightArrow = nullptr;
 };
 
-// The editor's controller: the work (frame list), the palette, the canvas views, the current
-// tool, and the turning of touches on the canvas into tool calls. One instance (also kept in
-// PixelEditor::instance); tools reach it as their ToolHost, menus and buttons through the scene.
+// The editor's controller over the work (a Document), what is being edited of it (a Session)
+// and their History: it turns touches on the canvas into tool calls and strokes, shows the current
+// frame on the canvas views, and carries out the frame, palette and undo operations. It holds no
+// work of its own. One instance (also kept in PixelEditor::instance); tools reach it as their
+// ToolHost, menus and buttons through the scene.
 //
 // Its operations are defined by topic: lifecycle, tools and menus (pixel_editor.cpp), touch input
 // (touch_input.cpp), canvas display (canvas_display.cpp), palette (palette.cpp), frame list and
-// undo (frame_list.cpp), and the raster primitives (raster/).
+// undo (frame_list.cpp), and the raster primitives (raster_forwards.cpp over raster/).
 class PixelEditor : public Component, public ToolHost {
 public:
     PixelEditor();
     ~PixelEditor() override;
 
     static PixelEditor* instance;
+
+    // ---- The work ------------------------------------------------------------------------------
+    Document& document() { return work_->document; }
+    const Document& document() const { return work_->document; }
+    Session& session() { return work_->session; }
+    const Session& session() const { return work_->session; }
+    History& history() { return work_->history; }
+    const History& history() const { return work_->history; }
+    const std::shared_ptr<Workspace>& workspace() const { return work_; }
+    // Takes over the work of a scene built before this one (the browser after a rotation).
+    // Called before the scene starts.
+    void AdoptWorkspace(std::shared_ptr<Workspace> work);
+    // Shows the work and the session as they are now, after a restore or on a work carried over.
+    void ShowWork();
+
+    // What the editor shows and edits now, by the names it always had.
+    const std::vector<ImagePtr>& images() const { return document().frames(); }
+    int32_t currentImage() const { return session().currentImage(); }
+    int32_t currentLayer() const { return session().currentLayer(); }
+    const std::vector<Rgba>& colors() const { return document().palette(); }
+    int32_t currentCol() const { return session().currentCol(); }
+    int32_t currentToolIndex() const { return session().currentTool(); }
+    int32_t prevTool() const { return session().prevTool(); }
+    bool onionSkin() const { return session().onion(); }
+    PixelTool* currentTool() const;
+    const TexturePtr& pasteTex() const { return session().copyBuffer(); }
+    // A stroke on the canvas is in progress.
+    bool stroking() const { return touching; }
 
     // ---- Lifecycle, tools and menus ------------------------------------------------------------
     void Awake() override;
@@ -78,6 +107,10 @@ public:
     void SetTool(int index);
     void PrevTool() override;
     void OpenToolSettings(int index);
+    // The tool whose settings the settings menu shows.
+    int settingsTool() const { return settingsTool_; }
+    // Sets one setting of a tool: the tool's value and the session's record of it.
+    void SetToolValue(int tool, size_t setting, float value);
     void OpenMenu(Menu* menu);
 
     // ---- Touch input and canvas navigation -----------------------------------------------------
@@ -110,6 +143,8 @@ public:
     void UpdateArrowButtons();
 
     // ---- Palette -------------------------------------------------------------------------------
+    // The 20 swatches show the palette's first 20 colours.
+    static constexpr int kSwatches = 20;
     Rgba CurrentColor() const override;
     bool AddColor(Rgba color) override;
     void SetColor(int index);
@@ -120,6 +155,8 @@ public:
     static bool ColorEqual(Rgba color1, Rgba color2);
 
     // ---- Frame list and undo -------------------------------------------------------------------
+    // The changes of the frame list one user action makes are one step of the history, gathered
+    // by an Action; outside one (set-up code) they change the list alone.
     void AddImage(ImagePtr newImage);
     void AddImage(ImagePtr newImage, int index);
     void RemoveImage(int index);
@@ -127,13 +164,25 @@ public:
     int MoveImage(int index, int amount);
     void SetImage(int index);
     void ChangeImage(int amount);
-    // Takes back the newest frame operation of the animation strip, if nothing was drawn since;
-    // otherwise the last edit of the current layer.
+    // Takes back the newest action that concerns the current layer.
     void Undo();
-    // Makes again what the last undo took back: the frame operation, or the layer's edit.
+    // Makes again the newest action taken back that concerns the current layer.
     void Redo();
+    bool CanUndo() const;
     // Whether Redo would change anything now (the redo button's enabled state).
     bool CanRedo() const;
+
+    // The frame operations made while it lives are one step of the history.
+    class Action {
+    public:
+        explicit Action(PixelEditor& editor);
+        ~Action();
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
+
+    private:
+        PixelEditor& editor_;
+    };
 
     // ---- Raster primitives (raster/) -----------------------------------------------------------
     PixelTexture& CurrentTex();
@@ -162,49 +211,40 @@ public:
     void ShowPreview(bool shown) override;
     void SetPreviewTint(Rgba tint) override;
     Int2 TouchPixel() const override { return touchPosG; }
-    // Keeps the buffer as pasteTex, enables the paste tool's button and selects that tool.
+    // Keeps the buffer as the copy buffer, enables the paste tool's button and selects that tool.
     void EnablePaste(TexturePtr buffer) override;
-    TexturePtr PasteBuffer() const override { return pasteTex; }
+    TexturePtr PasteBuffer() const override { return pasteTex(); }
 
-    // ---- Fields --------------------------------------------------------------------------------
+    // ---- Scene inputs and input state ----------------------------------------------------------
     bool touchControls = false;
     bool covered = false;
     int32_t tapDelay = 0;
     std::vector<PixelTool*> tools;
-    PixelTool* currentTool = nullptr;
-    int32_t currentToolIndex = 0;
-    int32_t prevTool = 0;
     PictureView* canvasBack = nullptr;
     PictureView* canvasGrid = nullptr;
     TextureView* previewLayer = nullptr;
     TextureView* onionLayer = nullptr;
     Widget* onionMarker = nullptr;
-    bool onionSkin = false;
-    // Scene input: lit while the pixel grid is shown.
+    // Lit while the pixel grid is shown.
     Widget* gridMarker = nullptr;
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
-    int32_t currentLayer = 0;
-    ToolSettingMenu* toolSettingMenu = nullptr;
-    AnimationMenu* animationMenu = nullptr;
-    std::vector<ImagePtr> images;
-    int32_t currentImage = 0;
+    Menu* toolSettingMenu = nullptr;
+    Menu* animationMenu = nullptr;
     Int2 currentSize;
     int32_t squareSize = 0;
     float xCutoff = 0;
     float yCutoff = 0;
-    // Scene input: device pixels per dp, or 0 when unknown. With it the layout is chosen by the
-    // screen's width in dp as well as by its shape, and the tablet controls keep their size.
+    // Device pixels per dp, or 0 when unknown. With it the layout is chosen by the screen's width
+    // in dp as well as by its shape, and the tablet controls keep their size.
     float density = 0;
-    // Scene input: the two control layouts; the phone layout starts active.
+    // The two control layouts; the phone layout starts active.
     ControlLayout phoneControls;
     ControlLayout tabletControls;
     // The layout in use: the phone's, or the tablet's from SwitchToTablet on.
     ControlLayout controls;
     Widget* zoomPivot = nullptr;
     Widget* colorMarker = nullptr;
-    std::array<PictureView*, 20> colorButtons{};
-    std::array<Rgba, 20> colors{};
-    int32_t currentCol = 0;
+    std::array<PictureView*, kSwatches> colorButtons{};
     std::map<std::string, SpritePtr> backTex;
     std::map<std::string, SpritePtr> gridTex;
     Int2 touchPosG;
@@ -216,17 +256,13 @@ public:
     float lastTouchDist = 0;
     Float2 touchMid;
     Float2 lastTouchMid;
-    TexturePtr pasteTex;
     bool hideAds = false;
     // The menu over the canvas now, kept by the menus themselves: one at a time.
     Menu* openMenu = nullptr;
-    // Scene input: the paste tool's index in `tools`, which the copy hands over to.
+    // The paste tool's index in `tools`, which the copy hands over to.
     int32_t pasteToolIndex = 10;
-    // The animation strip's frame operations, for undo and redo.
-    FrameHistory frameHistory;
-
-    // Scene setting: layout units per sprite reference unit for the canvas pictures, so that one
-    // checkerboard and one grid tile cover one frame pixel.
+    // Layout units per sprite reference unit for the canvas pictures, so that one checkerboard
+    // and one grid tile cover one frame pixel.
     float canvasUnitsPerReferenceUnit = 45;
 
     // Mouse-mode additions: wheel zoom about the pointer and middle-button pan.
@@ -237,6 +273,17 @@ private:
     float UnitsPerPixel() const;
     // Back (Escape on the desktop) closes the menu over the canvas.
     void CloseMenuOnBack();
+    // The layer undo acts on now: the current frame's current layer, if it has one.
+    const ImageLayer* UndoTarget() const;
+    // Shows the frame an undo or redo names, or keeps the current one within the list.
+    void ShowAfterHistory(const StoredImage* shown);
+    // The canvas shows images[currentImage], whatever changed the list.
+    void KeepDisplayInStep();
+    // Tells the document of what the tool just wrote into the current layer.
+    void NoteToolStep();
+    void Subscribe();
+    // The session's current tool and the tool marker, from an index.
+    void ChooseTool(int index);
 
     // The confirmation of a stroke's first touch, and what it does once it is due; inProgress
     // when the finger is still down.
@@ -246,6 +293,21 @@ private:
     void TakeBackYoungStroke();
     // Keeps touchPosG and lastTouchPosG inside the frame before a tool reads them.
     void KeepTouchInFrame();
+    // Two fingers are a pinch when the later one landed on the canvas band; a finger on a button
+    // or a swatch is a press of that control.
+    bool IsPinch();
+    // Notes which fingers landed on the canvas band.
+    void TrackFingers();
+
+    std::shared_ptr<Workspace> work_;
+    ChangeNotifier::Subscription frameNotices_;
+    ChangeNotifier::Subscription sessionNotices_;
+    // The frame the canvas views show.
+    const StoredImage* displayed_ = nullptr;
+    // The current layer's texture version the document was last told of.
+    uint64_t notedVersion_ = 0;
+    const PixelTexture* notedTexture_ = nullptr;
+    int settingsTool_ = 0;
 
     // A first touch waiting for its confirmation; released once its stroke has ended.
     struct PendingTouch {
@@ -268,6 +330,8 @@ private:
     StrokeRecord stroke;
     uint64_t nextTouchTicket = 0;
     bool settling = false;
+    // Fingers by id that landed on the canvas band.
+    std::vector<int32_t> bandFingers_;
 
     Menu* lastMenu = nullptr;
     bool canDrag = false;

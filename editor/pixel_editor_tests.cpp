@@ -165,16 +165,16 @@ TEST(PixelEditorTest, BackClosesTheOpenMenu) {
 TEST(PixelEditorTest, SceneStartGivesBlankFrameToolZeroAndWhite) {
     TestApp app;
     PixelEditor& e = app.editor();
-    ASSERT_EQ(e.images.size(), 1u);
-    EXPECT_TRUE(e.images[0]->blank);
-    EXPECT_EQ(e.images[0]->size, Int2(16, 16));
-    EXPECT_EQ(e.currentTool, e.tools[0]);
-    EXPECT_EQ(e.currentCol, 17);
+    ASSERT_EQ(e.images().size(), 1u);
+    EXPECT_TRUE(e.images()[0]->blank);
+    EXPECT_EQ(e.images()[0]->size, Int2(16, 16));
+    EXPECT_EQ(e.currentTool(), e.tools[0]);
+    EXPECT_EQ(e.currentCol(), 17);
     EXPECT_EQ(e.CurrentColor(), Rgba(1, 1, 1, 1));
     EXPECT_EQ(e.colorMarker->anchoredPosition,
               e.colorButtons[17]->anchoredPosition + Float2(0, 56));
     EXPECT_EQ(e.tapDelay, 50);
-    EXPECT_FALSE(e.onionSkin);
+    EXPECT_FALSE(e.onionSkin());
 }
 
 // The frame rate follows the screen's refresh rate, whatever the engine's default.
@@ -193,7 +193,7 @@ TEST(PixelEditorTest, StartUpDelayIgnoresCanvasAndSwatchesForFiftyFrames) {
     app.Frames(49);
     EXPECT_EQ(e.tapDelay, 1);
     e.SetColor(3);
-    EXPECT_EQ(e.currentCol, 17) << "swatches refuse while the delay counts";
+    EXPECT_EQ(e.currentCol(), 17) << "swatches refuse while the delay counts";
     app.backend().MouseMove(app.PixelCenter({2, 2}));
     app.backend().MouseDown(app.PixelCenter({2, 2}));
     app.Frames(1);  // frame 50: still counting down
@@ -262,14 +262,14 @@ TEST(PixelEditorTest, SetToolRemembersPreviousAndMovesMarker) {
     TestApp app;
     PixelEditor& e = app.editor();
     e.SetTool(3);
-    EXPECT_EQ(e.prevTool, 0);
-    EXPECT_EQ(e.currentTool, e.tools[3]);
+    EXPECT_EQ(e.prevTool(), 0);
+    EXPECT_EQ(e.currentTool(), e.tools[3]);
     EXPECT_EQ(e.controls.toolMarker->anchoredPosition, e.controls.toolButtons[3]->anchoredPosition);
     e.SetTool(2);
     e.SetTool(2);
-    EXPECT_EQ(e.prevTool, 2) << "choosing the current tool again makes it its own previous tool";
+    EXPECT_EQ(e.prevTool(), 2) << "choosing the current tool again makes it its own previous tool";
     e.PrevTool();
-    EXPECT_EQ(e.currentToolIndex, 2);
+    EXPECT_EQ(e.currentToolIndex(), 2);
 }
 
 TEST(PixelEditorTest, OpenToolSettingsOpensForThatToolAndClosesTheMenuUnderIt) {

@@ -32,16 +32,16 @@ struct WorkState {
 WorkState Drain(TestApp& app) {
     PixelEditor& e = app.editor();
     WorkState s;
-    s.currentImage = e.currentImage;
-    s.currentTool = e.currentToolIndex;
+    s.currentImage = e.currentImage();
+    s.currentTool = e.currentToolIndex();
     s.previewShown = e.previewLayer->active();
-    for (const ImagePtr& frame : e.images)
+    for (const ImagePtr& frame : e.images())
         s.pixels.push_back(frame->layers[0]->tex->bytes());
-    for (const ImagePtr& frame : e.images) {
+    for (const ImagePtr& frame : e.images()) {
         ImageLayer& layer = *frame->layers[0];
         std::vector<std::vector<uint8_t>> steps;
-        while (!layer.prevTex.empty()) {
-            layer.Undo();
+        while (e.history().StrokesOn(&layer) > 0) {
+            e.history().Undo(&layer);
             steps.push_back(layer.tex->bytes());
         }
         s.undoSteps.push_back(steps);
@@ -143,7 +143,7 @@ TEST(QuickTapTest, UndoAfterAQuickLineTapTakesBackExactlyThatTap) {
     app.Frames(6);
     EXPECT_EQ(app.Layer().bytes(), stroke) << "the stroke stays, the tap is gone";
     EXPECT_FALSE(e.previewLayer->active());
-    EXPECT_EQ(e.images[0]->layers[0]->prevTex.size(), 1u);
+    EXPECT_EQ(e.history().StrokesOn(e.images()[0]->layers[0].get()), 1u);
     app.Tap("undo");
     EXPECT_EQ(app.Layer().GetPixel(1, 1), kTransparent) << "the next undo takes the stroke";
 }
@@ -173,7 +173,7 @@ TEST(MultiTouchTest, ThreeFingersThenAFrameChangeKeepTheStrokeOnItsFrame) {
     app.Frames(2);
     app.backend().FingerUp(4, arrow);
     app.Frames(1);
-    ASSERT_EQ(e.currentImage, 1);
+    ASSERT_EQ(e.currentImage(), 1);
     for (Int2 p : {Int2{13, 15}, Int2{0, 15}, Int2{0, 0}, Int2{15, 0}}) {
         app.backend().FingerMove(1, app.PixelCenter(p));
         app.Frames(1);
@@ -189,7 +189,7 @@ TEST(MultiTouchTest, ThreeFingersThenAFrameChangeKeepTheStrokeOnItsFrame) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(app.Layer(1).GetPixel(x, y), kTransparent) << x << "," << y;
-    EXPECT_EQ(small->layers[0]->prevTex.size(), 0u);
+    EXPECT_EQ(e.history().StrokesOn(small->layers[0].get()), 0u);
 }
 
 // A circle tapped at a far corner, then the arrow to a smaller frame at once: the release must
@@ -210,14 +210,15 @@ TEST(MultiTouchTest, CircleTapThenArrowToASmallerFrameWritesNothing) {
     app.backend().FingerUp(1, at);
     app.Tap("frame.next");
     app.Frames(6);
-    ASSERT_EQ(e.currentImage, 1);
+    ASSERT_EQ(e.currentImage(), 1);
     EXPECT_FALSE(e.previewLayer->active());
     EXPECT_EQ(app.Layer(0).bytes(), before);
-    EXPECT_EQ(e.images[0]->layers[0]->prevTex.size(), 1u) << "the tap's step is on its frame";
+    EXPECT_EQ(e.history().StrokesOn(e.images()[0]->layers[0].get()), 1u)
+        << "the tap's step is on its frame";
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             EXPECT_EQ(app.Layer(1).GetPixel(x, y), kTransparent) << x << "," << y;
-    EXPECT_EQ(small->layers[0]->prevTex.size(), 0u);
+    EXPECT_EQ(e.history().StrokesOn(small->layers[0].get()), 0u);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 namespace bw {
 
 ImageLayer& PixelEditor::CurrentLayer() {
-    return *images[currentImage]->layers[currentLayer];
+    return *images()[static_cast<size_t>(currentImage())]
+                ->layers[static_cast<size_t>(currentLayer())];
 }
 
 PixelTexture& PixelEditor::PreviewTex() {
@@ -43,7 +44,7 @@ void PixelEditor::SetPreviewTint(Rgba tint) {
 }
 
 void PixelEditor::EnablePaste(TexturePtr buffer) {
-    pasteTex = std::move(buffer);
+    session().SetCopyBuffer(std::move(buffer));
     if (pasteToolIndex < 0 || pasteToolIndex >= static_cast<int>(tools.size())) return;
     const std::vector<Button*>& buttons = controls.toolButtons;
     if (pasteToolIndex < static_cast<int>(buttons.size()) && buttons[pasteToolIndex])

@@ -34,7 +34,7 @@ TEST(EditorAsToolHost, LayerCanvasIsTheCurrentLayerOfTheCurrentFrameWhateverIsSh
     auto second = std::make_shared<StoredImage>();
     second->InitializeBlank({16, 16});
     second->layers[2] = std::make_unique<ImageLayer>(Int2{16, 16});
-    e.images.push_back(second);
+    e.document().InsertFrame(e.document().frameCount(), second);
 
     struct Case {
         bool previewShown;
@@ -42,8 +42,8 @@ TEST(EditorAsToolHost, LayerCanvasIsTheCurrentLayerOfTheCurrentFrameWhateverIsSh
         PixelTexture* expected;
     };
     const Case cases[] = {
-        {false, 0, 0, e.images[0]->layers[0]->tex.get()},
-        {true, 0, 0, e.images[0]->layers[0]->tex.get()},
+        {false, 0, 0, e.images()[0]->layers[0]->tex.get()},
+        {true, 0, 0, e.images()[0]->layers[0]->tex.get()},
         {false, 1, 0, second->layers[0]->tex.get()},
         {true, 1, 2, second->layers[2]->tex.get()},
     };
@@ -51,8 +51,8 @@ TEST(EditorAsToolHost, LayerCanvasIsTheCurrentLayerOfTheCurrentFrameWhateverIsSh
         SCOPED_TRACE(::testing::Message() << "preview " << c.previewShown << " image " << c.image
                                           << " layer " << c.layer);
         e.ShowPreview(c.previewShown);
-        e.currentImage = c.image;
-        e.currentLayer = c.layer;
+        e.session().SetCurrentImage(c.image);
+        e.session().SetCurrentLayer(c.layer);
         EXPECT_EQ(e.LayerCanvas().tex, c.expected);
         EXPECT_EQ(e.LayerCanvas().size, e.currentSize);
     }
@@ -79,17 +79,17 @@ TEST(EditorAsToolHost, AnAreaToolChangesOnlyTheCurrentLayerOfTheCurrentFrame) {
     auto second = std::make_shared<StoredImage>();
     second->InitializeBlank({16, 16});
     second->layers[1] = std::make_unique<ImageLayer>(Int2{16, 16});
-    e.images[0]->layers[1] = std::make_unique<ImageLayer>(Int2{16, 16});
+    e.images()[0]->layers[1] = std::make_unique<ImageLayer>(Int2{16, 16});
     e.AddImage(second);
     std::vector<PixelTexture*> layers = {
-        e.images[0]->layers[0]->tex.get(), e.images[0]->layers[1]->tex.get(),
+        e.images()[0]->layers[0]->tex.get(), e.images()[0]->layers[1]->tex.get(),
         second->layers[0]->tex.get(), second->layers[1]->tex.get()};
     for (PixelTexture* tex : layers)
         Fill(*tex, kBlue);
     e.SetImage(1);
-    e.currentLayer = 1;
+    e.session().SetCurrentLayer(1);
     app.Tap("tool.6");
-    ASSERT_EQ(e.currentToolIndex, kBucket);
+    ASSERT_EQ(e.currentToolIndex(), kBucket);
     std::vector<uint8_t> preview = e.previewLayer->texture->bytes();
 
     app.Stroke({{5, 5}});
@@ -112,37 +112,37 @@ TEST(EditorAsToolHost, DropperPicksIntoThePaletteAndHandsBack) {
     app.Layer().Apply();
     app.Tap("tool.3");
     app.Tap("tool.2");
-    ASSERT_EQ(e.currentToolIndex, kDropper);
-    const std::array<Rgba, 20> start = e.colors;
+    ASSERT_EQ(e.currentToolIndex(), kDropper);
+    const std::vector<Rgba> start = e.colors();
     std::vector<uint8_t> layer = app.Layer().bytes();
 
     // A new colour goes in at swatch 0 and is selected; the line tool is back.
     app.Stroke({{2, 1}});
-    EXPECT_EQ(e.colors[0], kNewColor);
+    EXPECT_EQ(e.colors()[0], kNewColor);
     for (int i = 1; i < 18; ++i)
-        EXPECT_EQ(e.colors[i], start[i - 1]) << i;
-    EXPECT_EQ(e.colors[18], kBlack);
-    EXPECT_EQ(e.colors[19], kTransparent);
-    EXPECT_EQ(e.currentCol, 0);
-    EXPECT_EQ(e.currentToolIndex, kLine);
-    EXPECT_EQ(e.currentTool, e.tools[kLine]);
+        EXPECT_EQ(e.colors()[i], start[i - 1]) << i;
+    EXPECT_EQ(e.colors()[18], kBlack);
+    EXPECT_EQ(e.colors()[19], kTransparent);
+    EXPECT_EQ(e.currentCol(), 0);
+    EXPECT_EQ(e.currentToolIndex(), kLine);
+    EXPECT_EQ(e.currentTool(), e.tools[kLine]);
     EXPECT_EQ(app.Layer().bytes(), layer) << "the dropper changed pixels";
 
     // The same colour again is found on the palette, which selects it without inserting.
-    const std::array<Rgba, 20> afterFirst = e.colors;
+    const std::vector<Rgba> afterFirst = e.colors();
     e.SelectColor(5);
     app.Tap("tool.2");
     app.Stroke({{2, 1}});
-    EXPECT_EQ(e.colors, afterFirst);
-    EXPECT_EQ(e.currentCol, 0);
-    EXPECT_EQ(e.currentToolIndex, kLine);
+    EXPECT_EQ(e.colors(), afterFirst);
+    EXPECT_EQ(e.currentCol(), 0);
+    EXPECT_EQ(e.currentToolIndex(), kLine);
 
     // Transparent selects the transparent swatch, so the next line erases.
     app.Tap("tool.2");
     app.Stroke({{5, 5}});
-    EXPECT_EQ(e.colors, afterFirst);
-    EXPECT_EQ(e.currentCol, 19);
-    ASSERT_EQ(e.currentToolIndex, kLine);
+    EXPECT_EQ(e.colors(), afterFirst);
+    EXPECT_EQ(e.currentCol(), 19);
+    ASSERT_EQ(e.currentToolIndex(), kLine);
     app.Stroke({{0, 0}, {4, 1}});
     const std::vector<Int2> erased = {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 5}};
     for (int y = 0; y < 16; ++y) {

@@ -72,29 +72,58 @@ Task PixelEditor::TouchStartCo(Int2 pos) {
 }
 
 void PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
-    if (currentImage < 0 || currentImage >= static_cast<int>(images.size())) return;
-    StoredImage& image = *images[currentImage];
-    if (ImageLayer* layer = image.layers[currentLayer].get()) layer->SaveToStack();
-    if (inProgress) stroke = {stroke.startTime, 0, ClampToFrame(pos), 0, &image, image.blank};
-    // Undo goes back to strokes from here on, not to the frame operations before them.
-    frameHistory.Clear();
-    image.blank = false;
+    KeepDisplayInStep();
+    if (currentImage() < 0 || currentImage() >= document().frameCount()) return;
+    const ImagePtr& image = images()[static_cast<size_t>(currentImage())];
+    const LayerPtr& layer = image->layers[static_cast<size_t>(currentLayer())];
+    // Undo goes back to the layer as it is now.
+    if (layer) history().BeginStroke(image, layer);
+    notedTexture_ = layer ? layer->tex.get() : nullptr;
+    notedVersion_ = layer ? layer->tex->appliedVersion() : 0;
+    if (inProgress) stroke = {stroke.startTime, 0, ClampToFrame(pos), 0, image.get(), image->blank};
+    if (image->blank) {
+        image->blank = false;
+        document().FrameChanged(*image);
+    }
     KeepTouchInFrame();
     pos = ClampToFrame(pos);
     // A finger that moved on during the wait draws from the first pixel, so a fast stroke has
     // no gap after its first dot.
     if (inProgress) lastTouchPosG = pos;
-    if (currentTool) currentTool->OnFirstTouch(*this, pos);
+    if (PixelTool* tool = currentTool()) tool->OnFirstTouch(*this, pos);
+    NoteToolStep();
+}
+
+void PixelEditor::NoteToolStep() {
+    if (currentImage() < 0 || currentImage() >= document().frameCount()) return;
+    const StoredImage& image = *images()[static_cast<size_t>(currentImage())];
+    const ImageLayer* layer = image.layers[static_cast<size_t>(currentLayer())].get();
+    if (!layer) return;
+    const PixelTexture& tex = *layer->tex;
+    // Another layer than the stroke's began: its pixels are as they were.
+    if (&tex != notedTexture_) {
+        notedTexture_ = &tex;
+        notedVersion_ = tex.appliedVersion();
+        return;
+    }
+    if (tex.appliedVersion() == notedVersion_) return;
+    const PixelTexture::RowRange rows = tex.RowsChangedSince(notedVersion_);
+    notedVersion_ = tex.appliedVersion();
+    if (rows.last > rows.first)
+        document().PixelsChanged(image, currentLayer(), {0, rows.first, tex.width(), rows.last});
 }
 
 void PixelEditor::TakeBackYoungStroke() {
     StoredImage* frame = stroke.frame;
     stroke.frame = nullptr;
-    if (!frame || currentImage < 0 || currentImage >= static_cast<int>(images.size()) ||
-        images[currentImage].get() != frame)
-        return;
-    if (ImageLayer* layer = frame->layers[currentLayer].get()) layer->Undo();
-    frame->blank = stroke.frameWasBlank;
+    if (!frame || history().strokeFrame() != frame) return;
+    // Gone from the history as if it had never begun: no mark, no step, and what could be redone
+    // before it can be redone still.
+    history().DiscardStroke();
+    if (frame->blank != stroke.frameWasBlank) {
+        frame->blank = stroke.frameWasBlank;
+        document().FrameChanged(*frame);
+    }
 }
 
 void PixelEditor::SettlePendingTap(bool endStroke) {
@@ -115,13 +144,15 @@ void PixelEditor::SettlePendingTap(bool endStroke) {
         if (!p.released) canDrag = true;
     }
     KeepTouchInFrame();
+    PixelTool* tool = currentTool();
     if (endStroke && touching) {
         touching = false;
-        if (currentTool) currentTool->OnRelease(*this, touchPosG);
-    } else if (!touching && previewLayer && previewLayer->active() && currentTool) {
+        if (tool) tool->OnRelease(*this, touchPosG);
+    } else if (!touching && previewLayer && previewLayer->active() && tool) {
         // A shape tapped shorter than the wait sits in the preview until the next release.
-        currentTool->OnRelease(*this, touchPosG);
+        tool->OnRelease(*this, touchPosG);
     }
+    NoteToolStep();
     settling = false;
 }
 
@@ -138,13 +169,41 @@ void PixelEditor::KeepTouchInFrame() {
 void PixelEditor::OnTouchUpdate() {
     UpdateTouchPos();
     KeepTouchInFrame();
-    if (touchPosG != lastTouchPosG && canDrag && currentTool) {
+    PixelTool* tool = currentTool();
+    if (touchPosG != lastTouchPosG && canDrag && tool) {
         ++stroke.drags;
         stroke.reach = std::max({stroke.reach, std::abs(touchPosG.x - stroke.firstPos.x),
                                  std::abs(touchPosG.y - stroke.firstPos.y)});
-        currentTool->OnDrag(*this, touchPosG, lastTouchPosG);
+        tool->OnDrag(*this, touchPosG, lastTouchPosG);
+        NoteToolStep();
     }
     lastTouchPosG = touchPosG;
+}
+
+bool PixelEditor::IsPinch() {
+    const Input& in = engine().input();
+    if (in.touchCount() != 2) return false;
+    const int32_t later = in.GetTouch(1).fingerId;
+    return std::find(bandFingers_.begin(), bandFingers_.end(), later) != bandFingers_.end();
+}
+
+void PixelEditor::TrackFingers() {
+    const float w = static_cast<float>(engine().screenPixels().x);
+    for (const Touch& t : engine().input().touches()) {
+        auto it = std::find(bandFingers_.begin(), bandFingers_.end(), t.fingerId);
+        if (t.phase == TouchPhase::Began) {
+            const float y = units::ToUnits(t.position.y, w);
+            const bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop;
+            if (inBand && it == bandFingers_.end()) bandFingers_.push_back(t.fingerId);
+            if (!inBand && it != bandFingers_.end()) bandFingers_.erase(it);
+        }
+    }
+    // Fingers gone from the list are forgotten.
+    std::erase_if(bandFingers_, [&](int32_t id) {
+        for (const Touch& t : engine().input().touches())
+            if (t.fingerId == id) return false;
+        return true;
+    });
 }
 
 void PixelEditor::UpdateTouchPos() {
@@ -185,7 +244,8 @@ void PixelEditor::UpdateTwoFinger() {
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
-        if (currentTool) currentTool->OnRelease(*this, touchPosG);
+        if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
+        NoteToolStep();
         if (young) TakeBackYoungStroke();
     }
     const Input& in = engine().input();

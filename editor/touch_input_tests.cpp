@@ -43,10 +43,11 @@ struct Rig {
     explicit Rig(bool touch) : app(AppOptions({1080, 2400}, touch)) {
         tool = app.engine().root().Add<Widget>("test.tool")->AddComponent<RecordingTool>();
         app.editor().tools[0] = tool;
-        app.editor().currentTool = tool;
         app.Settle();
     }
-    size_t Snapshots() { return app.editor().images[0]->layers[0]->prevTex.size(); }
+    size_t Snapshots() {
+        return app.editor().history().StrokesOn(app.editor().images()[0]->layers[0].get());
+    }
     TestApp app;
     RecordingTool* tool;
 };
@@ -68,7 +69,7 @@ TEST(TouchInputTest, ShortTapIsReleasedFirstAndConfirmedAfterwards) {
     EXPECT_EQ(r.tool->events[1].frame, began + 3);
     EXPECT_EQ(r.tool->events[1].pos, Int2(5, 6));
     EXPECT_EQ(r.Snapshots(), 1u) << "the undo step is taken with the first touch";
-    EXPECT_FALSE(r.app.editor().images[0]->blank);
+    EXPECT_FALSE(r.app.editor().images()[0]->blank);
 }
 
 TEST(TouchInputTest, SecondFingerWithinTheWaitDrawsNothingAndPinches) {
@@ -84,7 +85,7 @@ TEST(TouchInputTest, SecondFingerWithinTheWaitDrawsNothingAndPinches) {
     EXPECT_EQ(r.tool->Names(), std::vector<std::string>{"release"})
         << "the second finger ends the stroke";
     EXPECT_EQ(r.Snapshots(), 0u);
-    EXPECT_TRUE(e.images[0]->blank);
+    EXPECT_TRUE(e.images()[0]->blank);
     EXPECT_NEAR(e.canvasBack->localScale.x, 1 + 150 / 720.0f, 1e-4f);
 }
 
@@ -327,8 +328,8 @@ TEST(TouchInputTest, QuickTapThenFrameChangeDrawsOnTheTappedFrame) {
     e.ChangeImage(1);  // before the 0.04 s confirmation
     app.Frames(3);
     EXPECT_EQ(app.Layer(0).GetPixel(15, 15), kWhite) << "the dot belongs to the tapped frame";
-    EXPECT_EQ(e.images[0]->layers[0]->prevTex.size(), 1u);
-    EXPECT_EQ(small->layers[0]->prevTex.size(), 0u) << "no undo step on the new frame";
+    EXPECT_EQ(e.history().StrokesOn(e.images()[0]->layers[0].get()), 1u);
+    EXPECT_EQ(e.history().StrokesOn(small->layers[0].get()), 0u) << "no undo step on the new frame";
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
             EXPECT_EQ(app.Layer(1).GetPixel(x, y), kTransparent);
@@ -347,7 +348,7 @@ TEST(PinchTest, SecondFingerAfterAMomentLeavesNoMark) {
         Float2 a = app.PixelCenter({5, 8}), b = app.PixelCenter({11, 8});
         app.backend().FingerDown(1, a);
         app.Frames(4);  // 67 ms: confirmed, one dot painted
-        ASSERT_EQ(e.images[0]->layers[0]->prevTex.size(), 1u);
+        ASSERT_EQ(e.history().StrokesOn(e.images()[0]->layers[0].get()), 1u);
         app.backend().FingerDown(2, b);
         app.Frames(1);
         app.backend().FingerMove(2, {b.x + 120, b.y + 40});
@@ -357,8 +358,8 @@ TEST(PinchTest, SecondFingerAfterAMomentLeavesNoMark) {
         app.backend().FingerUp(2, {b.x + 120, b.y + 40});
         app.Frames(3);
         EXPECT_GT(e.canvasBack->localScale.x, 1.0f) << "the pinch zoomed";
-        EXPECT_EQ(e.images[0]->layers[0]->prevTex.size(), 0u) << "no undo step";
-        EXPECT_TRUE(e.images[0]->blank);
+        EXPECT_EQ(e.history().StrokesOn(e.images()[0]->layers[0].get()), 0u) << "no undo step";
+        EXPECT_TRUE(e.images()[0]->blank);
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x)
                 ASSERT_EQ(app.Layer().GetPixel(x, y), kTransparent) << x << "," << y;
@@ -403,7 +404,8 @@ TEST(FastStrokeTest, NoGapBetweenTheFirstDotAndTheLine) {
         for (int x = 1; x <= 12; ++x)
             EXPECT_EQ(app.Layer().GetPixel(x, 4), kWhite) << x;
         EXPECT_EQ(app.Layer().GetPixel(13, 4), kTransparent);
-        EXPECT_EQ(app.editor().images[0]->layers[0]->prevTex.size(), 1u) << "one stroke";
+        EXPECT_EQ(app.editor().history().StrokesOn(app.editor().images()[0]->layers[0].get()), 1u)
+            << "one stroke";
     }
 }
 

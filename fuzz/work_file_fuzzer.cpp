@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the work file's reader, once with its checksum and once without, so
-// that changed bytes also reach the checks behind it. Besides the sanitizers' findings it stops
-// on broken promises: an error without a message, a work read back that breaks the limits, or a
-// work that does not come back the same after it is written again.
+// Feeds arbitrary bytes to the work file's reader (both versions), once with its checksum and once
+// without, so that changed bytes also reach the checks behind it. Besides the sanitizers' findings
+// it stops on broken promises: an error without a message, a work read back that breaks the limits,
+// or a work that does not come back the same after it is written again.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,11 @@ void CheckSound(const bw::RestoredWork& w) {
     Check(!w.frames.empty() && w.frames.size() <= wf::kMaxFrames);
     Check(w.settings.currentImage >= 0 &&
           static_cast<size_t>(w.settings.currentImage) < w.frames.size());
-    Check(w.settings.currentCol >= 0 && w.settings.currentCol < wf::kSwatches);
+    Check(w.settings.colors.size() >= wf::kMinColors && w.settings.colors.size() <= wf::kMaxColors);
+    Check(w.settings.currentCol >= 0 &&
+          static_cast<size_t>(w.settings.currentCol) < w.settings.colors.size());
+    Check(w.settings.currentLayer >= 0 && w.settings.currentLayer < bw::StoredImage::kLayerSlots);
+    Check(w.settings.tools.size() <= wf::kMaxTools);
     Check(w.settings.timing >= 1 && w.settings.timing <= wf::kMaxTiming);
     for (const bw::ImagePtr& f : w.frames) {
         Check(f->size.x >= 1 && f->size.x <= wf::kMaxSide && f->size.y >= 1 &&

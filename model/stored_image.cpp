@@ -10,7 +10,7 @@ StoredImage::StoredImage(const StoredImage& oldImage) : size(oldImage.size) {
     for (int k = 0; k < kLayerSlots; ++k) {
         const ImageLayer* old = oldImage.layers[k].get();
         if (!old) continue;
-        auto layer = std::make_unique<ImageLayer>(size);
+        auto layer = std::make_shared<ImageLayer>(size);
         for (int x = 0; x < size.x; ++x)
             for (int y = 0; y < size.y; ++y)
                 layer->tex->SetPixel(x, y, old->tex->GetPixel(x, y));
@@ -21,7 +21,7 @@ StoredImage::StoredImage(const StoredImage& oldImage) : size(oldImage.size) {
 }
 
 StoredImage::StoredImage(const PixelTexture& oldTex) : size(oldTex.size()) {
-    auto layer = std::make_unique<ImageLayer>(size);
+    auto layer = std::make_shared<ImageLayer>(size);
     for (int x = 0; x < size.x; ++x)
         for (int y = 0; y < size.y; ++y)
             layer->tex->SetPixel(x, y, oldTex.GetPixel(x, y));
@@ -31,7 +31,7 @@ StoredImage::StoredImage(const PixelTexture& oldTex) : size(oldTex.size()) {
 }
 
 void StoredImage::InitializeBlank(Int2 newSize) {
-    layers[0] = std::make_unique<ImageLayer>(newSize);
+    layers[0] = std::make_shared<ImageLayer>(newSize);
     size = newSize;
     ImageLayer& layer = *layers[0];
     std::vector<Rgba> pixels = layer.tex->GetPixels();

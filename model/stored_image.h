@@ -26,7 +26,7 @@ public:
     // Gives the frame its size and a transparent layer in slot 0; slots 1 to 9 stay as they are.
     void InitializeBlank(Int2 size);
 
-    std::array<std::unique_ptr<ImageLayer>, kLayerSlots> layers;
+    std::array<LayerPtr, kLayerSlots> layers;
     Int2 size;
     bool blank = false;
 };

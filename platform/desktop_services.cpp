@@ -229,36 +229,55 @@ Result<Bytes> DesktopFileSystem::ReadFileAtMost(const std::string& path, uint64_
     return ReadWholeFile(path, maxBytes);
 }
 
-Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes) {
+namespace {
+
+std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") {
+    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string NameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Only a regular file is ever replaced: renaming over a device, a FIFO or a link would put a
+// picture where something else belongs.
+std::optional<Error> RefusedTarget(const std::string& path) {
+    struct stat target {};
+    if (::lstat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return std::nullopt;
+    return Error{"cannot write " + path + ": not a regular file: it is " +
+                 std::string(KindOf(target.st_mode))};
+}
+
+void SyncFolder(const std::string& folder) {
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0) ::fsync(dir.get());
+}
+
+// A new temporary beside `path`, for a write that renames it over `path` when it is complete.
+Result<std::pair<std::string, FileDescriptor>> OpenTemporary(const std::string& path) {
+    const std::string folder = FolderOf(path), name = NameOf(path);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = JoinPath(folder, TemporaryName(name, temporaryCounter++));
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return std::pair{std::move(temporary), FileDescriptor(fd)};
+        if (errno != EEXIST) return Error{"cannot write " + path + ": " + Reason(errno)};
+    }
+    return Error{"cannot write " + path + ": no free temporary name"};
+}
+
+// Writes the bytes into a temporary beside `path` and makes them durable; gives its name.
+Result<std::string> WriteTemporary(const std::string& path, const Bytes& bytes) {
+    const std::string name = NameOf(path);
+    if (name.empty() || name == "." || name == "..")
         return Error{"cannot write " + path + ": not a file name"};
-    }
-    // Only a regular file is ever replaced: renaming over a device, a FIFO or a link would put
-    // a picture where something else belongs.
-    auto refusedTarget = [&path]() -> std::optional<Error> {
-        struct stat target {};
-        if (::lstat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return std::nullopt;
-        return Error{"cannot write " + path + ": not a regular file: it is " +
-                     std::string(KindOf(target.st_mode))};
-    };
-    if (std::optional<Error> refused = refusedTarget()) return *refused;
-
+    if (std::optional<Error> refused = RefusedTarget(path)) return *refused;
     // The temporary sits in the target's folder so that the rename stays on one file system.
-    std::string temporary;
-    int rawFd = -1;
-    for (int attempt = 0; attempt < 100 && rawFd < 0; ++attempt) {
-        temporary = JoinPath(folder, TemporaryName(name, temporaryCounter++));
-        rawFd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (rawFd < 0 && errno != EEXIST)
-            return Error{"cannot write " + path + ": " + Reason(errno)};
-    }
-    if (rawFd < 0) return Error{"cannot write " + path + ": no free temporary name"};
-    FileDescriptor fd(rawFd);
-
-    auto fail = [&](const std::string& reason) -> Status {
+    auto opened = OpenTemporary(path);
+    if (!opened) return opened.error();
+    auto& [temporary, fd] = *opened;
+    auto fail = [&](const std::string& reason) -> Error {
         if (fd.get() >= 0) fd.Close();
         ::unlink(temporary.c_str());
         return Error{"cannot write " + path + ": " + reason};
@@ -266,17 +285,81 @@ Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes)
     if (Status s = WriteAll(fd.get(), bytes); !s) return fail(s.error().message);
     if (::fsync(fd.get()) != 0) return fail(Reason(errno));
     if (fd.Close() != 0) return fail(Reason(errno));
-    // Looked at again just before the rename, which is what replaces it.
-    if (std::optional<Error> refused = refusedTarget()) {
+    return std::move(temporary);
+}
+
+// Renames a complete temporary over `path`, looking at the target again just before.
+Status CommitTemporary(const std::string& temporary, const std::string& path) {
+    if (std::optional<Error> refused = RefusedTarget(path)) {
         ::unlink(temporary.c_str());
         return *refused;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(Reason(errno));
-
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        Error e{"cannot write " + path + ": " + Reason(errno)};
+        ::unlink(temporary.c_str());
+        return e;
+    }
     // Makes the rename itself durable; the file is already complete either way.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) ::fsync(dir.get());
+    SyncFolder(FolderOf(path));
     return {};
+}
+
+// Makes `to` a second name of the regular file `from`, replacing `to` whole.
+Status LinkOver(const std::string& from, const std::string& to) {
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Error{"cannot keep " + from + ": not a plain file"};
+    if (std::optional<Error> refused = RefusedTarget(to)) return *refused;
+    const std::string folder = FolderOf(to);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporary = JoinPath(folder, TemporaryName(NameOf(to), temporaryCounter++));
+        if (::link(from.c_str(), temporary.c_str()) != 0) {
+            if (errno == EEXIST) continue;
+            return Error{"cannot keep " + from + " as " + to + ": " + Reason(errno)};
+        }
+        if (::rename(temporary.c_str(), to.c_str()) != 0) {
+            Error e{"cannot keep " + from + " as " + to + ": " + Reason(errno)};
+            ::unlink(temporary.c_str());
+            return e;
+        }
+        return {};
+    }
+    return Error{"cannot keep " + from + " as " + to + ": no free temporary name"};
+}
+
+}  // namespace
+
+Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes) {
+    Result<std::string> temporary = WriteTemporary(path, bytes);
+    if (!temporary) return temporary.error();
+    return CommitTemporary(*temporary, path);
+}
+
+FileSystem::Replaced DesktopFileSystem::ReplaceFile(const std::string& path, const Bytes& bytes,
+                                                    const std::string& keepOldAs,
+                                                    bool mustKeepOld) {
+    Replaced out;
+    Result<std::string> temporary = WriteTemporary(path, bytes);
+    if (!temporary) {
+        out.written = temporary.error();
+        return out;
+    }
+    // The new file is whole on the disk before anything is renamed.
+    if (FileExists(path)) {
+        out.keptOld = LinkOver(path, keepOldAs);
+        if (!out.keptOld) {
+            // A file system without links: a copy does as well, only slower.
+            Result<Bytes> old = ReadFile(path);
+            out.keptOld = old ? WriteFile(keepOldAs, *old) : Status(old.error());
+        }
+        if (!out.keptOld && mustKeepOld) {
+            ::unlink(temporary->c_str());
+            out.written = Error{"cannot write " + path + ": " + out.keptOld.error().message};
+            return out;
+        }
+    }
+    out.written = CommitTemporary(*temporary, path);
+    return out;
 }
 
 std::optional<uint64_t> DesktopFileSystem::FileSize(const std::string& path) {

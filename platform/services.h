@@ -50,6 +50,29 @@ public:
         if (Status s = WriteFile(to, *bytes); !s) return s;
         return DeleteFile(from);
     }
+    // Replaces the file as WriteFile does, and keeps what it replaces as `keepOldAs` (itself
+    // replaced whole): the new file is written and made durable first, so that at every moment
+    // `path` holds a whole file, the old one or the new. Without an old file only the new one is
+    // written. A failure to keep the old file is reported in `keptOld`; the new one is then
+    // still written, unless `mustKeepOld`. This fallback copies; implementations should link.
+    struct Replaced {
+        Status written;
+        Status keptOld;
+    };
+    virtual Replaced ReplaceFile(const std::string& path, const Bytes& bytes,
+                                 const std::string& keepOldAs, bool mustKeepOld) {
+        Replaced out;
+        if (FileExists(path)) {
+            Result<Bytes> old = ReadFile(path);
+            out.keptOld = old ? WriteFile(keepOldAs, *old) : Status(old.error());
+            if (!out.keptOld && mustKeepOld) {
+                out.written = Error{"cannot write " + path + ": " + out.keptOld.error().message};
+                return out;
+            }
+        }
+        out.written = WriteFile(path, bytes);
+        return out;
+    }
     virtual bool FolderExists(const std::string& path) = 0;
     // Creates the folder and any missing parents.
     virtual Status CreateFolder(const std::string& path) = 0;

@@ -140,7 +140,7 @@ def pixels(w, h, kind):
 def work(frames, copy=None, **settings):
     w = wf.Work()
     w.colors = [(i / 19, 0.5, 1 - i / 19, 1.0) for i in range(20)]
-    w.tool_values = [[3.0], [0.0], [], [7.0]] + [[]] * 7
+    w.tools = {"pencil": [3.0], "eraser": [0.0], "dropper": [], "line": [7.0]}
     for name, value in settings.items():
         setattr(w, name, value)
     w.frames = frames
@@ -154,8 +154,16 @@ seeds = {
                     wf.Frame(7, 3, {0: wf.Layer(pixels(7, 3, "noise"))}),
                     wf.Frame(32, 8, {0: wf.Layer(pixels(32, 8, "art")),
                                      3: wf.Layer(pixels(32, 8, "noise"), visible=False)})],
-                   current_frame=2, current_tool=10, previous_tool=9, swatch=3, timing=250,
-                   grid=False, onion=True),
+                   current_frame=2, current_tool="paste", previous_tool="copy", swatch=3,
+                   timing=250, grid=False, onion=True),
+    "version1": work([wf.Frame(16, 16, {0: wf.Layer(pixels(16, 16, "art"))}),
+                      wf.Frame(5, 9, {0: wf.Layer(pixels(5, 9, "noise"))})],
+                     version=1, current_frame=1, current_tool="line", timing=40),
+    "palette": work([wf.Frame(8, 8, {0: wf.Layer(pixels(8, 8, "art"))})],
+                    colors=[(i / 255, 1 - i / 255, 0.5, 1.0) for i in range(256)], swatch=255,
+                    current_layer=4,
+                    layers=[wf.LayerInfo(f"Ink {k}", k % 2 == 0, k % 3 == 0, k * 11)
+                            for k in range(10)]),
     "copy": work([wf.Frame(8, 8, {0: wf.Layer(pixels(8, 8, "art"))})],
                  copy=(3, 2, pixels(3, 2, "noise"))),
     "layers": work([wf.Frame(4, 4, {k: wf.Layer(pixels(4, 4, "art"), visible=k % 2 == 0)

@@ -1,32 +1,16 @@
 #include "storage/autosave.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <utility>
 
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
-#include "platform/number_text.h"
 #include "platform/services.h"
-#include "platform/widgets.h"
-#include "storage/float_bits.h"
+#include "storage/work_serializer.h"
 #include "tools/pixel_tool.h"
-#include "ui/animation_menu.h"
 #include "ui/notice.h"
 
 namespace bw {
-namespace {
-
-uint64_t Bits(float v) {
-    return FloatBits(v);
-}
-
-uint64_t Pair(int32_t a, int32_t b) {
-    return uint64_t{static_cast<uint32_t>(a)} << 32 | static_cast<uint32_t>(b);
-}
-
-}  // namespace
 
 Autosave::Autosave() = default;
 
@@ -43,12 +27,26 @@ void Autosave::Start() {
     backupPath_ = services.persistentDataPath + "/" + kBackupName;
     writer_ = std::make_unique<WorkWriter>(background);
     enabled_ = true;
-    // The strip's timing starts at its first opening; it is part of the work from the start.
-    if (editor->animationMenu && !editor->animationMenu->initialized)
-        editor->animationMenu->Initialize();
+    // What a write killed half-way left behind; the files themselves are whole.
+    files_->RemoveLeftoverTemporaries(services.persistentDataPath);
     Restore();
     // What is on screen now is what the file holds (or the fresh start): nothing to write yet.
-    TakeSignature(saved_);
+    savedRevision_ = editor->document().revision();
+    savedSettings_ = CaptureSettings(editor->document(), editor->session(), ToolIds());
+    savedCopy_ = editor->session().copyBuffer().get();
+    savedCopyVersion_ = savedCopy_ ? savedCopy_->appliedVersion() : 0;
+    documentNotices_ = editor->document().notices().Subscribe([this](const Change&) { Changed(); });
+    sessionNotices_ = editor->session().notices().Subscribe([this](const Change&) {
+        sessionChanged_ = true;
+        Changed();
+    });
+}
+
+std::vector<std::string> Autosave::ToolIds() const {
+    std::vector<std::string> ids;
+    for (const PixelTool* t : editor->tools)
+        ids.push_back(t ? t->toolId : std::string());
+    return ids;
 }
 
 void Autosave::Restore() {
@@ -61,11 +59,20 @@ void Autosave::Restore() {
         if (!bytes) return bytes.error();
         return DecodeWork(*bytes);
     };
+    auto apply = [&](RestoredWork work) {
+        for (RestoredWork::Packed& p : work.packed)
+            cache_[p.textureId] = {p.version, 0,
+                                   std::make_shared<PicturePixels>(std::move(p.pixels))};
+        work.packed.clear();
+        ApplyWork(std::move(work), editor->document(), editor->session(), ToolIds());
+        editor->history().Clear();
+        editor->ShowWork();
+    };
     std::string workError;
     if (hasWork) {
         Result<RestoredWork> work = read(path_);
         if (work) {
-            Apply(std::move(*work));
+            apply(std::move(*work));
             restored_ = Restored::kWork;
             workIsGood_ = true;
             return;
@@ -76,7 +83,7 @@ void Autosave::Restore() {
     if (hasBackup) {
         Result<RestoredWork> backup = read(backupPath_);
         if (backup) {
-            Apply(std::move(*backup));
+            apply(std::move(*backup));
             restored_ = Restored::kBackup;
             if (hasWork)
                 Say("The saved work was damaged; its backup is back.",
@@ -101,117 +108,21 @@ void Autosave::Say(const std::string& noticeText, const std::string& logLine) {
     if (notice) notice->Show(noticeText);
 }
 
-void Autosave::Apply(RestoredWork work) {
-    PixelEditor& e = *editor;
-    const WorkSettings& s = work.settings;
-    e.images = std::move(work.frames);
-    e.SetImage(s.currentImage);
-
-    e.colors = s.colors;
-    e.UpdateColorButtons();
-    e.SelectColor(s.currentCol);
-
-    const int toolCount = static_cast<int>(e.tools.size());
-    if (s.currentTool < toolCount) e.SetTool(s.currentTool);
-    if (s.prevTool < toolCount) e.prevTool = s.prevTool;
-    for (int i = 0; i < toolCount && i < static_cast<int>(s.toolValues.size()); ++i) {
-        PixelTool* tool = e.tools[static_cast<size_t>(i)];
-        if (!tool) continue;
-        const std::vector<float>& values = s.toolValues[static_cast<size_t>(i)];
-        for (size_t j = 0; j < values.size() && j < tool->currentValues.size(); ++j) {
-            float v = values[j];
-            if (j < tool->settings.size())
-                v = std::clamp(v, tool->settings[j].min, tool->settings[j].max);
-            tool->currentValues[j] = v;
-        }
-    }
-
-    if (e.canvasGrid && e.canvasGrid->active() != s.grid) e.ToggleGrid();
-    if (e.onionSkin != s.onion) e.OnionButton();
-
-    if (AnimationMenu* menu = e.animationMenu) {
-        menu->timing = s.timing;
-        if (menu->timingInput) menu->timingInput->SetTextWithoutNotify(FormatInt(s.timing));
-    }
-
-    // Written again as they were read until they change.
-    for (RestoredWork::Packed& p : work.packed)
-        cache_[p.textureId] = {p.version, 0, std::make_shared<PicturePixels>(std::move(p.pixels))};
-
-    e.pasteTex = work.copy;
-    const auto paste = static_cast<size_t>(e.pasteToolIndex);
-    const std::vector<Button*>& buttons = e.controls.toolButtons;
-    if (e.pasteTex && paste < buttons.size() && buttons[paste]) buttons[paste]->interactable = true;
+void Autosave::Changed() {
+    if (!dirtySince_) dirtySince_ = engine().time();
 }
 
-void Autosave::TakeSignature(std::vector<uint64_t>& out) const {
-    out.clear();
-    const PixelEditor& e = *editor;
-    for (const ImagePtr& f : e.images) {
-        out.push_back(reinterpret_cast<uintptr_t>(f.get()));
-        out.push_back(Pair(f->size.x, f->size.y) ^ (f->blank ? 1u << 31 : 0));
-        for (const auto& layer : f->layers) {
-            if (!layer) {
-                out.push_back(0);
-                continue;
-            }
-            out.push_back(layer->tex->id() << 1 | (layer->visible ? 1 : 0));
-            out.push_back(layer->tex->appliedVersion());
-        }
-    }
-    out.push_back(Pair(SteadyImage(), e.currentCol));
-    out.push_back(Pair(e.currentToolIndex, e.prevTool));
-    out.push_back(Pair(e.animationMenu ? e.animationMenu->timing : 0,
-                       (e.onionSkin ? 1 : 0) | (e.canvasGrid && e.canvasGrid->active() ? 2 : 0)));
-    for (const Rgba& c : e.colors) {
-        out.push_back(Bits(c.r) << 32 | Bits(c.g));
-        out.push_back(Bits(c.b) << 32 | Bits(c.a));
-    }
-    for (const PixelTool* tool : e.tools) {
-        out.push_back(tool ? tool->currentValues.size() : 0);
-        if (tool)
-            for (float v : tool->currentValues)
-                out.push_back(Bits(v));
-    }
-    out.push_back(e.pasteTex ? e.pasteTex->id() : 0);
-    out.push_back(e.pasteTex ? e.pasteTex->appliedVersion() : 0);
-}
-
-int32_t Autosave::SteadyImage() const {
-    const bool playing = editor->animationMenu && editor->animationMenu->animating;
-    return playing ? imageBeforePlayback_ : editor->currentImage;
-}
-
-// The file holds only what a reader accepts. The editor keeps its values in range anyway; a
-// value a hair outside (or not a number) is written as the nearest one a reader takes, rather
-// than stopping every write of the work.
-WorkSettings Autosave::CaptureSettings() const {
-    const PixelEditor& e = *editor;
-    auto within = [](int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); };
-    auto channel = [](float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; };  // NaN: 0
-    const int32_t tools = std::clamp(static_cast<int32_t>(e.tools.size()), 1,
-                                     static_cast<int32_t>(work_file::kMaxTools));
-    WorkSettings s;
-    s.currentImage = within(SteadyImage(), 0, static_cast<int32_t>(e.images.size()) - 1);
-    s.currentTool = within(e.currentToolIndex, 0, tools - 1);
-    s.prevTool = within(e.prevTool, 0, tools - 1);
-    s.currentCol = within(e.currentCol, 0, work_file::kSwatches - 1);
-    if (e.animationMenu) s.timing = within(e.animationMenu->timing, 1, work_file::kMaxTiming);
-    s.grid = e.canvasGrid ? e.canvasGrid->active() : true;
-    s.onion = e.onionSkin;
-    for (size_t i = 0; i < s.colors.size(); ++i) {
-        const Rgba& c = e.colors[i];
-        s.colors[i] = {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-    }
-    s.toolValues.resize(static_cast<size_t>(tools));
-    for (size_t i = 0; i < e.tools.size() && i < s.toolValues.size(); ++i) {
-        if (!e.tools[i]) continue;
-        for (float v : e.tools[i]->currentValues) {
-            if (s.toolValues[i].size() == work_file::kMaxSettings) break;
-            s.toolValues[i].push_back(std::isfinite(v) ? v : 0.0f);
-        }
-    }
-    return s;
+bool Autosave::Dirty() {
+    const Session& session = editor->session();
+    if (editor->document().revision() != savedRevision_) return true;
+    const PixelTexture* copy = session.copyBuffer().get();
+    if (copy != savedCopy_ || (copy && copy->appliedVersion() != savedCopyVersion_)) return true;
+    if (!sessionChanged_) return false;
+    // A change of the session that leaves the file as it was (playback, a tool chosen and
+    // chosen back) is nothing to write.
+    if (CaptureSettings(editor->document(), session, ToolIds()) != savedSettings_) return true;
+    sessionChanged_ = false;
+    return false;
 }
 
 PicturePixelsPtr Autosave::Pixels(const PixelTexture& texture) {
@@ -224,41 +135,64 @@ PicturePixelsPtr Autosave::Pixels(const PixelTexture& texture) {
     return entry.pixels;
 }
 
+std::string Autosave::DamagedPath() const {
+    const std::string base =
+        path_.substr(0, path_.size() - std::string(kFileName).size()) + kDamagedName;
+    if (!files_->FileExists(base)) return base;
+    for (int n = 2; n < 1000; ++n) {
+        std::string name = base + "-" + std::to_string(n);
+        if (!files_->FileExists(name)) return name;
+    }
+    return base + "-last";
+}
+
 void Autosave::Write() {
-    PixelEditor& e = *editor;
+    const Document& document = editor->document();
+    const Session& session = editor->session();
     ++generation_;
     WorkWriter::Job job;
     job.ticket = ++nextTicket_;
     job.files = files_;
     job.path = path_;
-    job.backupPath = backupPath_;
-    job.keepBackup = workIsGood_;
-    job.settings = CaptureSettings();
-    job.frames.reserve(e.images.size());
-    for (const ImagePtr& image : e.images) {
+    if (files_->FileExists(path_)) {
+        // A file this app could not read is kept aside, never written over.
+        job.oldIsDamaged = !workIsGood_;
+        job.keepOldAs = workIsGood_ ? backupPath_ : DamagedPath();
+    }
+    job.settings = CaptureSettings(document, session, ToolIds());
+    job.frames.reserve(document.frames().size());
+    for (const ImagePtr& image : document.frames()) {
         WorkWriter::Frame f;
         f.size = image->size;
         f.blank = image->blank;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k)
-            if (const ImageLayer* layer = image->layers[k].get())
-                f.layers[k] = WorkWriter::Layer{layer->visible, Pixels(*layer->tex)};
+            if (const ImageLayer* layer = image->layers[static_cast<size_t>(k)].get())
+                f.layers[static_cast<size_t>(k)] =
+                    WorkWriter::Layer{layer->visible, Pixels(*layer->tex)};
         job.frames.push_back(std::move(f));
     }
-    if (e.pasteTex) {
-        job.copySize = e.pasteTex->size();
-        job.copy = Pixels(*e.pasteTex);
+    if (const TexturePtr& copy = session.copyBuffer()) {
+        job.copySize = copy->size();
+        job.copy = Pixels(*copy);
     }
     // Layers gone from the work (deleted frames, replaced layers) are not kept packed.
     std::erase_if(cache_, [&](const auto& item) { return item.second.seen != generation_; });
 
-    TakeSignature(saved_);
+    savedRevision_ = document.revision();
+    savedSettings_ = job.settings;
+    savedCopy_ = session.copyBuffer().get();
+    savedCopyVersion_ = savedCopy_ ? savedCopy_->appliedVersion() : 0;
+    sessionChanged_ = false;
     dirtySince_.reset();
+    inFlight_ = true;
     writer_->Submit(std::move(job));
 }
 
 void Autosave::TakeOutcomes() {
     for (WorkWriter::Outcome& out : writer_->TakeOutcomes()) {
+        if (out.ticket == nextTicket_) inFlight_ = false;
         if (out.saved) {
+            // The file there now is one this app wrote whole; a damaged one was kept aside.
             workIsGood_ = true;
             failing_ = false;
             // The new file is whole; only the backup is older than it should be.
@@ -268,7 +202,8 @@ void Autosave::TakeOutcomes() {
             continue;
         }
         // Written again at the next try, changed or not.
-        saved_.clear();
+        savedRevision_ = ~uint64_t{0};
+        if (!dirtySince_) dirtySince_ = engine().time();
         retryAt_ = engine().time() + kRetryDelay;
         if (!failing_) {
             failing_ = true;
@@ -280,25 +215,29 @@ void Autosave::TakeOutcomes() {
 
 void Autosave::Update() {
     if (!enabled_) return;
-    if (!editor->animationMenu || !editor->animationMenu->animating)
-        imageBeforePlayback_ = editor->currentImage;
     TakeOutcomes();
-    TakeSignature(now_);
-    const double t = engine().time();
-    if (now_ == saved_) {
+    if (!dirtySince_) return;
+    if (!Dirty()) {
         dirtySince_.reset();
         return;
     }
-    if (!dirtySince_) dirtySince_ = t;
+    const double t = engine().time();
     if (t < retryAt_) return;
     const double age = t - *dirtySince_;
-    if ((age >= kDelay && !editor->touching) || age >= kLongestDelay) Write();
+    if ((age >= kDelay && !editor->stroking()) || age >= kLongestDelay) Write();
+}
+
+double Autosave::NextFrameDue() const {
+    if (!enabled_) return Engine::kNever;
+    // A write on its way: its outcome is looked at soon after, so that a failure is said.
+    double due = inFlight_ ? engine().time() + 0.05 : Engine::kNever;
+    if (dirtySince_) due = std::min(due, std::max(retryAt_, *dirtySince_ + kDelay));
+    return due;
 }
 
 void Autosave::SaveNow() {
     if (!enabled_) return;
-    TakeSignature(now_);
-    if (now_ != saved_) Write();
+    if (Dirty()) Write();
     Wait();
 }
 

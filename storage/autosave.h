@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/change.h"
 #include "platform/engine.h"
 #include "storage/work_file.h"
 #include "storage/work_writer.h"
@@ -17,16 +18,18 @@ class Notice;
 class PixelEditor;
 class PixelTexture;
 
-// Keeps the work in the app's data folder and brings it back at the next start. Shortly after
-// each change the whole work is written to the work file: the previous good file becomes the
-// backup, and the new one is written to a temporary file that replaces the old in one step, so
-// a kill at any moment loses at most the last second and never the file. At start the work comes
-// back from the work file, or from the backup when the file is damaged; a damaged file is never
-// written over before a good one replaces it.
+// Keeps the work in the app's data folder and brings it back at the next start. It follows the
+// change notices of the document and the session: shortly after a change the whole work is
+// written to the work file through one serializer, without waiting for more input. The new file
+// is written and made durable before anything is renamed, and the previous good file is kept as
+// the backup, so a kill at any moment leaves a whole work file. At start the work comes back from
+// the work file, or from the backup when the file is damaged; a damaged, unreadable or newer file
+// is never written over: the first write keeps it aside.
 class Autosave : public Component {
 public:
     static constexpr const char* kFileName = "work.bwk";
     static constexpr const char* kBackupName = "work.bwk.bak";
+    static constexpr const char* kDamagedName = "work.bwk.damaged";
     // Seconds from a change to its write: a short wait gathers a burst of taps into one write;
     // during a stroke the write waits for the release, but never longer than the second.
     static constexpr double kDelay = 0.5;
@@ -39,8 +42,10 @@ public:
 
     // Called when the scene starts, after the editor's own start: restores the work.
     void Start() override;
-    // Called once per frame: notices changes and writes them when they are due.
+    // Called once per frame: writes what changed when it is due.
     void Update() override;
+    // Called after each frame: when the next write is due, so that the loop wakes for it.
+    double NextFrameDue() const override;
     // Called when the app goes to the background: writes what is not written yet, and waits.
     void OnApplicationPause(bool paused) override;
     // Called when the app ends: writes what is not written yet, and waits.
@@ -65,16 +70,17 @@ public:
 
 private:
     void Restore();
-    void Apply(RestoredWork work);
     void Say(const std::string& noticeText, const std::string& logLine);
-    void TakeSignature(std::vector<uint64_t>& out) const;
-    WorkSettings CaptureSettings() const;
-    // The current frame, or during playback the frame that playback returns to: playback moves
-    // the frame on and back again, which is nothing to write.
-    int32_t SteadyImage() const;
+    void Changed();
+    // Whether what the file would hold now differs from what was last handed to the writer.
+    bool Dirty();
+    std::vector<std::string> ToolIds() const;
     PicturePixelsPtr Pixels(const PixelTexture& texture);
     void Write();
     void TakeOutcomes();
+    // The name a damaged file is kept under: the first of work.bwk.damaged, .damaged-2, ...
+    // that is free.
+    std::string DamagedPath() const;
 
     bool enabled_ = false;
     std::shared_ptr<FileSystem> files_;
@@ -82,14 +88,19 @@ private:
     std::string backupPath_;
     Restored restored_ = Restored::kNothing;
     // Whether the file at path_ is one this app read or wrote whole: only such a file becomes
-    // the backup.
+    // the backup, and any other is kept aside before the first write replaces it.
     bool workIsGood_ = false;
 
-    // The state as last handed to the writer, and as seen this frame.
-    std::vector<uint64_t> saved_;
-    std::vector<uint64_t> now_;
+    ChangeNotifier::Subscription documentNotices_;
+    ChangeNotifier::Subscription sessionNotices_;
+    // The document as last handed to the writer, and the session's part of the file then.
+    uint64_t savedRevision_ = 0;
+    WorkSettings savedSettings_;
+    bool sessionChanged_ = false;
+    const PixelTexture* savedCopy_ = nullptr;
+    uint64_t savedCopyVersion_ = 0;
+    bool inFlight_ = false;
     std::optional<double> dirtySince_;
-    int32_t imageBeforePlayback_ = 0;
     double retryAt_ = 0;
     // Failures are said once, when they begin.
     bool failing_ = false;

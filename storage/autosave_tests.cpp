@@ -158,7 +158,7 @@ TEST(AutosaveTest, PlaybackAloneWritesNothingButAChangeDuringItIsWritten) {
     run->Tap("open.animation");
     run->Tap("anim.play");
     run->Frames(300);
-    ASSERT_TRUE(e.animationMenu->animating);
+    ASSERT_TRUE(run->scene().animationMenu->animating);
     EXPECT_EQ(run.keep().writes(), before) << "five seconds of playback, nothing to write";
     e.AddColor({0.3f, 0.3f, 0.9f, 1});
     run->Frames(60);
@@ -214,7 +214,7 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
     Folder folder;
     std::vector<std::vector<uint8_t>> pixels;
     std::vector<Int2> sizes;
-    std::array<Rgba, 20> colors{};
+    std::vector<Rgba> colors;
     std::vector<std::vector<float>> values;
     Bytes copied;
     {
@@ -239,58 +239,58 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
         e.SetImage(1);
         e.AddColor({0.123f, 0.5f, 0.9f, 0.25f});
         e.SelectColor(4);
-        e.tools[0]->currentValues[0] = 5;
-        e.tools[3]->currentValues[0] = 2;
+        e.SetToolValue(0, 0, 5);
+        e.SetToolValue(3, 0, 2);
         e.ToggleGrid();
         e.OnionButton();
-        e.animationMenu->timing = 250;
+        e.document().SetTiming(250);
         run->Frames(60);
-        for (const ImagePtr& f : e.images) {
+        for (const ImagePtr& f : e.images()) {
             pixels.push_back(f->layers[0]->tex->bytes());
             sizes.push_back(f->size);
         }
-        colors = e.colors;
+        colors = e.colors();
         for (PixelTool* t : e.tools)
             values.push_back(t->currentValues);
-        copied = e.pasteTex->bytes();
+        copied = e.pasteTex()->bytes();
         run.Quit();
     }
     AppRun again(folder);
     PixelEditor& e = again.e();
     EXPECT_EQ(again.keep().restored(), Autosave::Restored::kWork);
     EXPECT_FALSE(again.notice().shown()) << "a sound file needs no word";
-    ASSERT_EQ(e.images.size(), 3u);
+    ASSERT_EQ(e.images().size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(e.images[i]->size, sizes[i]) << i;
-        EXPECT_EQ(e.images[i]->layers[0]->tex->bytes(), pixels[i]) << i;
-        EXPECT_TRUE(e.images[i]->layers[0]->prevTex.empty()) << "history starts empty";
+        EXPECT_EQ(e.images()[i]->size, sizes[i]) << i;
+        EXPECT_EQ(e.images()[i]->layers[0]->tex->bytes(), pixels[i]) << i;
     }
-    ASSERT_TRUE(e.images[2]->layers[4]);
-    EXPECT_FALSE(e.images[2]->layers[4]->visible);
-    EXPECT_EQ(e.images[2]->layers[4]->tex->GetPixel(1, 1), kWhite);
-    EXPECT_FALSE(e.images[0]->blank);
-    EXPECT_TRUE(e.images[2]->blank);
-    EXPECT_EQ(e.currentImage, 1);
+    EXPECT_EQ(e.history().undoCount(), 0u) << "history starts empty";
+    ASSERT_TRUE(e.images()[2]->layers[4]);
+    EXPECT_FALSE(e.images()[2]->layers[4]->visible);
+    EXPECT_EQ(e.images()[2]->layers[4]->tex->GetPixel(1, 1), kWhite);
+    EXPECT_FALSE(e.images()[0]->blank);
+    EXPECT_TRUE(e.images()[2]->blank);
+    EXPECT_EQ(e.currentImage(), 1);
     EXPECT_EQ(e.currentSize, Int2(40, 7)) << "the canvas shows the current frame";
     EXPECT_TRUE(e.controls.leftArrow->interactable);
     EXPECT_TRUE(e.controls.rightArrow->interactable);
-    EXPECT_EQ(e.colors, colors);
-    EXPECT_EQ(e.currentCol, 4);
+    EXPECT_EQ(e.colors(), colors);
+    EXPECT_EQ(e.currentCol(), 4);
     EXPECT_EQ(e.colorMarker->anchoredPosition, e.colorButtons[4]->anchoredPosition + Float2(0, 56));
     EXPECT_EQ(e.colorButtons[0]->color, colors[0]) << "the swatches show the palette";
-    EXPECT_EQ(e.currentToolIndex, 10);
-    EXPECT_EQ(e.prevTool, kCopy);
+    EXPECT_EQ(e.currentToolIndex(), 10);
+    EXPECT_EQ(e.prevTool(), kCopy);
     EXPECT_EQ(e.controls.toolMarker->anchoredPosition,
               e.controls.toolButtons[10]->anchoredPosition);
     for (size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(e.tools[i]->currentValues, values[i]) << "tool " << i;
     EXPECT_FALSE(e.canvasGrid->active());
-    EXPECT_TRUE(e.onionSkin);
+    EXPECT_TRUE(e.onionSkin());
     EXPECT_TRUE(e.onionLayer->active());
-    EXPECT_EQ(e.animationMenu->timing, 250);
-    EXPECT_EQ(e.animationMenu->timingInput->text(), "250");
-    ASSERT_TRUE(e.pasteTex);
-    EXPECT_EQ(e.pasteTex->bytes(), copied);
+    EXPECT_EQ(e.document().timing(), 250);
+    EXPECT_EQ(again->scene().animationMenu->timingInput->text(), "250");
+    ASSERT_TRUE(e.pasteTex());
+    EXPECT_EQ(e.pasteTex()->bytes(), copied);
     EXPECT_TRUE(e.controls.toolButtons[10]->interactable) << "paste is ready";
 
     // The restored work is the work: drawing on it is kept again.
@@ -313,7 +313,6 @@ TEST(AutosaveTest, UnchangedPicturesAreWrittenAsTheyWereRead) {
     WorkSettings s;
     s.currentCol = 17;
     s.colors[17] = kWhite;
-    s.toolValues.assign(11, {});
     PackedWork w;
     w.settings = s;
     const Bytes blank16 = *PackPixels(std::vector<uint8_t>(16 * 16 * 4, 0).data(), 256);
@@ -349,14 +348,19 @@ TEST(AutosaveTest, ValuesOutOfRangeAreWrittenAsTheNearestOneAReaderTakes) {
     Folder folder;
     AppRun run(folder);
     run->Settle();
-    run.e().colors[2] = {1.0000001f, -0.0001f, std::nanf(""), 0.5f};
-    run.e().tools[0]->currentValues[0] = std::numeric_limits<float>::infinity();
+    std::vector<Rgba> palette = run.e().colors();
+    palette[2] = {1.0000001f, -0.0001f, std::nanf(""), 0.5f};
+    run.e().document().SetPalette(palette);
+    run.e().SetToolValue(0, 0, std::numeric_limits<float>::infinity());
     run->Stroke({{1, 1}});
     run.Quit();
     Result<RestoredWork> work = ReadWork(folder.work());
     ASSERT_TRUE(work) << work.error().message;
     EXPECT_EQ(work->settings.colors[2], Rgba(1, 0, 0, 0.5f));
-    EXPECT_EQ(work->settings.toolValues[0], std::vector<float>{0});
+    auto pencil = std::find_if(work->settings.tools.begin(), work->settings.tools.end(),
+                               [](const ToolValues& t) { return t.id == "pencil"; });
+    ASSERT_NE(pencil, work->settings.tools.end());
+    EXPECT_EQ(pencil->values, std::vector<float>{0});
     EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(1, 1), kWhite);
 }
 
@@ -367,11 +371,11 @@ TEST(AutosaveTest, AFreshFolderStartsAsAlwaysAndWritesNothingUntilAChange) {
     {
         AppRun run(folder);
         EXPECT_EQ(run.keep().restored(), Autosave::Restored::kNothing);
-        ASSERT_EQ(run.e().images.size(), 1u);
-        EXPECT_EQ(run.e().images[0]->size, Int2(16, 16));
-        EXPECT_TRUE(run.e().images[0]->blank);
-        EXPECT_EQ(run.e().currentCol, 17);
-        EXPECT_EQ(run.e().colors[0], Rgba(1, 0.82f, 0.6f, 1));
+        ASSERT_EQ(run.e().images().size(), 1u);
+        EXPECT_EQ(run.e().images()[0]->size, Int2(16, 16));
+        EXPECT_TRUE(run.e().images()[0]->blank);
+        EXPECT_EQ(run.e().currentCol(), 17);
+        EXPECT_EQ(run.e().colors()[0], Rgba(1, 0.82f, 0.6f, 1));
         EXPECT_FALSE(run.notice().shown());
         run->Frames(200);
         run.Quit();
@@ -419,9 +423,9 @@ TEST_P(DamagedWorkTest, StartsSaysSoOnceAndKeepsTheDamagedFile) {
         AppRun run(folder);
         ASSERT_EQ(run.keep().restored(),
                   withBackup ? Autosave::Restored::kBackup : Autosave::Restored::kNeither);
-        const Rgba at = run.e().images[0]->layers[0]->tex->GetPixel(3, 3);
+        const Rgba at = run.e().images()[0]->layers[0]->tex->GetPixel(3, 3);
         EXPECT_EQ(at, withBackup ? kWhite : kTransparent);
-        EXPECT_EQ(run.e().images.size(), 1u);
+        EXPECT_EQ(run.e().images().size(), 1u);
         ASSERT_EQ(log.lines.size(), 1u);
         EXPECT_NE(log.lines[0].find("work.bwk"), std::string::npos) << log.lines[0];
         EXPECT_TRUE(run.notice().shown());
@@ -490,7 +494,7 @@ TEST(AutosaveTest, AMissingFileWithABackupComesBackFromTheBackup) {
     LogLines log;
     AppRun run(folder);
     EXPECT_EQ(run.keep().restored(), Autosave::Restored::kBackup);
-    EXPECT_EQ(run.e().images[0]->layers[0]->tex->GetPixel(3, 3), kWhite);
+    EXPECT_EQ(run.e().images()[0]->layers[0]->tex->GetPixel(3, 3), kWhite);
     EXPECT_EQ(log.lines.size(), 1u);
 }
 

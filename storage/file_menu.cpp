@@ -291,7 +291,9 @@ void FileMenu::GoToExternal() {
 
 void FileMenu::LoadImages() {
     loading = false;
-    const size_t startCount = editor->images.size();
+    // Every picture that comes in, and the untouched canvas it replaces, are one step of undo.
+    PixelEditor::Action action(*editor);
+    const size_t startCount = editor->images().size();
     std::shared_ptr<FileSystem> files = Services::Get().files;
     int imported = 0;
     const std::vector<std::string> paths = selectedPaths;
@@ -315,9 +317,9 @@ void FileMenu::LoadImages() {
         ++imported;
     }
     if (imported > 0) {
-        if (startCount == 1 && !editor->images.empty() && editor->images[0]->blank)
+        if (startCount == 1 && !editor->images().empty() && editor->images()[0]->blank)
             editor->RemoveImage(0);
-        editor->SetImage(static_cast<int>(editor->images.size()) - 1);
+        editor->SetImage(static_cast<int>(editor->images().size()) - 1);
     }
     Close();
 }

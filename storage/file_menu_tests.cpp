@@ -225,9 +225,9 @@ TEST_F(FileMenuTest, BadFilesAreSkippedOrListedWithoutAThumbnail) {
     ASSERT_EQ(menu().selection().size(), 4u);
     app.Tap("files.import");
     EXPECT_FALSE(menu().isOpen());
-    ASSERT_EQ(app.editor().images.size(), 1u)
+    ASSERT_EQ(app.editor().images().size(), 1u)
         << "the untouched frame was replaced by the one good picture";
-    EXPECT_EQ(app.editor().images[0]->size, (Int2{16, 16}));
+    EXPECT_EQ(app.editor().images()[0]->size, (Int2{16, 16}));
     EXPECT_EQ(app.Layer(0).bytes(), PatternPixels(16, 16, 1));
 }
 
@@ -242,8 +242,8 @@ TEST_F(FileMenuTest, APictureThatGrewSinceItWasListedIsSkippedAtImport) {
     menu().LoadImages();
     Log::SetSink(old);
     EXPECT_FALSE(menu().isOpen());
-    ASSERT_EQ(app.editor().images.size(), 1u);
-    EXPECT_EQ(app.editor().images[0]->size, (Int2{16, 16})) << "the starting frame stays";
+    ASSERT_EQ(app.editor().images().size(), 1u);
+    EXPECT_EQ(app.editor().images()[0]->size, (Int2{16, 16})) << "the starting frame stays";
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("grows.png"), std::string::npos);
 }
@@ -288,7 +288,7 @@ TEST_F(FileMenuTest, AFifoSwappedInAfterListingHoldsUpNeitherListingNorImport) {
     ASSERT_TRUE(second.made());
     EXPECT_TRUE(second.RunsWithoutWaiting([&] { app.Tap("files.import"); }));
     EXPECT_TRUE(menu().isOpen());
-    EXPECT_EQ(app.editor().images.size(), 1u);
+    EXPECT_EQ(app.editor().images().size(), 1u);
     EXPECT_EQ(menu().statusText->text, "Could not read " + ticked);
 }
 
@@ -513,16 +513,16 @@ TEST_F(FileMenuTest, ImportsInTickOrderAndShowsTheLast) {
     EXPECT_FALSE(menu().isOpen());
     EXPECT_FALSE(app.editor().covered);
     PixelEditor& e = app.editor();
-    ASSERT_EQ(e.images.size(), 3u);
-    EXPECT_EQ(e.images[0]->size, (Int2{6, 6}));
-    EXPECT_EQ(e.images[1]->size, (Int2{4, 4}));
-    EXPECT_EQ(e.images[2]->size, (Int2{5, 5}));
+    ASSERT_EQ(e.images().size(), 3u);
+    EXPECT_EQ(e.images()[0]->size, (Int2{6, 6}));
+    EXPECT_EQ(e.images()[1]->size, (Int2{4, 4}));
+    EXPECT_EQ(e.images()[2]->size, (Int2{5, 5}));
     EXPECT_EQ(app.Layer(0).bytes(), PatternPixels(6, 6, 3));
     EXPECT_EQ(app.Layer(1).bytes(), PatternPixels(4, 4, 1));
     EXPECT_EQ(app.Layer(2).bytes(), PatternPixels(5, 5, 2));
-    EXPECT_EQ(e.currentImage, 2);
+    EXPECT_EQ(e.currentImage(), 2);
     EXPECT_EQ(e.currentSize, (Int2{5, 5}));
-    for (const auto& image : e.images)
+    for (const auto& image : e.images())
         EXPECT_FALSE(image->blank);
 }
 
@@ -560,12 +560,12 @@ TEST(FileMenuImport, ReplacesOnlyAnUntouchedSingleFrame) {
         menu.rows()[0]->Tap();
         menu.LoadImages();
         PixelEditor& e = app.editor();
-        ASSERT_EQ(e.images.size(), c.framesAfter);
-        EXPECT_EQ(e.images.back()->size, (Int2{4, 4}));
+        ASSERT_EQ(e.images().size(), c.framesAfter);
+        EXPECT_EQ(e.images().back()->size, (Int2{4, 4}));
         EXPECT_EQ(app.Layer(static_cast<int>(c.framesAfter) - 1).bytes(), PatternPixels(4, 4, 9));
-        EXPECT_EQ(e.currentImage, static_cast<int>(c.framesAfter) - 1);
+        EXPECT_EQ(e.currentImage(), static_cast<int>(c.framesAfter) - 1);
         if (c.framesAfter > 1) {
-            EXPECT_EQ(e.images[0]->size, (Int2{16, 16}));
+            EXPECT_EQ(e.images()[0]->size, (Int2{16, 16}));
         }
     }
 }
@@ -585,10 +585,10 @@ TEST_F(FileMenuTest, AFileGoneSinceListingStopsTheImportThere) {
     Log::SetSink(old);
 
     PixelEditor& e = app.editor();
-    ASSERT_EQ(e.images.size(), 2u) << "the frame before stays, nothing after is read";
-    EXPECT_TRUE(e.images[0]->blank) << "no frame is removed";
-    EXPECT_EQ(e.images[1]->size, (Int2{4, 4}));
-    EXPECT_EQ(e.currentImage, 0) << "no frame is selected";
+    ASSERT_EQ(e.images().size(), 2u) << "the frame before stays, nothing after is read";
+    EXPECT_TRUE(e.images()[0]->blank) << "no frame is removed";
+    EXPECT_EQ(e.images()[1]->size, (Int2{4, 4}));
+    EXPECT_EQ(e.currentImage(), 0) << "no frame is selected";
     EXPECT_EQ(e.currentSize, (Int2{16, 16}));
     EXPECT_TRUE(menu().isOpen());
     EXPECT_TRUE(e.covered);
@@ -772,10 +772,10 @@ TEST_F(FileMenuAndroidTest, ExportedPicturesComeBackThroughTheBrowser) {
     TapRow("walk_001.png");
     TapRow("walk_000.png");
     app.Tap("files.import");
-    ASSERT_EQ(e.images.size(), 4u);
+    ASSERT_EQ(e.images().size(), 4u);
     EXPECT_EQ(app.Layer(2).bytes(), secondPixels);
     EXPECT_EQ(app.Layer(3).bytes(), first);
-    EXPECT_EQ(e.currentImage, 3);
+    EXPECT_EQ(e.currentImage(), 3);
 }
 
 }  // namespace

@@ -77,10 +77,8 @@ int32_t SaveMenu::ExportScale() const {
 }
 
 int32_t SaveMenu::FrameMilliseconds() const {
-    const AnimationMenu* animation = editor ? editor->animationMenu : nullptr;
-    // Until the animation menu is first opened its time is the one it will start with.
-    if (!animation || !animation->initialized) return AnimationMenu::kDefaultTiming;
-    return std::clamp(animation->timing, 1, AnimationMenu::kMaxTiming);
+    if (!editor) return Document::kDefaultTiming;
+    return std::clamp(editor->document().timing(), 1, Document::kMaxTiming);
 }
 
 void SaveMenu::UpdateScaleText() {
@@ -139,16 +137,16 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
 void SaveMenu::SaveImages() {
     // The frames as they are now; the list cannot change while the menu covers the canvas, and
     // the export holds them even so.
-    RunExport(std::make_unique<PngFramesExport>(editor->images, saveName, ExportScale()));
+    RunExport(std::make_unique<PngFramesExport>(editor->images(), saveName, ExportScale()));
 }
 
 void SaveMenu::SaveGif() {
-    RunExport(
-        std::make_unique<GifExport>(editor->images, saveName, ExportScale(), FrameMilliseconds()));
+    RunExport(std::make_unique<GifExport>(editor->images(), saveName, ExportScale(),
+                                          FrameMilliseconds()));
 }
 
 void SaveMenu::SaveSheet() {
-    RunExport(std::make_unique<SheetExport>(editor->images, saveName, ExportScale(),
+    RunExport(std::make_unique<SheetExport>(editor->images(), saveName, ExportScale(),
                                             FrameMilliseconds()));
 }
 
@@ -207,7 +205,7 @@ void SaveMenu::SaveProject() {}
 
 void SaveMenu::UpdatePreview() {
     if (!previewText) return;
-    size_t n = editor ? editor->images.size() : 0;
+    size_t n = editor ? editor->images().size() : 0;
     if (!nameInput || nameInput->text().empty() || n == 0) {
         SetFittedText(*previewText, "Type a name to export");
         return;

@@ -62,7 +62,7 @@ protected:
             image->layers[0]->tex->Apply();
             frames.push_back(image);
         }
-        e.images = frames;
+        e.document().SetFrames(frames);
         e.SetImage(0);
     }
     std::vector<uint8_t> Saved(const std::string& name) {

@@ -112,7 +112,7 @@ protected:
     Button& button(const std::string& name) { return *static_cast<Button*>(app.Find(name)); }
 
     void UseFrames(std::vector<ImagePtr> frames) {
-        app.editor().images = std::move(frames);
+        app.editor().document().SetFrames(std::move(frames));
         app.editor().SetImage(0);
     }
     void FinishExport() {
@@ -235,8 +235,8 @@ TEST_F(ShareExportTest, AnImportedPictureOfManyColoursGoesOutThroughRealInput) {
     app.Tap("files.row.0");
     app.Tap("files.import");
     app.Frames(12);
-    ASSERT_EQ(app.editor().images.size(), 1u);
-    ASSERT_EQ(app.editor().images[0]->size, Int2(32, 32));
+    ASSERT_EQ(app.editor().images().size(), 1u);
+    ASSERT_EQ(app.editor().images()[0]->size, Int2(32, 32));
 
     app.Tap("open.save");
     app.Tap("save.name");
@@ -519,7 +519,7 @@ protected:
 
 TEST_P(ShareStatusLines, TheGifAndSheetLinesFitWithTheLongestName) {
     SaveMenu& menu = *app.scene().saveMenu;
-    app.editor().images = {Frame({32, 32}, ManyColours(32, 32, 1))};
+    app.editor().document().SetFrames({Frame({32, 32}, ManyColours(32, 32, 1))});
     app.editor().SetImage(0);
     menu.Open();
     menu.nameInput->SetText(std::string(48, 'W'));

@@ -123,27 +123,43 @@ bool IsChannel(float v) {
     return v >= 0.0f && v <= 1.0f;  // NaN fails both
 }
 
+bool IsToolId(const std::string& id) {
+    if (id.empty() || id.size() > kMaxToolIdBytes) return false;
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
 // The rules both sides keep, so that every file written is read back.
 std::optional<std::string> CheckSettings(const WorkSettings& s, size_t frameCount) {
     if (frameCount < 1 || frameCount > kMaxFrames)
         return "it holds " + std::to_string(frameCount) + " frames";
     if (s.currentImage < 0 || static_cast<size_t>(s.currentImage) >= frameCount)
         return "its current frame " + std::to_string(s.currentImage) + " is not one of them";
-    if (s.toolValues.empty() || s.toolValues.size() > kMaxTools)
-        return "it has settings for " + std::to_string(s.toolValues.size()) + " tools";
-    auto isTool = [&](int32_t t) { return t >= 0 && static_cast<size_t>(t) < s.toolValues.size(); };
-    if (!isTool(s.currentTool) || !isTool(s.prevTool)) return "its tool is not one of them";
-    for (const std::vector<float>& values : s.toolValues) {
-        if (values.size() > kMaxSettings) return "a tool has more than three settings";
-        for (float v : values)
-            if (!std::isfinite(v)) return "a tool setting is not a number";
-    }
-    if (s.currentCol < 0 || s.currentCol >= kSwatches)
+    if (s.currentLayer < 0 || s.currentLayer >= StoredImage::kLayerSlots)
+        return "its current layer is not a slot";
+    if (s.colors.size() < kMinColors || s.colors.size() > kMaxColors)
+        return "its palette has " + std::to_string(s.colors.size()) + " colours";
+    if (s.currentCol < 0 || static_cast<size_t>(s.currentCol) >= s.colors.size())
         return "its selected swatch is off the palette";
     if (s.timing < 1 || s.timing > kMaxTiming) return "its time per frame is out of range";
     for (const Rgba& c : s.colors)
         if (!IsChannel(c.r) || !IsChannel(c.g) || !IsChannel(c.b) || !IsChannel(c.a))
             return "a palette colour is out of range";
+    if (!IsToolId(s.currentTool) || !IsToolId(s.prevTool)) return "its tool is not named";
+    if (s.tools.size() > kMaxTools)
+        return "it has settings for " + std::to_string(s.tools.size()) + " tools";
+    for (const ToolValues& t : s.tools) {
+        if (!IsToolId(t.id)) return "a tool is not named";
+        if (t.values.size() > kMaxSettings) return "a tool has too many settings";
+        for (float v : t.values)
+            if (!std::isfinite(v)) return "a tool setting is not a number";
+    }
+    for (const LayerInfo& l : s.layers) {
+        if (l.name.size() > kMaxLayerNameBytes) return "a layer's name is too long";
+        if (l.opacity < 0 || l.opacity > 100) return "a layer's opacity is out of range";
+    }
     return std::nullopt;
 }
 
@@ -162,6 +178,13 @@ Error Damaged(const std::string& why) {
 }  // namespace
 
 // ---- Pixels ------------------------------------------------------------------------------------
+
+std::array<LayerInfo, StoredImage::kLayerSlots> WorkSettings::DefaultLayers() {
+    std::array<LayerInfo, StoredImage::kLayerSlots> layers;
+    for (int32_t k = 0; k < StoredImage::kLayerSlots; ++k)
+        layers[static_cast<size_t>(k)].name = Document::DefaultLayerName(k);
+    return layers;
+}
 
 PackedPixels PackPixels(const uint8_t* rgba, size_t n) {
     auto out = std::make_shared<Bytes>();
@@ -258,9 +281,10 @@ std::optional<std::string> WhyNotEncodable(const PackedWork& work) {
 
 // Sized once: a work of 64 large frames is megabytes, and growing would copy it again.
 size_t EncodedLength(const PackedWork& work) {
-    size_t length = kHeaderBytes + 1024 + (work.copy ? 4 + work.copy->size() : 0);
-    for (const std::vector<float>& values : work.settings.toolValues)
-        length += 4 + 4 * values.size();
+    size_t length = kHeaderBytes + 2048 + (work.copy ? 4 + work.copy->size() : 0) +
+                    16 * work.settings.colors.size();
+    for (const ToolValues& t : work.settings.tools)
+        length += 8 + t.id.size() + 4 * t.values.size();
     for (const PackedFrame& f : work.frames) {
         length += 16;
         for (const auto& layer : f.layers)
@@ -269,27 +293,42 @@ size_t EncodedLength(const PackedWork& work) {
     return length;
 }
 
+void WriteText(Writer& w, const std::string& text) {
+    w.U8(static_cast<uint32_t>(text.size()));
+    for (char c : text)
+        w.U8(static_cast<uint8_t>(c));
+}
+
 void WriteSettings(Writer& w, const WorkSettings& s, size_t frameCount) {
     w.U32(static_cast<uint32_t>(frameCount));
     w.U32(static_cast<uint32_t>(s.currentImage));
-    w.U32(static_cast<uint32_t>(s.currentTool));
-    w.U32(static_cast<uint32_t>(s.prevTool));
+    w.U32(static_cast<uint32_t>(s.currentLayer));
     w.U32(static_cast<uint32_t>(s.currentCol));
     w.U32(static_cast<uint32_t>(s.timing));
     w.U8(s.grid ? 1 : 0);
     w.U8(s.onion ? 1 : 0);
     w.U16(0);
+    w.U32(static_cast<uint32_t>(s.colors.size()));
     for (const Rgba& c : s.colors) {
         w.F32(c.r);
         w.F32(c.g);
         w.F32(c.b);
         w.F32(c.a);
     }
-    w.U32(static_cast<uint32_t>(s.toolValues.size()));
-    for (const std::vector<float>& values : s.toolValues) {
-        w.U32(static_cast<uint32_t>(values.size()));
-        for (float v : values)
+    WriteText(w, s.currentTool);
+    WriteText(w, s.prevTool);
+    w.U32(static_cast<uint32_t>(s.tools.size()));
+    for (const ToolValues& t : s.tools) {
+        WriteText(w, t.id);
+        w.U32(static_cast<uint32_t>(t.values.size()));
+        for (float v : t.values)
             w.F32(v);
+    }
+    for (const LayerInfo& l : s.layers) {
+        w.U8((l.visible ? 1u : 0u) | (l.locked ? 2u : 0u));
+        w.U8(static_cast<uint32_t>(l.opacity));
+        w.U16(0);
+        WriteText(w, l.name);
     }
 }
 
@@ -343,9 +382,14 @@ Result<Bytes> EncodeWork(const PackedWork& work) {
 
 namespace {
 
-// Checks the header; gives the body and its length, or why the file is not a good one.
-Result<std::pair<const uint8_t*, uint64_t>> ReadHeader(const Bytes& file,
-                                                       const DecodeOptions& options) {
+struct Body {
+    const uint8_t* data;
+    uint64_t size;
+    uint32_t version;
+};
+
+// Checks the header; gives the body, or why the file is not a good one.
+Result<Body> ReadHeader(const Bytes& file, const DecodeOptions& options) {
     if (file.empty()) return Damaged("it is empty");
     if (file.size() < kHeaderBytes || std::memcmp(file.data(), kSignature, 8) != 0)
         return Damaged("it does not start as a work file does");
@@ -354,7 +398,7 @@ Result<std::pair<const uint8_t*, uint64_t>> ReadHeader(const Bytes& file,
     const uint32_t crc = head.U32();
     const uint64_t bodyLow = head.U32();
     const uint64_t body = bodyLow | uint64_t{head.U32()} << 32;
-    if (version != kVersion)
+    if (version != 1 && version != kVersion)
         return Error{"the work file has version " + std::to_string(version) +
                      ", which this Brackwen does not read"};
     if (body != file.size() - kHeaderBytes)
@@ -363,23 +407,30 @@ Result<std::pair<const uint8_t*, uint64_t>> ReadHeader(const Bytes& file,
     const uint8_t* data = file.data() + kHeaderBytes;
     if (options.verifyChecksum && Crc32(data, body) != crc)
         return Damaged("its checksum does not match");
-    return std::pair{data, body};
+    return Body{data, body, version};
 }
 
-// The settings block, after the frame count it begins with; gives that count.
-Result<uint32_t> ReadSettings(Reader& r, WorkSettings& s) {
+std::string ReadText(Reader& r) {
+    const uint32_t n = r.U8();
+    const uint8_t* at = r.Take(n);
+    return at ? std::string(reinterpret_cast<const char*>(at), n) : std::string();
+}
+
+// Version 1's settings: a palette of 20, the tools by their place in the old list.
+Result<uint32_t> ReadSettings1(Reader& r, WorkSettings& s) {
     const uint32_t frameCount = r.U32();
     if (frameCount < 1 || frameCount > kMaxFrames)
         return Damaged("it claims " + std::to_string(frameCount) + " frames");
     s.currentImage = AsIndex(r.U32());
-    s.currentTool = AsIndex(r.U32());
-    s.prevTool = AsIndex(r.U32());
+    const int32_t currentTool = AsIndex(r.U32());
+    const int32_t prevTool = AsIndex(r.U32());
     s.currentCol = AsIndex(r.U32());
     s.timing = AsIndex(r.U32());
     const uint32_t grid = r.U8(), onion = r.U8();
     if (grid > 1 || onion > 1 || r.U16() != 0) return Damaged("a flag is neither on nor off");
     s.grid = grid == 1;
     s.onion = onion == 1;
+    s.colors.assign(20, kTransparent);
     for (Rgba& c : s.colors) {
         c.r = r.F32();
         c.g = r.F32();
@@ -387,28 +438,130 @@ Result<uint32_t> ReadSettings(Reader& r, WorkSettings& s) {
         c.a = r.F32();
     }
     const uint32_t toolCount = r.U32();
-    if (toolCount > kMaxTools) return Damaged("it claims " + std::to_string(toolCount) + " tools");
-    s.toolValues.resize(toolCount);
-    for (std::vector<float>& values : s.toolValues) {
+    if (toolCount < 1 || toolCount > 32)
+        return Damaged("it claims " + std::to_string(toolCount) + " tools");
+    s.tools.clear();
+    for (uint32_t i = 0; i < toolCount; ++i) {
         const uint32_t n = r.U32();
-        if (n > kMaxSettings) return Damaged("a tool claims " + std::to_string(n) + " settings");
-        values.resize(n);
+        if (n > 3) return Damaged("a tool claims " + std::to_string(n) + " settings");
+        std::vector<float> values(n);
         for (float& v : values)
             v = r.F32();
+        // Tools the old list did not have are nobody's now.
+        if (i < std::size(kVersion1Tools))
+            s.tools.push_back({kVersion1Tools[i], std::move(values)});
+    }
+    if (r.short_()) return Damaged("it is cut short");
+    auto isTool = [&](int32_t t) { return t >= 0 && static_cast<uint32_t>(t) < toolCount; };
+    if (!isTool(currentTool) || !isTool(prevTool)) return Damaged("its tool is not one of them");
+    auto name = [](int32_t t) {
+        return static_cast<size_t>(t) < std::size(kVersion1Tools) ? kVersion1Tools[t] : "pencil";
+    };
+    s.currentTool = name(currentTool);
+    s.prevTool = name(prevTool);
+    s.currentLayer = 0;
+    s.layers = WorkSettings::DefaultLayers();
+    if (auto why = CheckSettings(s, frameCount)) return Damaged(*why);
+    return frameCount;
+}
+
+Result<uint32_t> ReadSettings2(Reader& r, WorkSettings& s) {
+    const uint32_t frameCount = r.U32();
+    if (frameCount < 1 || frameCount > kMaxFrames)
+        return Damaged("it claims " + std::to_string(frameCount) + " frames");
+    s.currentImage = AsIndex(r.U32());
+    s.currentLayer = AsIndex(r.U32());
+    s.currentCol = AsIndex(r.U32());
+    s.timing = AsIndex(r.U32());
+    const uint32_t grid = r.U8(), onion = r.U8();
+    if (grid > 1 || onion > 1 || r.U16() != 0) return Damaged("a flag is neither on nor off");
+    s.grid = grid == 1;
+    s.onion = onion == 1;
+    const uint32_t colorCount = r.U32();
+    if (colorCount < kMinColors || colorCount > kMaxColors || !r.Has(size_t{colorCount} * 16))
+        return Damaged("it claims " + std::to_string(colorCount) + " colours");
+    s.colors.assign(colorCount, kTransparent);
+    for (Rgba& c : s.colors) {
+        c.r = r.F32();
+        c.g = r.F32();
+        c.b = r.F32();
+        c.a = r.F32();
+    }
+    s.currentTool = ReadText(r);
+    s.prevTool = ReadText(r);
+    const uint32_t toolCount = r.U32();
+    if (toolCount > kMaxTools) return Damaged("it claims " + std::to_string(toolCount) + " tools");
+    s.tools.assign(toolCount, {});
+    for (ToolValues& t : s.tools) {
+        t.id = ReadText(r);
+        const uint32_t n = r.U32();
+        if (n > kMaxSettings) return Damaged("a tool claims " + std::to_string(n) + " settings");
+        t.values.resize(n);
+        for (float& v : t.values)
+            v = r.F32();
+    }
+    for (LayerInfo& l : s.layers) {
+        const uint32_t flags = r.U8();
+        const uint32_t opacity = r.U8();
+        if (flags > 3 || r.U16() != 0) return Damaged("a layer has a flag that cannot be");
+        l.visible = flags & 1;
+        l.locked = flags & 2;
+        l.opacity = static_cast<int32_t>(opacity);
+        l.name = ReadText(r);
     }
     if (r.short_()) return Damaged("it is cut short");
     if (auto why = CheckSettings(s, frameCount)) return Damaged(*why);
     return frameCount;
 }
 
-// The pictures of one file being read: every one is counted against the budget before its
-// memory is taken.
-struct PictureReader {
+// Counts the pixels a block's packets give, without unpacking them; false when the packets are
+// not sound or do not give exactly `pixelCount`.
+bool BlockGives(const uint8_t* data, size_t size, size_t pixelCount) {
+    size_t at = 0, done = 0;
+    while (at < size) {
+        uint32_t v = 0;
+        int shift = 0;
+        for (;;) {
+            if (at >= size || shift > 28) return false;
+            uint8_t b = data[at++];
+            if (shift == 28 && b > 0x0f) return false;
+            v |= uint32_t{b & 0x7fu} << shift;
+            if (!(b & 0x80)) break;
+            shift += 7;
+        }
+        const size_t count = (v >> 1) + size_t{1};
+        if (count > pixelCount - done) return false;
+        const size_t bytes = v & 1 ? 4 : count * 4;
+        if (size - at < bytes) return false;
+        at += bytes;
+        done += count;
+    }
+    return done == pixelCount;
+}
+
+// Where one picture's packed pixels lie in the file.
+struct BlockSpan {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+};
+
+struct FrameSpans {
+    Int2 size;
+    bool blank = false;
+    uint32_t present = 0;
+    uint32_t hidden = 0;
+    std::array<BlockSpan, StoredImage::kLayerSlots> blocks{};
+};
+
+// The smallest frame record: its 16 bytes, one block's length and one packet of a run.
+constexpr size_t kSmallestFrame = 16 + 4 + 1 + 4;
+
+// The first pass over the pictures: every size, count and block is checked, and the pixels are
+// counted against the budget, before any memory is taken for them.
+struct PictureCheck {
     Reader& r;
-    RestoredWork& work;
     uint64_t maxPixels;
     uint64_t pixels = 0;
-    Bytes scratch;
 
     bool Budget(Int2 size) {
         const uint64_t count = static_cast<uint64_t>(size.x) * static_cast<uint64_t>(size.y);
@@ -417,75 +570,110 @@ struct PictureReader {
         return true;
     }
 
-    // Unpacks the next block into the texture, which has the block's size.
-    Status Fill(PixelTexture& t, const std::string& what) {
+    Result<BlockSpan> Block(Int2 size, const std::string& what) {
         const uint32_t length = r.U32();
         const uint8_t* packed = r.Take(length);
         if (!packed) return Damaged("it is cut short");
-        const size_t count = static_cast<size_t>(t.width()) * static_cast<size_t>(t.height());
-        scratch.resize(count * 4);
-        if (!UnpackPixels(packed, length, scratch.data(), count))
+        const size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
+        if (!BlockGives(packed, length, count))
             return Damaged("the pixels of " + what + " do not fit its size");
-        t.SetBytes(scratch);
-        t.Apply();
-        work.packed.push_back(
-            {t.id(), t.appliedVersion(), std::make_shared<const Bytes>(packed, packed + length)});
-        return {};
+        return BlockSpan{packed, length};
     }
 
-    Status ReadCopy() {
+    Result<std::optional<std::pair<Int2, BlockSpan>>> Copy() {
         const uint32_t copyW = r.U32(), copyH = r.U32();
-        if (copyW == 0 && copyH == 0) return {};
+        if (r.short_()) return Damaged("it is cut short");
+        if (copyW == 0 && copyH == 0) return std::optional<std::pair<Int2, BlockSpan>>{};
         if (!IsSide(copyW) || !IsSide(copyH))
             return Damaged("its copy buffer is " + SizeText(copyW, copyH));
         const Int2 size{static_cast<int32_t>(copyW), static_cast<int32_t>(copyH)};
         if (!Budget(size)) return Damaged("it holds too many pixels");
-        work.copy = MakeTexture(size.x, size.y);
-        return Fill(*work.copy, "the copy buffer");
+        Result<BlockSpan> block = Block(size, "the copy buffer");
+        if (!block) return block.error();
+        return std::optional<std::pair<Int2, BlockSpan>>{std::pair{size, *block}};
     }
 
-    Status ReadFrame(uint32_t i) {
+    Result<FrameSpans> Frame(uint32_t i) {
         const std::string name = "frame " + std::to_string(i + 1);
+        FrameSpans f;
         const uint32_t w = r.U32(), h = r.U32();
         if (r.short_()) return Damaged("it is cut short");
         if (!IsSide(w) || !IsSide(h)) return Damaged(name + " is " + SizeText(w, h) + " pixels");
         const uint32_t blank = r.U8(), reserved = r.U8();
-        const uint32_t present = r.U16(), hidden = r.U16(), reserved2 = r.U16();
+        f.present = r.U16();
+        f.hidden = r.U16();
+        const uint32_t reserved2 = r.U16();
         if (blank > 1 || reserved != 0 || reserved2 != 0)
             return Damaged(name + " has a flag that is neither on nor off");
-        if (!(present & 1) || (present & ~uint32_t{kAllSlots}) || (hidden & ~present))
+        if (!(f.present & 1) || (f.present & ~uint32_t{kAllSlots}) || (f.hidden & ~f.present))
             return Damaged(name + " has layer slots that cannot be");
-        auto frame = std::make_shared<StoredImage>();
-        frame->size = {static_cast<int32_t>(w), static_cast<int32_t>(h)};
-        frame->blank = blank == 1;
+        f.size = {static_cast<int32_t>(w), static_cast<int32_t>(h)};
+        f.blank = blank == 1;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
-            if (!(present & (1u << k))) continue;
-            if (!Budget(frame->size)) return Damaged("it holds too many pixels");
-            auto layer = std::make_unique<ImageLayer>(frame->size);
-            if (Status filled = Fill(*layer->tex, "a layer of " + name); !filled)
-                return filled.error();
-            layer->visible = !(hidden & (1u << k));
-            frame->layers[k] = std::move(layer);
+            if (!(f.present & (1u << k))) continue;
+            if (!Budget(f.size)) return Damaged("it holds too many pixels");
+            Result<BlockSpan> block = Block(f.size, "a layer of " + name);
+            if (!block) return block.error();
+            f.blocks[static_cast<size_t>(k)] = *block;
         }
-        work.frames.push_back(std::move(frame));
-        return {};
+        return f;
     }
 };
+
+// The second pass: a texture for each picture, straight from its packed bytes.
+TexturePtr MakePicture(Int2 size, const BlockSpan& block, Bytes& scratch, RestoredWork& work) {
+    const size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
+    scratch.resize(count * 4);
+    UnpackPixels(block.data, block.size, scratch.data(), count);
+    TexturePtr t = MakeTexture(size.x, size.y);
+    t->SetBytes(scratch);
+    t->Apply();
+    work.packed.push_back({t->id(), t->appliedVersion(),
+                           std::make_shared<const Bytes>(block.data, block.data + block.size)});
+    return t;
+}
 
 Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
     auto body = ReadHeader(file, options);
     if (!body) return body.error();
-    Reader r(body->first, body->second);
+    Reader r(body->data, body->size);
     RestoredWork work;
-    Result<uint32_t> frameCount = ReadSettings(r, work.settings);
+    work.version = body->version;
+    Result<uint32_t> frameCount =
+        body->version == 1 ? ReadSettings1(r, work.settings) : ReadSettings2(r, work.settings);
     if (!frameCount) return frameCount.error();
-    PictureReader pictures{r, work, options.maxPixels, 0, {}};
-    if (Status copied = pictures.ReadCopy(); !copied) return copied.error();
-    work.frames.reserve(*frameCount);
-    for (uint32_t i = 0; i < *frameCount; ++i)
-        if (Status read = pictures.ReadFrame(i); !read) return read.error();
+
+    PictureCheck check{r, options.maxPixels};
+    auto copy = check.Copy();
+    if (!copy) return copy.error();
+    // A file cannot hold more frames than records fit in what is left of it.
+    if (r.left() / kSmallestFrame < *frameCount) return Damaged("it is cut short");
+    std::vector<FrameSpans> frames;
+    frames.reserve(*frameCount);
+    for (uint32_t i = 0; i < *frameCount; ++i) {
+        Result<FrameSpans> f = check.Frame(i);
+        if (!f) return f.error();
+        frames.push_back(*f);
+    }
     if (r.short_()) return Damaged("it is cut short");
     if (r.left() != 0) return Damaged("it has bytes after its last frame");
+
+    Bytes scratch;
+    if (*copy) work.copy = MakePicture((*copy)->first, (*copy)->second, scratch, work);
+    work.frames.reserve(frames.size());
+    for (const FrameSpans& f : frames) {
+        auto frame = std::make_shared<StoredImage>();
+        frame->size = f.size;
+        frame->blank = f.blank;
+        for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
+            if (!(f.present & (1u << k))) continue;
+            auto layer = std::make_shared<ImageLayer>(f.size);
+            layer->tex = MakePicture(f.size, f.blocks[static_cast<size_t>(k)], scratch, work);
+            layer->visible = !(f.hidden & (1u << k));
+            frame->layers[static_cast<size_t>(k)] = std::move(layer);
+        }
+        work.frames.push_back(std::move(frame));
+    }
     return work;
 }
 

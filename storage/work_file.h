@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "model/document.h"
 #include "model/stored_image.h"
 #include "platform/pixel_texture.h"
 #include "platform/result.h"
@@ -21,35 +23,55 @@ namespace bw {
 // reading checks every size and count before it allocates anything for it.
 namespace work_file {
 
-inline constexpr uint32_t kVersion = 1;
+// Version 2 keeps tool settings by tool id, a palette of any length and what each layer slot is;
+// version 1 files are read as they were written.
+inline constexpr uint32_t kVersion = 2;
 inline constexpr size_t kHeaderBytes = 24;
 inline constexpr uint32_t kMaxFrames = 4096;
 inline constexpr int32_t kMaxSide = 256;
 // Pixels of all layers and the copy buffer together: 128 MiB of RGBA.
 inline constexpr uint64_t kMaxPixels = uint64_t{1} << 25;
-inline constexpr uint32_t kMaxTools = 32;
-inline constexpr uint32_t kMaxSettings = 3;
-inline constexpr int32_t kSwatches = 20;
+inline constexpr uint32_t kMaxTools = 64;
+inline constexpr uint32_t kMaxSettings = 8;
+inline constexpr uint32_t kMinColors = 2;
+inline constexpr uint32_t kMaxColors = 256;
+inline constexpr size_t kMaxToolIdBytes = 32;
+// 24 characters of up to four bytes each.
+inline constexpr size_t kMaxLayerNameBytes = 96;
 inline constexpr int32_t kMaxTiming = 9999;
 // Packed pixels never take more than their raw size and a few bytes, so a longer file is not a
 // work file.
 inline constexpr uint64_t kMaxFileBytes = 2 * 4 * kMaxPixels + (uint64_t{16} << 20);
+// Version 1 kept the tools by their place in this list.
+inline constexpr const char* kVersion1Tools[] = {"pencil", "eraser", "dropper", "line",
+                                                 "box",    "circle", "bucket",  "outline",
+                                                 "shadow", "copy",   "paste"};
 
 }  // namespace work_file
 
-// The choices kept with the work beside its frames.
+// One tool's settings as the file keeps them.
+struct ToolValues {
+    std::string id;
+    std::vector<float> values;
+    friend bool operator==(const ToolValues&, const ToolValues&) = default;
+};
+
+// What is kept with the work beside its frames: the document's palette, timing and layer slots,
+// and the session's choices.
 struct WorkSettings {
     int32_t currentImage = 0;
-    int32_t currentTool = 0;
-    int32_t prevTool = 0;
+    int32_t currentLayer = 0;
+    std::string currentTool = "pencil";
+    std::string prevTool = "pencil";
     int32_t currentCol = 0;
     int32_t timing = 100;  // milliseconds per frame
     bool grid = true;
     bool onion = false;
-    std::array<Rgba, work_file::kSwatches> colors{};
-    // For each tool by index, the current values of its settings.
-    std::vector<std::vector<float>> toolValues;
+    std::vector<Rgba> colors = std::vector<Rgba>(20, kTransparent);
+    std::vector<ToolValues> tools;
+    std::array<LayerInfo, StoredImage::kLayerSlots> layers = DefaultLayers();
 
+    static std::array<LayerInfo, StoredImage::kLayerSlots> DefaultLayers();
     friend bool operator==(const WorkSettings&, const WorkSettings&) = default;
 };
 
@@ -88,6 +110,8 @@ struct RestoredWork {
     WorkSettings settings;
     std::vector<ImagePtr> frames;
     TexturePtr copy;
+    // The version the file had.
+    uint32_t version = 0;
     // The packed form each picture was read from, so that one that does not change need not be
     // packed again for the next write.
     struct Packed {

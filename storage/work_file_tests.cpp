@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -26,7 +27,7 @@ ImagePtr Frame(Int2 size, uint32_t seed, bool blank, std::vector<int> slots) {
     f->blank = blank;
     std::mt19937 rng(seed);
     for (int k : slots) {
-        auto layer = std::make_unique<ImageLayer>(size);
+        auto layer = std::make_shared<ImageLayer>(size);
         std::vector<uint8_t> bytes(static_cast<size_t>(size.x) * size.y * 4, 0);
         // Long runs with scattered single pixels, as pixel art has.
         for (size_t i = 0; i < bytes.size() / 4; ++i)
@@ -43,17 +44,22 @@ ImagePtr Frame(Int2 size, uint32_t seed, bool blank, std::vector<int> slots) {
 WorkSettings Settings(int tools = 11) {
     WorkSettings s;
     s.currentImage = 2;
-    s.currentTool = 10;
-    s.prevTool = 9;
-    s.currentCol = 19;
+    s.currentLayer = 3;
+    s.currentTool = "paste";
+    s.prevTool = "copy";
+    s.currentCol = 23;
     s.timing = 9999;
     s.grid = false;
     s.onion = true;
-    for (int i = 0; i < kSwatches; ++i)
-        s.colors[i] = {i / 19.0f, 0.54f, 1 - i / 20.0f, i % 2 ? 1.0f : 0.0f};
-    s.toolValues.assign(tools, {});
-    s.toolValues[0] = {3};
-    if (tools > 1) s.toolValues[1] = {0.25f, 7, -2.5f};
+    s.colors.resize(24);
+    for (size_t i = 0; i < s.colors.size(); ++i)
+        s.colors[i] = {i / 23.0f, 0.54f, 1 - i / 24.0f, i % 2 ? 1.0f : 0.0f};
+    for (int i = 0; i < tools; ++i)
+        s.tools.push_back({"tool-" + std::to_string(i), {}});
+    if (tools > 0) s.tools[0].values = {3};
+    if (tools > 1) s.tools[1].values = {0.25f, 7, -2.5f, 1, 2, 3, 4, 5};
+    s.layers[2] = {"Lines \u00c5\u00b2", false, true, 45};
+    s.layers[9].name = std::string(kMaxLayerNameBytes, 'x');
     return s;
 }
 
@@ -92,7 +98,6 @@ void ExpectSameFrames(const std::vector<ImagePtr>& got, const std::vector<ImageP
             EXPECT_EQ(g.tex->appliedBytes(), g.tex->bytes()) << "applied, slot " << k;
             EXPECT_EQ(g.visible, want[i]->layers[k]->visible) << k;
             EXPECT_EQ(g.size, want[i]->size);
-            EXPECT_TRUE(g.prevTex.empty());
         }
     }
 }
@@ -114,9 +119,9 @@ TEST(WorkFileTest, EverythingComesBackAsItWasWritten) {
 TEST(WorkFileTest, NoCopyBufferAndTheFewestToolsComeBackToo) {
     Sample sample;
     sample.copy = nullptr;
-    sample.settings = Settings(1);
-    sample.settings.currentTool = sample.settings.prevTool = 0;
-    sample.settings.toolValues[0] = {};
+    sample.settings = Settings(0);
+    sample.settings.colors.resize(kMinColors);
+    sample.settings.currentCol = 1;
     Result<RestoredWork> back = DecodeWork(sample.Encode());
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_FALSE(back->copy);
@@ -132,7 +137,7 @@ TEST(WorkFileTest, HeaderIsAsDocumented) {
     auto u32 = [&](size_t at) {
         return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
     };
-    EXPECT_EQ(u32(8), 1u) << "version";
+    EXPECT_EQ(u32(8), 2u) << "version";
     EXPECT_EQ(u32(12), static_cast<uint32_t>(
                            crc32(0, file.data() + kBody, static_cast<uInt>(file.size() - kBody))));
     EXPECT_EQ(u32(16), file.size() - kBody);
@@ -267,11 +272,18 @@ TEST(WorkFileTest, SoundChecksumsOverUnsoundContentAreRefused) {
     Sample sample;
     const Bytes file = sample.Encode();
     ASSERT_TRUE(DecodeWork(Patch(file, 0, U32(4)))) << "the patching itself keeps a good file";
-    // Offsets in the body: the fixed part, then the tools, the copy buffer and the frames.
-    const size_t colors = 28, tools = 348;
-    size_t copy = tools + 4;
-    for (const auto& v : sample.settings.toolValues)
-        copy += 4 + 4 * v.size();
+    // Offsets in the body: the fixed part, the palette, the tools, the layers, the copy buffer
+    // and the frames.
+    const WorkSettings& s = sample.settings;
+    const size_t colors = 28;
+    const size_t currentTool = colors + 16 * s.colors.size();
+    const size_t tools = currentTool + 1 + s.currentTool.size() + 1 + s.prevTool.size();
+    size_t layers = tools + 4;
+    for (const ToolValues& t : s.tools)
+        layers += 1 + t.id.size() + 4 + 4 * t.values.size();
+    size_t copy = layers;
+    for (const LayerInfo& l : s.layers)
+        copy += 4 + 1 + l.name.size();
     const size_t copyBlock = copy + 8;
     uint32_t copyLength;
     std::memcpy(&copyLength, &file[kBody + copyBlock], 4);
@@ -286,24 +298,32 @@ TEST(WorkFileTest, SoundChecksumsOverUnsoundContentAreRefused) {
         {"no frames", 0, U32(0)},
         {"too many frames", 0, U32(kMaxFrames + 1)},
         {"more frames than written", 0, U32(5)},
+        {"more frames than the file could hold", 0, U32(kMaxFrames)},
         {"fewer frames than written", 0, U32(3)},
         {"current frame past the end", 4, U32(4)},
         {"current frame above 2^31", 4, U32(0x80000001u)},
-        {"tool past the tools", 8, U32(11)},
-        {"previous tool past the tools", 12, U32(0xffffffffu)},
-        {"swatch 20", 16, U32(20)},
-        {"timing 0", 20, U32(0)},
-        {"timing 10000", 20, U32(10000)},
-        {"grid 2", 24, {2}},
-        {"onion 255", 25, {255}},
-        {"reserved flags", 26, {1, 0}},
+        {"current layer 10", 8, U32(10)},
+        {"swatch past the palette", 12, U32(24)},
+        {"timing 0", 16, U32(0)},
+        {"timing 10000", 16, U32(10000)},
+        {"grid 2", 20, {2}},
+        {"onion 255", 21, {255}},
+        {"reserved flags", 22, {1, 0}},
+        {"one colour", 24, U32(1)},
+        {"257 colours", 24, U32(257)},
+        {"more colours than written", 24, U32(200)},
         {"NaN colour", colors + 4, F32(std::numeric_limits<float>::quiet_NaN())},
         {"colour above 1", colors, F32(1.5f)},
         {"negative colour", colors + 76, F32(-0.25f)},
-        {"no tools", tools, U32(0)},
-        {"33 tools", tools, U32(33)},
-        {"four settings", tools + 4, U32(4)},
-        {"endless setting", tools + 8, F32(std::numeric_limits<float>::infinity())},
+        {"a tool id of no letters", currentTool, {0}},
+        {"a tool id with a capital", currentTool + 1, {'P'}},
+        {"65 tools", tools, U32(65)},
+        {"nine settings", tools + 4 + 1 + s.tools[0].id.size(), U32(9)},
+        {"endless setting", tools + 4 + 1 + s.tools[0].id.size() + 4,
+         F32(std::numeric_limits<float>::infinity())},
+        {"a layer flag that cannot be", layers, {4}},
+        {"opacity 101", layers + 1, {101}},
+        {"layer reserved word", layers + 2, {0, 1}},
         {"copy buffer 0 wide", copy, U32(0)},
         {"copy buffer 257 high", copy + 4, U32(257)},
         {"copy pixels too long", copyBlock, U32(copyLength + 1)},
@@ -329,10 +349,121 @@ TEST(WorkFileTest, SoundChecksumsOverUnsoundContentAreRefused) {
     longer.push_back(0);
     EXPECT_FALSE(DecodeWork(longer)) << "a byte after the end";
     Bytes newer = file;
-    newer[8] = 2;
+    newer[8] = 3;
     Result<RestoredWork> r = DecodeWork(newer);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().message.find("version 2"), std::string::npos) << r.error().message;
+    EXPECT_NE(r.error().message.find("version 3"), std::string::npos) << r.error().message;
+}
+
+// ---- Version 1 ---------------------------------------------------------------------------------
+
+// Version 1's layout, written here by hand: a palette of 20, the tools by their place in the old
+// list of eleven, no current layer and no layer names.
+struct Version1 {
+    uint32_t currentImage = 1, currentTool = 10, prevTool = 9, currentCol = 4, timing = 250;
+    bool grid = false, onion = true;
+    std::array<Rgba, 20> colors{};
+    std::vector<std::vector<float>> toolValues;
+    std::vector<ImagePtr> frames;
+
+    Bytes Encode() const {
+        Bytes body;
+        auto u8 = [&](uint32_t v) { body.push_back(static_cast<uint8_t>(v)); };
+        auto u32 = [&](uint32_t v) {
+            for (uint8_t b : U32(v))
+                body.push_back(b);
+        };
+        auto f32 = [&](float v) {
+            for (uint8_t b : F32(v))
+                body.push_back(b);
+        };
+        for (uint32_t v : {static_cast<uint32_t>(frames.size()), currentImage, currentTool,
+                           prevTool, currentCol, timing})
+            u32(v);
+        u8(grid), u8(onion), u8(0), u8(0);
+        for (const Rgba& c : colors)
+            f32(c.r), f32(c.g), f32(c.b), f32(c.a);
+        u32(static_cast<uint32_t>(toolValues.size()));
+        for (const auto& values : toolValues) {
+            u32(static_cast<uint32_t>(values.size()));
+            for (float v : values)
+                f32(v);
+        }
+        u32(0), u32(0);  // nothing copied
+        for (const ImagePtr& f : frames) {
+            u32(static_cast<uint32_t>(f->size.x)), u32(static_cast<uint32_t>(f->size.y));
+            u8(f->blank), u8(0);
+            uint32_t present = 0, hidden = 0;
+            for (int k = 0; k < StoredImage::kLayerSlots; ++k)
+                if (f->layers[k]) {
+                    present |= 1u << k;
+                    if (!f->layers[k]->visible) hidden |= 1u << k;
+                }
+            u8(present & 0xff), u8(present >> 8), u8(hidden & 0xff), u8(hidden >> 8), u8(0), u8(0);
+            for (const auto& layer : f->layers) {
+                if (!layer) continue;
+                PackedPixels packed = PackPixels(*layer->tex);
+                u32(static_cast<uint32_t>(packed->size()));
+                body.insert(body.end(), packed->begin(), packed->end());
+            }
+        }
+        Bytes file = {0x89, 'B', 'W', 'K', 0x0D, 0x0A, 0x1A, 0x0A};
+        for (uint8_t b : U32(1))
+            file.push_back(b);
+        for (uint8_t b :
+             U32(static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())))))
+            file.push_back(b);
+        for (uint8_t b : U32(static_cast<uint32_t>(body.size())))
+            file.push_back(b);
+        for (int i = 0; i < 4; ++i)
+            file.push_back(0);
+        file.insert(file.end(), body.begin(), body.end());
+        return file;
+    }
+};
+
+TEST(WorkFileTest, AVersion1FileComesBackWithItsToolsByName) {
+    Version1 v1;
+    for (size_t i = 0; i < v1.colors.size(); ++i)
+        v1.colors[i] = {i / 19.0f, 0.5f, 0.25f, 1};
+    v1.toolValues.assign(11, {});
+    v1.toolValues[0] = {5};
+    v1.toolValues[3] = {2};
+    v1.frames = {Frame({16, 16}, 1, false, {0}), Frame({7, 3}, 3, true, {0, 4})};
+    v1.frames[1]->layers[4]->visible = false;
+    Result<RestoredWork> back = DecodeWork(v1.Encode());
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(back->version, 1u);
+    const WorkSettings& s = back->settings;
+    EXPECT_EQ(s.currentImage, 1);
+    EXPECT_EQ(s.currentLayer, 0);
+    EXPECT_EQ(s.currentTool, "paste");
+    EXPECT_EQ(s.prevTool, "copy");
+    EXPECT_EQ(s.currentCol, 4);
+    EXPECT_EQ(s.timing, 250);
+    EXPECT_FALSE(s.grid);
+    EXPECT_TRUE(s.onion);
+    ASSERT_EQ(s.colors.size(), 20u);
+    for (size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(s.colors[i], v1.colors[i]) << i;
+    ASSERT_EQ(s.tools.size(), 11u);
+    for (size_t i = 0; i < 11; ++i) {
+        EXPECT_EQ(s.tools[i].id, kVersion1Tools[i]);
+        EXPECT_EQ(s.tools[i].values, v1.toolValues[i]) << i;
+    }
+    EXPECT_EQ(s.layers, WorkSettings::DefaultLayers()) << "one kind of layer: Layer 1 ...";
+    ExpectSameFrames(back->frames, v1.frames);
+
+    // Broken the version 1 way: its own limits hold.
+    Version1 bad = v1;
+    bad.currentTool = 11;
+    EXPECT_FALSE(DecodeWork(bad.Encode())) << "a tool past its tools";
+    bad = v1;
+    bad.toolValues[2] = {1, 2, 3, 4};
+    EXPECT_FALSE(DecodeWork(bad.Encode())) << "four settings";
+    bad = v1;
+    bad.currentCol = 20;
+    EXPECT_FALSE(DecodeWork(bad.Encode())) << "swatch 20";
 }
 
 TEST(WorkFileTest, NoneOfTheseIsAWorkFile) {
@@ -380,12 +511,17 @@ TEST(WorkFileTest, TheWriterRefusesWhatTheReaderRefuses) {
         EXPECT_FALSE(file) << what;
     };
     refuse("current frame", [](PackedWork& w) { w.settings.currentImage = 4; });
-    refuse("tool", [](PackedWork& w) { w.settings.currentTool = 11; });
-    refuse("swatch", [](PackedWork& w) { w.settings.currentCol = -1; });
+    refuse("tool", [](PackedWork& w) { w.settings.currentTool = "Pencil"; });
+    refuse("layer", [](PackedWork& w) { w.settings.currentLayer = 10; });
+    refuse("swatch", [](PackedWork& w) { w.settings.currentCol = 24; });
     refuse("timing", [](PackedWork& w) { w.settings.timing = 0; });
     refuse("colour", [](PackedWork& w) { w.settings.colors[3].g = 2; });
-    refuse("setting", [](PackedWork& w) { w.settings.toolValues[2] = {std::nanf("")}; });
-    refuse("settings", [](PackedWork& w) { w.settings.toolValues[2] = {1, 2, 3, 4}; });
+    refuse("palette", [](PackedWork& w) { w.settings.colors.resize(257); });
+    refuse("setting", [](PackedWork& w) { w.settings.tools[2].values = {std::nanf("")}; });
+    refuse("settings", [](PackedWork& w) { w.settings.tools[2].values.resize(9); });
+    refuse("tool id", [](PackedWork& w) { w.settings.tools[2].id = ""; });
+    refuse("opacity", [](PackedWork& w) { w.settings.layers[1].opacity = 101; });
+    refuse("layer name", [](PackedWork& w) { w.settings.layers[1].name.resize(97, 'y'); });
     refuse("size", [](PackedWork& w) { w.frames[0].size = {300, 16}; });
     refuse("first layer", [](PackedWork& w) { w.frames[0].layers[0].reset(); });
     refuse("no frames", [](PackedWork& w) { w.frames.clear(); });

@@ -59,9 +59,14 @@ WorkWriter::Outcome WorkWriter::Run(const Job& job) {
         out.saved = bytes.error();
         return out;
     }
-    if (job.keepBackup && job.files->FileExists(job.path))
-        out.backup = job.files->RenameFile(job.path, job.backupPath);
-    out.saved = job.files->WriteFile(job.path, *bytes);
+    if (job.keepOldAs.empty()) {
+        out.saved = job.files->WriteFile(job.path, *bytes);
+        return out;
+    }
+    FileSystem::Replaced replaced =
+        job.files->ReplaceFile(job.path, *bytes, job.keepOldAs, job.oldIsDamaged);
+    out.saved = std::move(replaced.written);
+    out.backup = std::move(replaced.keptOld);
     return out;
 }
 

@@ -59,10 +59,11 @@ public:
         PicturePixelsPtr copy;
         std::shared_ptr<FileSystem> files;
         std::string path;
-        std::string backupPath;
-        // The file at path is a good work file: it becomes the backup before the new one is
-        // written. A damaged file is never made the backup, and is replaced only by the new one.
-        bool keepBackup = false;
+        // Where the file at `path` goes when the new one replaces it: the backup when it is a
+        // good work file, or a name of its own when it is not one this app could read, which
+        // must then be kept before anything replaces it. Empty: no file is there to keep.
+        std::string keepOldAs;
+        bool oldIsDamaged = false;
     };
     struct Outcome {
         uint64_t ticket = 0;
@@ -82,8 +83,8 @@ public:
     // The outcomes of the jobs finished since the last call, oldest first.
     std::vector<Outcome> TakeOutcomes();
 
-    // Packs what is not packed yet, encodes the work, keeps the old file as the backup where it
-    // is good, and writes the new file whole through the file system's replacing write.
+    // Packs what is not packed yet, encodes the work, and writes it whole through the file
+    // system's replacing write, which keeps the old file where the job says.
     static Outcome Run(const Job& job);
 
 private:

@@ -8,8 +8,11 @@ import struct
 import zlib
 
 SIGNATURE = b"\x89BWK\r\n\x1a\n"
-VERSION = 1
+VERSION = 2
 HEADER = 24
+# Version 1 kept the tools by their place in this list.
+VERSION1_TOOLS = ["pencil", "eraser", "dropper", "line", "box", "circle", "bucket", "outline",
+                  "shadow", "copy", "paste"]
 
 
 class Layer:
@@ -29,18 +32,29 @@ class Frame:
         return tuple(self.layers[slot].pixels[at:at + 4])
 
 
+class LayerInfo:
+    def __init__(self, name, visible=True, locked=False, opacity=100):
+        self.name, self.visible, self.locked, self.opacity = name, visible, locked, opacity
+
+
 class Work:
+    """The work in a file. Version 1 files read into the same fields: tools by their old places
+    become ids, and the layers are named as a new work's."""
+
     def __init__(self):
+        self.version = VERSION
         self.frames = []
         self.current_frame = 0
-        self.current_tool = 0
-        self.previous_tool = 0
+        self.current_layer = 0
+        self.current_tool = "pencil"
+        self.previous_tool = "pencil"
         self.swatch = 17
         self.timing = 100
         self.grid = True
         self.onion = False
         self.colors = [(0.0, 0.0, 0.0, 0.0)] * 20
-        self.tool_values = [[0.0]] + [[]] * 10
+        self.tools = {"pencil": [0.0]}  # id -> values
+        self.layers = [LayerInfo(f"Layer {k + 1}") for k in range(10)]
         self.copy = None  # (width, height, pixels)
 
 
@@ -98,16 +112,40 @@ def unpack(data, count):
     return bytes(out)
 
 
+def text(value):
+    raw = value.encode("utf-8")
+    return bytes([len(raw)]) + raw
+
+
 def encode(work, packer=pack):
+    """Version 2, or version 1 when work.version is 1 (its tools then by the old list's order)."""
     body = bytearray()
-    body += struct.pack("<6I", len(work.frames), work.current_frame, work.current_tool,
-                        work.previous_tool, work.swatch, work.timing)
-    body += struct.pack("<BBH", int(work.grid), int(work.onion), 0)
-    for c in work.colors:
-        body += struct.pack("<4f", *c)
-    body += struct.pack("<I", len(work.tool_values))
-    for values in work.tool_values:
-        body += struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
+    if work.version == 1:
+        body += struct.pack("<6I", len(work.frames), work.current_frame,
+                            VERSION1_TOOLS.index(work.current_tool),
+                            VERSION1_TOOLS.index(work.previous_tool), work.swatch, work.timing)
+        body += struct.pack("<BBH", int(work.grid), int(work.onion), 0)
+        for c in work.colors:
+            body += struct.pack("<4f", *c)
+        body += struct.pack("<I", len(VERSION1_TOOLS))
+        for tool in VERSION1_TOOLS:
+            values = work.tools.get(tool, [])
+            body += struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
+    else:
+        body += struct.pack("<5I", len(work.frames), work.current_frame, work.current_layer,
+                            work.swatch, work.timing)
+        body += struct.pack("<BBH", int(work.grid), int(work.onion), 0)
+        body += struct.pack("<I", len(work.colors))
+        for c in work.colors:
+            body += struct.pack("<4f", *c)
+        body += text(work.current_tool) + text(work.previous_tool)
+        body += struct.pack("<I", len(work.tools))
+        for tool, values in work.tools.items():
+            body += text(tool) + struct.pack("<I", len(values))
+            body += struct.pack(f"<{len(values)}f", *values)
+        for layer in work.layers:
+            body += struct.pack("<BBH", int(layer.visible) | int(layer.locked) << 1,
+                                layer.opacity, 0) + text(layer.name)
     if work.copy:
         w, h, pixels = work.copy
         packed = packer(pixels)
@@ -121,7 +159,7 @@ def encode(work, packer=pack):
         for k in sorted(f.layers):
             packed = packer(f.layers[k].pixels)
             body += struct.pack("<I", len(packed)) + packed
-    header = SIGNATURE + struct.pack("<IIQ", VERSION, zlib.crc32(body), len(body))
+    header = SIGNATURE + struct.pack("<IIQ", work.version, zlib.crc32(body), len(body))
     return header + bytes(body)
 
 
@@ -131,7 +169,7 @@ def decode(data):
         raise ValueError("not a work file")
     version, crc, length = struct.unpack_from("<IIQ", data, 8)
     body = data[HEADER:]
-    if version != VERSION or length != len(body) or zlib.crc32(body) != crc:
+    if version not in (1, VERSION) or length != len(body) or zlib.crc32(body) != crc:
         raise ValueError("damaged header")
     at = 0
 
@@ -141,16 +179,44 @@ def decode(data):
         at += struct.calcsize(fmt)
         return values
 
+    def take_text():
+        nonlocal at
+        n = body[at]
+        value = body[at + 1:at + 1 + n].decode("utf-8")
+        at += 1 + n
+        return value
+
     w = Work()
-    count, w.current_frame, w.current_tool, w.previous_tool, w.swatch, w.timing = take("<6I")
-    grid, onion, _ = take("<BBH")
+    w.version = version
+    if version == 1:
+        count, w.current_frame, tool, previous, w.swatch, w.timing = take("<6I")
+        w.current_tool, w.previous_tool = VERSION1_TOOLS[tool], VERSION1_TOOLS[previous]
+        grid, onion, _ = take("<BBH")
+        w.colors = [take("<4f") for _ in range(20)]
+        (tools,) = take("<I")
+        w.tools = {}
+        for i in range(tools):
+            (n,) = take("<I")
+            values = list(take(f"<{n}f"))
+            if i < len(VERSION1_TOOLS):
+                w.tools[VERSION1_TOOLS[i]] = values
+    else:
+        count, w.current_frame, w.current_layer, w.swatch, w.timing = take("<5I")
+        grid, onion, _ = take("<BBH")
+        (colors,) = take("<I")
+        w.colors = [take("<4f") for _ in range(colors)]
+        w.current_tool, w.previous_tool = take_text(), take_text()
+        (tools,) = take("<I")
+        w.tools = {}
+        for _ in range(tools):
+            tool = take_text()
+            (n,) = take("<I")
+            w.tools[tool] = list(take(f"<{n}f"))
+        w.layers = []
+        for _ in range(10):
+            flags, opacity, _ = take("<BBH")
+            w.layers.append(LayerInfo(take_text(), bool(flags & 1), bool(flags & 2), opacity))
     w.grid, w.onion = bool(grid), bool(onion)
-    w.colors = [take("<4f") for _ in range(20)]
-    (tools,) = take("<I")
-    w.tool_values = []
-    for _ in range(tools):
-        (n,) = take("<I")
-        w.tool_values.append(list(take(f"<{n}f")))
     cw, ch = take("<II")
     if cw:
         (n,) = take("<I")

@@ -33,6 +33,8 @@ public:
     virtual void UpdateOverlayCanvas();
 
     std::string toolName;
+    // Stable across versions: the work file keeps the settings under it.
+    std::string toolId;
     std::vector<ToolSetting> settings;
     std::vector<float> currentValues;
 };

@@ -41,8 +41,36 @@ void NameClone(Widget& clone, const std::string& base, int index, int oldIndex =
 }  // namespace
 
 void AnimationMenu::Initialize() {
-    timing = kDefaultTiming;
     initialized = true;
+}
+
+void AnimationMenu::Awake() {
+    if (!editor) return;
+    frameNotices_ = editor->document().notices().Subscribe([this](const Change& c) {
+        if (c.what == Change::What::Frames) OnFramesChanged(c);
+        if (c.what == Change::What::Timing) ShowTiming();
+    });
+    sessionNotices_ =
+        editor->session().notices().Subscribe([this](const Change&) { FollowCurrentFrame(); });
+}
+
+int32_t AnimationMenu::timing() const {
+    return editor ? editor->document().timing() : kDefaultTiming;
+}
+
+void AnimationMenu::ShowTiming() {
+    // The field's own edits keep its text as the user left it (an empty field stays empty).
+    if (!timingInput || editingTiming_) return;
+    if (ParseInt32(timingInput->text()) != timing())
+        timingInput->SetTextWithoutNotify(FormatInt(timing()));
+}
+
+void AnimationMenu::FollowCurrentFrame() {
+    if (!editor || selected == editor->currentImage()) return;
+    selected = editor->currentImage();
+    // The strip shows the same selection, however the frame was changed (the arrows work while
+    // the menu is open).
+    ShowSelection();
 }
 
 void AnimationMenu::OnOpen() {
@@ -59,7 +87,7 @@ void AnimationMenu::OnClose() {
 void AnimationMenu::DisplayImages() {
     ClearImages();
     if (!imagePrefab) return;
-    const int n = static_cast<int>(editor->images.size());
+    const int n = editor->document().frameCount();
     images.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         if (AnimationImage* image = BuildThumbnail(i)) images.push_back(image);
@@ -68,7 +96,7 @@ void AnimationMenu::DisplayImages() {
 
 AnimationImage* AnimationMenu::BuildThumbnail(int i) {
     Widget* prefab = imagePrefab->widget();
-    const StoredImage& frame = *editor->images[static_cast<size_t>(i)];
+    const StoredImage& frame = *editor->images()[static_cast<size_t>(i)];
     Widget* clone = prefab->Clone(prefab->parent());
     NameClone(*clone, prefab->name(), i);
     clone->SetActive(true);
@@ -126,10 +154,6 @@ void AnimationMenu::LayOutStripEnd() {
         // A shorter strip must not stay scrolled past its new end.
         if (auto* scroll = dynamic_cast<ScrollView*>(contentBox->parent())) scroll->ClampContent();
     }
-}
-
-bool AnimationMenu::StripMatches(size_t framesBefore) const {
-    return imagePrefab && images.size() == framesBefore;
 }
 
 void AnimationMenu::ClearImages() {
@@ -196,84 +220,90 @@ void AnimationMenu::SetPreview(AnimationImage* image) {
     }
 }
 
-// Frame edits change the strip where the frame list changed: one thumbnail is built, destroyed
-// or moved, and those after it shift, so a new frame costs the same however long the strip is.
-// Should the strip not match the frame list it is built again whole.
+// The strip changes where the frame list changed, however it was changed (these buttons, undo
+// and redo, an import): one thumbnail is built, destroyed or moved, and those after it shift, so
+// a new frame costs the same however long the strip is.
+void AnimationMenu::OnFramesChanged(const Change& c) {
+    if (animating) stopPlayback_ = true;
+    if (!isOpen() || !imagePrefab) return;
+    const int n = editor->document().frameCount();
+    const int shown = static_cast<int>(images.size());
+    switch (c.edit) {
+        case Change::FrameEdit::Inserted:
+            if (shown + 1 == n && c.index >= 0 && c.index <= shown) {
+                if (AnimationImage* thumb = BuildThumbnail(c.index)) {
+                    images.insert(images.begin() + c.index, thumb);
+                    PlaceFrom(static_cast<size_t>(c.index) + 1);
+                    LayOutStripEnd();
+                    return;
+                }
+            }
+            break;
+        case Change::FrameEdit::Removed:
+            if (shown == n + 1 && c.index >= 0 && c.index < shown) {
+                AnimationImage* thumb = images[static_cast<size_t>(c.index)];
+                if (thumb == marked) marked = nullptr;
+                if (thumb == selectedImage) selectedImage = nullptr;
+                thumb->widget()->Destroy();
+                images.erase(images.begin() + c.index);
+                PlaceFrom(static_cast<size_t>(c.index));
+                LayOutStripEnd();
+                return;
+            }
+            break;
+        case Change::FrameEdit::Swapped:
+            if (shown == n && c.index >= 0 && c.other >= 0 && c.index < n && c.other < n) {
+                // The two thumbnails trade places and keep what they show.
+                std::swap(images[static_cast<size_t>(c.index)],
+                          images[static_cast<size_t>(c.other)]);
+                PlaceThumbnail(*images[static_cast<size_t>(c.index)], c.index);
+                PlaceThumbnail(*images[static_cast<size_t>(c.other)], c.other);
+                return;
+            }
+            break;
+        case Change::FrameEdit::Replaced:
+            break;
+    }
+    // Should the strip not match the list, it is built again whole.
+    DisplayImages();
+}
 
 void AnimationMenu::NewImage() {
-    FrameHistory::Scope undoable(*editor);
-    if (editor->images.empty()) return;
+    if (editor->images().empty()) return;
+    PixelEditor::Action action(*editor);
     auto image = std::make_shared<StoredImage>();
-    image->InitializeBlank(editor->images.back()->size);
-    const size_t before = editor->images.size();
+    image->InitializeBlank(editor->images().back()->size);
     editor->AddImage(image);
-    if (!StripMatches(before)) {
-        DisplayImages();
-    } else if (AnimationImage* thumb = BuildThumbnail(static_cast<int>(before))) {
-        images.push_back(thumb);
-        LayOutStripEnd();
-    }
     UpdateSelected();
 }
 
 void AnimationMenu::CopyImage() {
-    FrameHistory::Scope undoable(*editor);
-    if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
-    auto copy = std::make_shared<StoredImage>(*editor->images[static_cast<size_t>(selected)]);
-    const size_t before = editor->images.size();
-    const int at = selected + 1;
-    editor->AddImage(copy, at);
-    if (!StripMatches(before)) {
-        DisplayImages();
-    } else if (AnimationImage* thumb = BuildThumbnail(at)) {
-        images.insert(images.begin() + at, thumb);
-        PlaceFrom(static_cast<size_t>(at) + 1);
-        LayOutStripEnd();
-    }
+    if (selected < 0 || selected >= editor->document().frameCount()) return;
+    PixelEditor::Action action(*editor);
+    auto copy = std::make_shared<StoredImage>(*editor->images()[static_cast<size_t>(selected)]);
+    editor->AddImage(copy, selected + 1);
     UpdateSelected();
 }
 
 void AnimationMenu::DeleteImage() {
-    FrameHistory::Scope undoable(*editor);
-    if (editor->images.size() <= 1) return;
-    const size_t before = editor->images.size();
-    const int gone = selected;
-    editor->RemoveImage(gone);
-    if (!StripMatches(before) || gone < 0 || gone >= static_cast<int>(images.size()) ||
-        editor->images.size() + 1 != before) {
-        DisplayImages();
-    } else {
-        AnimationImage* thumb = images[static_cast<size_t>(gone)];
-        if (thumb == marked) marked = nullptr;
-        if (thumb == selectedImage) selectedImage = nullptr;
-        thumb->widget()->Destroy();
-        images.erase(images.begin() + gone);
-        PlaceFrom(static_cast<size_t>(gone));
-        LayOutStripEnd();
-    }
+    if (editor->document().frameCount() <= 1) return;
+    PixelEditor::Action action(*editor);
+    editor->RemoveImage(selected);
     if (selected >= static_cast<int32_t>(images.size()))
         selected = static_cast<int32_t>(images.size()) - 1;
     UpdateSelected();
 }
 
 void AnimationMenu::MoveImage(int amount) {
-    FrameHistory::Scope undoable(*editor);
-    if (selected < 0 || selected >= static_cast<int32_t>(editor->images.size())) return;
-    const int from = selected;
-    selected = editor->SwapImages(from, from + amount);
-    if (!StripMatches(editor->images.size())) {
-        DisplayImages();
-    } else if (selected != from) {
-        // The two thumbnails trade places and keep what they show.
-        std::swap(images[static_cast<size_t>(from)], images[static_cast<size_t>(selected)]);
-        PlaceThumbnail(*images[static_cast<size_t>(from)], from);
-        PlaceThumbnail(*images[static_cast<size_t>(selected)], selected);
-    }
+    if (selected < 0 || selected >= editor->document().frameCount()) return;
+    PixelEditor::Action action(*editor);
+    selected = editor->SwapImages(selected, selected + amount);
     UpdateSelected();
 }
 
 void AnimationMenu::OnChange(const std::string&) {
     if (!timingInput) return;
+    int32_t timing = this->timing();
     if (timingInput->text().empty()) {
         timing = 1;
     } else if (std::optional<int32_t> v = ParseInt32(timingInput->text())) {
@@ -289,12 +319,15 @@ void AnimationMenu::OnChange(const std::string&) {
         timing = kMaxTiming;
         timingInput->SetTextWithoutNotify(FormatInt(kMaxTiming));
     }
+    editingTiming_ = true;
+    editor->document().SetTiming(timing);
+    editingTiming_ = false;
 }
 
 void AnimationMenu::OnSubmit(const std::string&) {
     if (!timingInput || !timingInput->text().empty()) return;
-    timing = 1;
     timingInput->SetTextWithoutNotify("1");
+    editor->document().SetTiming(1);
 }
 
 void AnimationMenu::PlayAnimation() {
@@ -303,8 +336,10 @@ void AnimationMenu::PlayAnimation() {
     if (pauseButton) pauseButton->SetActive(true);
     if (timingInput) timingInput->interactable = false;
     lastSelected = selected;
-    currentTime = static_cast<float>(timing) / 1000.0f;
+    currentTime = static_cast<float>(timing()) / 1000.0f;
     animating = true;
+    stopPlayback_ = false;
+    editor->session().SetPlayback(lastSelected);
 }
 
 void AnimationMenu::StopAnimation() {
@@ -315,21 +350,28 @@ void AnimationMenu::StopAnimation() {
     selected = lastSelected;
     UpdateSelected();
     animating = false;
+    stopPlayback_ = false;
+    editor->session().SetPlayback(std::nullopt);
 }
 
 double AnimationMenu::NextFrameDue() const {
     // The step that moves playback on is the first whose elapsed time uses up currentTime.
+    if (animating && stopPlayback_) return engine().time();
     return animating ? engine().time() + static_cast<double>(currentTime) : Engine::kNever;
 }
 
 void AnimationMenu::Update() {
     if (!animating) return;
+    if (stopPlayback_) {
+        StopAnimation();
+        return;
+    }
     currentTime -= engine().deltaTime();
     if (currentTime > 0) return;
     selected += 1;
     if (selected >= static_cast<int32_t>(images.size())) selected = 0;
     UpdateSelected();
-    currentTime = static_cast<float>(timing) / 1000.0f;
+    currentTime = static_cast<float>(timing()) / 1000.0f;
 }
 
 }  // namespace bw

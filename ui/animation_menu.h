@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model/change.h"
 #include "model/stored_image.h"
 #include "ui/menu.h"
 
@@ -18,8 +19,11 @@ class TextureView;
 // The frames as a strip of thumbnails: select, add, copy, delete, move and play them.
 class AnimationMenu : public Menu {
 public:
-    // Called at the first opening: playback starts at 100 ms per frame.
+    // Called at the first opening.
     void Initialize() override;
+    // Called when the scene is made: the strip follows the work's frame list and the editor's
+    // current frame from then on.
+    void Awake() override;
     // Called once per frame while open: advances playback.
     void Update() override;
     double NextFrameDue() const override;
@@ -52,8 +56,10 @@ public:
     static constexpr float kThumbSide = 160;
     static constexpr float kPreviewSide = 300;
     static constexpr int32_t kMaxTiming = 9999;
-    // The time per frame until the menu is first opened.
+    // The time per frame of a new work.
     static constexpr int32_t kDefaultTiming = 100;
+    // Milliseconds per frame during playback: the work's.
+    int32_t timing() const;
 
     AnimationImage* imagePrefab = nullptr;
     Widget* contentBox = nullptr;
@@ -65,7 +71,6 @@ public:
     std::vector<AnimationImage*> images;
     int32_t selected = 0;
     AnimationImage* selectedImage = nullptr;
-    int32_t timing = 0;
     bool animating = false;
 
     // Optional: the checkerboard behind the preview, sized like it.
@@ -87,8 +92,18 @@ private:
     void PlaceFrom(size_t first);
     // The plus control after the last thumbnail, and the content's width.
     void LayOutStripEnd();
-    // Whether the strip shows the frame list as it was before an edit of it.
-    bool StripMatches(size_t framesBefore) const;
+    // Called when the work's frame list changed: the thumbnails follow.
+    void OnFramesChanged(const Change& change);
+    // Called when the editor's current frame may have changed: the selection follows.
+    void FollowCurrentFrame();
+    // Called when the work's time per frame changed: the field shows it.
+    void ShowTiming();
+    bool editingTiming_ = false;
+
+    ChangeNotifier::Subscription frameNotices_;
+    ChangeNotifier::Subscription sessionNotices_;
+    // Playback stops at the next step when the frame list changed under it.
+    bool stopPlayback_ = false;
 
     float currentTime = 0;
     int32_t lastSelected = 0;

@@ -30,7 +30,7 @@ void AddFrames(PixelEditor& e, const std::vector<Int2>& sizes) {
 // The list of frames as it stands, for comparing orders.
 std::vector<StoredImage*> Order(const PixelEditor& e) {
     std::vector<StoredImage*> out;
-    for (const ImagePtr& p : e.images)
+    for (const ImagePtr& p : e.images())
         out.push_back(p.get());
     return out;
 }
@@ -133,7 +133,7 @@ TEST_P(ThumbnailSizeTest, ScalesTheCanvasSizeDownToThumbnailAndPreview) {
     EXPECT_EQ(image->size, c.frame);
     EXPECT_EQ(image->layers[0]->size(), c.thumb);
     EXPECT_EQ(f.menu().previewLayers[0]->size(), c.preview);
-    EXPECT_EQ(f.menu().previewLayers[0]->texture, f.e().images[1]->layers[0]->tex);
+    EXPECT_EQ(f.menu().previewLayers[0]->texture, f.e().images()[1]->layers[0]->tex);
     ASSERT_EQ(f.log.lines.size(), 2u) << "one line per thumbnail";
     EXPECT_EQ(f.log.lines[0], "720,720");
     EXPECT_EQ(f.log.lines[1], std::to_string(c.canvas.x) + "," + std::to_string(c.canvas.y));
@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, ThumbnailSizeTest,
 TEST(AnimationMenuTest, LayerIndicatorShowsOnlyForSeveralLayersWithTheTopOne) {
     Fixture f;
     AddFrames(f.e(), {{16, 16}});
-    StoredImage& layered = *f.e().images[1];
+    StoredImage& layered = *f.e().images()[1];
     layered.layers[3] = std::make_unique<ImageLayer>(layered.size);
     f.e().SetImage(1);
     f.Open();
@@ -172,13 +172,13 @@ TEST(AnimationMenuTest, LayerIndicatorShowsOnlyForSeveralLayersWithTheTopOne) {
 
 TEST(AnimationMenuTest, HiddenLayerIsStillShownInThumbnailAndPreview) {
     Fixture f;
-    f.e().images[0]->layers[0]->visible = false;
+    f.e().images()[0]->layers[0]->visible = false;
     f.e().SetImage(0);
     ASSERT_FALSE(f.e().canvasLayers[0]->active()) << "the canvas hides it";
     f.Open();
     AnimationImage* image = f.menu().images[0];
     EXPECT_TRUE(image->layers[0]->active());
-    EXPECT_EQ(image->layers[0]->texture, f.e().images[0]->layers[0]->tex);
+    EXPECT_EQ(image->layers[0]->texture, f.e().images()[0]->layers[0]->tex);
     EXPECT_TRUE(f.menu().previewLayers[0]->active());
 }
 
@@ -188,14 +188,14 @@ TEST(AnimationMenuTest, OpenSelectsTheCurrentFrameAndThumbnailsShowLiveTextures)
     f.e().SetImage(1);
     f.Open();
     EXPECT_TRUE(f.e().covered);
-    EXPECT_EQ(f.menu().timing, 100);
+    EXPECT_EQ(f.menu().timing(), 100);
     EXPECT_EQ(f.menu().selected, 1);
     EXPECT_EQ(f.menu().selectedImage, f.menu().images[1]);
     for (AnimationImage* image : f.menu().images) {
         EXPECT_EQ(image->selected, image->index == 1);
         EXPECT_EQ(image->marker->active(), image->index == 1);
         EXPECT_EQ(image->layers[0]->texture,
-                  f.e().images[static_cast<size_t>(image->index)]->layers[0]->tex)
+                  f.e().images()[static_cast<size_t>(image->index)]->layers[0]->tex)
             << "by reference, so edits show without a rebuild";
     }
 }
@@ -207,11 +207,11 @@ TEST(AnimationMenuTest, TappingAThumbnailSelectsItsFrame) {
         f.Open();
         f.app.Tap("anim.thumb.1");
         EXPECT_EQ(f.menu().selected, 1);
-        EXPECT_EQ(f.e().currentImage, 1);
+        EXPECT_EQ(f.e().currentImage(), 1);
         EXPECT_EQ(f.e().currentSize, Int2(8, 8)) << "the canvas shows it";
         EXPECT_TRUE(f.menu().images[1]->marker->active());
         EXPECT_FALSE(f.menu().images[0]->marker->active());
-        EXPECT_EQ(f.menu().previewLayers[0]->texture, f.e().images[1]->layers[0]->tex);
+        EXPECT_EQ(f.menu().previewLayers[0]->texture, f.e().images()[1]->layers[0]->tex);
     }
 }
 
@@ -224,24 +224,24 @@ TEST(AnimationMenuTest, NewFrameTakesTheLastFramesSizeAndKeepsTheSelection) {
     f.Open();
     auto before = Order(f.e());
     f.app.Tap("anim.new");
-    ASSERT_EQ(f.e().images.size(), 3u);
-    EXPECT_EQ(f.e().images[0].get(), before[0]);
-    EXPECT_EQ(f.e().images[1].get(), before[1]);
-    EXPECT_EQ(f.e().images[2]->size, Int2(12, 5));
-    EXPECT_TRUE(f.e().images[2]->blank);
+    ASSERT_EQ(f.e().images().size(), 3u);
+    EXPECT_EQ(f.e().images()[0].get(), before[0]);
+    EXPECT_EQ(f.e().images()[1].get(), before[1]);
+    EXPECT_EQ(f.e().images()[2]->size, Int2(12, 5));
+    EXPECT_TRUE(f.e().images()[2]->blank);
     EXPECT_EQ(f.menu().selected, 0);
-    EXPECT_EQ(f.e().currentImage, 0);
+    EXPECT_EQ(f.e().currentImage(), 0);
     EXPECT_EQ(f.menu().images.size(), 3u);
     // The plus control after the last thumbnail does the same.
     f.app.Tap("anim.plus");
-    EXPECT_EQ(f.e().images.size(), 4u);
+    EXPECT_EQ(f.e().images().size(), 4u);
     EXPECT_EQ(f.menu().plusButton->anchoredPosition, Float2(180.0f * 4 + 10, 0));
 }
 
 TEST(AnimationMenuTest, CopyInsertsAPixelCopyAfterTheSelectedFrame) {
     Fixture f;
     AddFrames(f.e(), {{16, 16}, {16, 16}});
-    StoredImage& source = *f.e().images[1];
+    StoredImage& source = *f.e().images()[1];
     source.layers[0]->tex->SetPixel(2, 3, {1, 0, 0, 1});
     source.layers[0]->tex->Apply();
     source.blank = false;
@@ -249,24 +249,24 @@ TEST(AnimationMenuTest, CopyInsertsAPixelCopyAfterTheSelectedFrame) {
     f.Open();
     auto before = Order(f.e());
     f.app.Tap("anim.copy");
-    ASSERT_EQ(f.e().images.size(), 4u);
-    EXPECT_EQ(f.e().images[1].get(), before[1]);
-    EXPECT_EQ(f.e().images[3].get(), before[2]);
-    StoredImage& copy = *f.e().images[2];
+    ASSERT_EQ(f.e().images().size(), 4u);
+    EXPECT_EQ(f.e().images()[1].get(), before[1]);
+    EXPECT_EQ(f.e().images()[3].get(), before[2]);
+    StoredImage& copy = *f.e().images()[2];
     EXPECT_NE(copy.layers[0]->tex, source.layers[0]->tex);
     EXPECT_EQ(copy.layers[0]->tex->GetPixel(2, 3), Rgba(1, 0, 0, 1));
     EXPECT_FALSE(copy.blank);
     EXPECT_EQ(f.menu().selected, 1) << "the selection stays on the source";
-    EXPECT_EQ(f.e().currentImage, 1);
+    EXPECT_EQ(f.e().currentImage(), 1);
 }
 
 TEST(AnimationMenuTest, DeleteWithOneFrameDoesNothing) {
     Fixture f;
     f.Open();
-    ImagePtr only = f.e().images[0];
+    ImagePtr only = f.e().images()[0];
     f.app.Tap("anim.delete");
-    ASSERT_EQ(f.e().images.size(), 1u);
-    EXPECT_EQ(f.e().images[0], only);
+    ASSERT_EQ(f.e().images().size(), 1u);
+    EXPECT_EQ(f.e().images()[0], only);
     EXPECT_EQ(f.menu().images.size(), 1u);
 }
 
@@ -277,10 +277,10 @@ TEST(AnimationMenuTest, DeletingTheSelectedLastOfThreeSelectsTheNewLast) {
     f.e().SetImage(2);
     f.Open();
     f.app.Tap("anim.delete");
-    ASSERT_EQ(f.e().images.size(), 2u);
+    ASSERT_EQ(f.e().images().size(), 2u);
     EXPECT_EQ(Order(f.e()), (std::vector<StoredImage*>{before[0], before[1]}));
     EXPECT_EQ(f.menu().selected, 1);
-    EXPECT_EQ(f.e().currentImage, 1);
+    EXPECT_EQ(f.e().currentImage(), 1);
     EXPECT_EQ(f.e().currentSize, Int2(16, 16));
     EXPECT_EQ(f.menu().images.size(), 2u);
     EXPECT_TRUE(f.menu().images[1]->marker->active());
@@ -321,7 +321,7 @@ TEST_P(MoveTest, SwapsWithTheTargetAndKeepsTheMovedFrameSelected) {
         expected.push_back(before[static_cast<size_t>(i)]);
     EXPECT_EQ(Order(f.e()), expected);
     EXPECT_EQ(f.menu().selected, c.expectedSelected);
-    EXPECT_EQ(f.e().currentImage, c.expectedSelected);
+    EXPECT_EQ(f.e().currentImage(), c.expectedSelected);
     EXPECT_TRUE(f.menu().images[static_cast<size_t>(c.expectedSelected)]->marker->active());
 }
 
@@ -353,12 +353,12 @@ TEST(AnimationMenuTest, FrameArrowsMoveTheStripSelectionAndDeleteActsOnIt) {
     AddFrames(e, {{16, 16}, {16, 16}});
     const Rgba fills[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
     for (int i = 0; i < 3; ++i) {
-        PixelTexture& tex = *e.images[static_cast<size_t>(i)]->layers[0]->tex;
+        PixelTexture& tex = *e.images()[static_cast<size_t>(i)]->layers[0]->tex;
         tex.SetPixels(std::vector<Rgba>(256, fills[i]));
         tex.Apply();
     }
-    StoredImage* red = e.images[0].get();
-    StoredImage* blue = e.images[2].get();
+    StoredImage* red = e.images()[0].get();
+    StoredImage* blue = e.images()[2].get();
     e.SetImage(2);
     f.Open();
     auto marked = [&] {
@@ -370,21 +370,21 @@ TEST(AnimationMenuTest, FrameArrowsMoveTheStripSelectionAndDeleteActsOnIt) {
     ASSERT_EQ(marked(), std::vector<int>{2});
 
     f.app.Tap("frame.prev");
-    EXPECT_EQ(e.currentImage, 1);
+    EXPECT_EQ(e.currentImage(), 1);
     EXPECT_EQ(f.menu().selected, 1);
     EXPECT_EQ(marked(), std::vector<int>{1}) << "the strip highlights the frame on the canvas";
-    EXPECT_EQ(f.menu().previewLayers[0]->texture, e.images[1]->layers[0]->tex);
+    EXPECT_EQ(f.menu().previewLayers[0]->texture, e.images()[1]->layers[0]->tex);
 
     f.app.Tap("anim.delete");
     EXPECT_EQ(Order(e), (std::vector<StoredImage*>{red, blue})) << "green, the one shown, goes";
     EXPECT_EQ(marked(), std::vector<int>{1});
-    EXPECT_EQ(e.currentImage, 1);
+    EXPECT_EQ(e.currentImage(), 1);
 
     f.app.Tap("frame.prev");
     f.app.Tap("anim.copy");
-    ASSERT_EQ(e.images.size(), 3u);
-    EXPECT_EQ(e.images[0].get(), red);
-    EXPECT_EQ(e.images[1]->layers[0]->tex->GetPixel(0, 0), fills[0]) << "the copy is of red";
+    ASSERT_EQ(e.images().size(), 3u);
+    EXPECT_EQ(e.images()[0].get(), red);
+    EXPECT_EQ(e.images()[1]->layers[0]->tex->GetPixel(0, 0), fills[0]) << "the copy is of red";
     EXPECT_EQ(marked(), std::vector<int>{0});
 }
 
@@ -421,7 +421,7 @@ TEST_P(TypedTimingTest, CorrectsTheFieldAndTheTiming) {
     f.Open();
     TypeTiming(f, c.start);
     TypeTiming(f, c.text);
-    EXPECT_EQ(f.menu().timing, c.timing) << '"' << c.text << '"';
+    EXPECT_EQ(f.menu().timing(), c.timing) << '"' << c.text << '"';
     EXPECT_EQ(f.menu().timingInput->text(), c.shown) << '"' << c.text << '"';
 }
 
@@ -445,7 +445,7 @@ TEST_P(SetTimingTest, CorrectsTheFieldAndTheTiming) {
     TextField* field = f.menu().timingInput;
     field->SetText(c.start);
     field->SetText(c.text);
-    EXPECT_EQ(f.menu().timing, c.timing) << '"' << c.text << '"';
+    EXPECT_EQ(f.menu().timing(), c.timing) << '"' << c.text << '"';
     EXPECT_EQ(field->text(), c.shown) << '"' << c.text << '"';
 }
 
@@ -467,11 +467,11 @@ TEST(AnimationMenuTest, SubmittingAnEmptyTimingFieldWritesOne) {
         f.app.backend().PressKey(Key::Backspace);
     f.app.Frames(1);
     EXPECT_EQ(field->text(), "");
-    EXPECT_EQ(f.menu().timing, 1);
+    EXPECT_EQ(f.menu().timing(), 1);
     f.app.backend().PressKey(Key::Return);
     f.app.Frames(1);
     EXPECT_EQ(field->text(), "1");
-    EXPECT_EQ(f.menu().timing, 1);
+    EXPECT_EQ(f.menu().timing(), 1);
     // A field with text is left as it is.
     field->SetTextWithoutNotify("250");
     f.menu().OnSubmit("250");
@@ -488,7 +488,7 @@ TEST(AnimationMenuTest, TypedTimingIsUsed) {
     f.app.backend().Type("25");
     f.app.Frames(1);
     EXPECT_EQ(f.menu().timingInput->text(), "125");
-    EXPECT_EQ(f.menu().timing, 125);
+    EXPECT_EQ(f.menu().timing(), 125);
 }
 
 TEST(AnimationMenuTest, TimingIsKeptFromOneOpeningToTheNext) {
@@ -497,7 +497,7 @@ TEST(AnimationMenuTest, TimingIsKeptFromOneOpeningToTheNext) {
     f.menu().timingInput->SetText("40");
     f.menu().Close();
     f.Open();
-    EXPECT_EQ(f.menu().timing, 40);
+    EXPECT_EQ(f.menu().timing(), 40);
 }
 
 // ---- Playback ----------------------------------------------------------------------------------
@@ -517,14 +517,14 @@ TEST(AnimationMenuTest, PlaybackLoopsEveryFrameForAtLeastTheTiming) {
     AddFrames(f.e(), {{16, 16}, {16, 16}});
     f.e().SetImage(2);
     f.Open();
-    ASSERT_EQ(f.menu().timing, 100);
+    ASSERT_EQ(f.menu().timing(), 100);
     f.app.Tap("anim.play");
     ASSERT_TRUE(f.menu().animating);
     std::vector<int> shown, current;
     for (int i = 0; i < 150; ++i) {
         f.app.Frames(1);
         shown.push_back(f.menu().selected);
-        current.push_back(f.e().currentImage);
+        current.push_back(f.e().currentImage());
     }
     EXPECT_EQ(shown, current) << "the canvas follows the strip";
     auto runs = Runs(shown);
@@ -549,7 +549,7 @@ TEST(AnimationMenuTest, PlaybackLoopsEveryFrameForAtLeastTheTiming) {
     int now = f.menu().selected;
     EXPECT_TRUE(f.menu().images[static_cast<size_t>(now)]->marker->active());
     EXPECT_EQ(f.menu().previewLayers[0]->texture,
-              f.e().images[static_cast<size_t>(now)]->layers[0]->tex);
+              f.e().images()[static_cast<size_t>(now)]->layers[0]->tex);
 
     // Stop while another frame is shown, so that the return to frame 2 is seen.
     while (f.menu().selected == 2)
@@ -557,7 +557,7 @@ TEST(AnimationMenuTest, PlaybackLoopsEveryFrameForAtLeastTheTiming) {
     f.app.Tap("anim.pause");
     EXPECT_FALSE(f.menu().animating);
     EXPECT_EQ(f.menu().selected, 2);
-    EXPECT_EQ(f.e().currentImage, 2);
+    EXPECT_EQ(f.e().currentImage(), 2);
     f.app.Frames(30);
     EXPECT_EQ(f.menu().selected, 2) << "nothing moves once stopped";
 }
@@ -575,7 +575,7 @@ TEST(AnimationMenuTest, PlaybackDisablesEditingAndShowsThePauseControl) {
         EXPECT_FALSE(b->interactable) << b->name();
     // A tap on a disabled editing button does nothing.
     f.app.Tap("anim.new");
-    EXPECT_EQ(f.e().images.size(), 2u);
+    EXPECT_EQ(f.e().images().size(), 2u);
     f.menu().StopAnimation();
     EXPECT_FALSE(f.menu().pauseButton->active());
     EXPECT_TRUE(f.menu().timingInput->interactable);
@@ -592,7 +592,7 @@ TEST(AnimationMenuTest, ThumbnailTapDuringPlaybackHasNoEffect) {
     f.menu().PlayAnimation();
     f.app.Tap("anim.thumb.0");
     EXPECT_EQ(f.menu().selected, 2);
-    EXPECT_EQ(f.e().currentImage, 2);
+    EXPECT_EQ(f.e().currentImage(), 2);
     f.menu().StopAnimation();
     f.app.Tap("anim.thumb.0");
     EXPECT_EQ(f.menu().selected, 0) << "once stopped, taps select again";
@@ -611,20 +611,20 @@ TEST(AnimationMenuTest, ClosingDuringPlaybackStopsRestoresAndDestroysTheStrip) {
     EXPECT_FALSE(f.menu().animating);
     EXPECT_FALSE(f.e().covered);
     EXPECT_EQ(f.menu().selected, 1);
-    EXPECT_EQ(f.e().currentImage, 1);
+    EXPECT_EQ(f.e().currentImage(), 1);
     EXPECT_TRUE(f.menu().images.empty());
     EXPECT_EQ(f.app.engine().root().Find("anim.thumb.0"), nullptr);
     for (Button* b : f.menu().imageButtons)
         EXPECT_TRUE(b->interactable) << b->name();
     f.app.Frames(20);
-    EXPECT_EQ(f.e().currentImage, 1) << "no playback while closed";
+    EXPECT_EQ(f.e().currentImage(), 1) << "no playback while closed";
 }
 
 // ---- Editing the strip in place -----------------------------------------------------------------
 
 // Every thumbnail shows the frame at its place, sits at its place and carries its place's names.
 void ExpectStripShowsTheFrames(Fixture& f) {
-    const auto& frames = f.e().images;
+    const auto& frames = f.e().images();
     ASSERT_EQ(f.menu().images.size(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(i);
@@ -681,7 +681,7 @@ TEST(AnimationMenuTest, EditsChangeTheStripInPlace) {
                 kept += std::count(before.begin(), before.end(), image);
             EXPECT_EQ(kept, f.menu().images.size() - e.built) << "the others are not rebuilt";
             f.app.Frames(1);
-            EXPECT_EQ(f.e().currentImage, f.menu().selected);
+            EXPECT_EQ(f.e().currentImage(), f.menu().selected);
         }
     }
 }

@@ -78,12 +78,12 @@ void ColorMenu::AddColor() {
 }
 
 void ColorMenu::RememberSelection() {
-    followedSwatch_ = editor->currentCol;
+    followedSwatch_ = editor->currentCol();
     followedColor_ = editor->CurrentColor();
 }
 
 void ColorMenu::FollowPalette() {
-    if (editor->currentCol == followedSwatch_ && editor->CurrentColor() == followedColor_) return;
+    if (editor->currentCol() == followedSwatch_ && editor->CurrentColor() == followedColor_) return;
     OnOpen();
 }
 

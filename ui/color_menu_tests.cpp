@@ -212,8 +212,8 @@ TEST_P(ModeTest, TouchesOutsideTheRegionsChangeNothing) {
         EXPECT_EQ(m.squareTexture()->appliedVersion(), squareVersion) << where;
         p.Release();
     }
-    EXPECT_EQ(p.editor().colors[3], Rgba(1, 0.4f, 0.44f, 1));
-    EXPECT_EQ(p.editor().currentCol, 3);
+    EXPECT_EQ(p.editor().colors()[3], Rgba(1, 0.4f, 0.44f, 1));
+    EXPECT_EQ(p.editor().currentCol(), 3);
 }
 
 TEST_P(ModeTest, DraggingTheHueRedrawsTheSquareForThatHue) {
@@ -250,7 +250,7 @@ TEST_P(ModeTest, DraggingTheHueRedrawsTheSquareForThatHue) {
 TEST_P(ModeTest, ANewColourGoesToSwatchZeroAndIsSelected) {
     Picker p({{1080, 2400}, GetParam()});
     PixelEditor& e = p.editor();
-    auto before = e.colors;
+    auto before = e.colors();
     p.Open();
     ColorMenu& m = p.menu();
     p.Touch(630, 170 + 83.5f);  // hue 83: orange-yellow
@@ -260,38 +260,38 @@ TEST_P(ModeTest, ANewColourGoesToSwatchZeroAndIsSelected) {
     EXPECT_NEAR(composed.a, 250.0f / 2 / 249, 1e-6f);
     p.app.Tap("color.add");
     EXPECT_TRUE(m.isOpen()) << "the menu stays open";
-    EXPECT_EQ(e.colors[0], composed);
+    EXPECT_EQ(e.colors()[0], composed);
     EXPECT_EQ(e.colorButtons[0]->color, composed);
     for (int i = 1; i < 18; ++i)
-        EXPECT_EQ(e.colors[i], before[i - 1]) << "swatch " << i;
-    EXPECT_EQ(e.colors[18], kBlack);
-    EXPECT_EQ(e.colors[19], kTransparent);
-    EXPECT_EQ(e.currentCol, 0);
+        EXPECT_EQ(e.colors()[i], before[i - 1]) << "swatch " << i;
+    EXPECT_EQ(e.colors()[18], kBlack);
+    EXPECT_EQ(e.colors()[19], kTransparent);
+    EXPECT_EQ(e.currentCol(), 0);
     EXPECT_EQ(e.CurrentColor(), composed);
 }
 
 TEST_P(ModeTest, AColourAlreadyOnThePaletteSelectsItsSwatch) {
     Picker p({{1080, 2400}, GetParam()});
     PixelEditor& e = p.editor();
-    auto before = e.colors;
+    auto before = e.colors();
     p.Open();
     ColorMenu& m = p.menu();
     // Within 0.01 of swatch 9's cyan on every channel.
     m.currentColor = {0.009f, 0.995f, 0.992f, 1};
     p.app.Tap("color.add");
-    EXPECT_EQ(e.currentCol, 9);
-    EXPECT_EQ(e.colors, before) << "nothing added";
+    EXPECT_EQ(e.currentCol(), 9);
+    EXPECT_EQ(e.colors(), before) << "nothing added";
     // Opened on swatch 9, then swatch 2 tapped: the picker takes up swatch 2's colour, so add
     // finds it on the palette again and keeps swatch 2 selected.
     p.app.Tap("color.close");
     p.Open();
-    EXPECT_EQ(m.currentColor, e.colors[9]);
+    EXPECT_EQ(m.currentColor, e.colors()[9]);
     p.Tap("swatch.2");
-    EXPECT_EQ(e.currentCol, 2);
-    EXPECT_EQ(m.currentColor, e.colors[2]);
+    EXPECT_EQ(e.currentCol(), 2);
+    EXPECT_EQ(m.currentColor, e.colors()[2]);
     p.app.Tap("color.add");
-    EXPECT_EQ(e.currentCol, 2);
-    EXPECT_EQ(e.colors, before);
+    EXPECT_EQ(e.currentCol(), 2);
+    EXPECT_EQ(e.colors(), before);
 }
 
 // A swatch tapped while the picker is open becomes the colour it edits: the markers, the add
@@ -304,9 +304,9 @@ TEST_P(ModeTest, FollowsASwatchTappedWhileOpen) {
     p.Touch(300, 400);
     ASSERT_NE(m.currentColor, e.CurrentColor()) << "composed a colour of its own";
     p.Tap("swatch.3");
-    EXPECT_EQ(e.currentCol, 3);
-    EXPECT_EQ(m.currentColor, e.colors[3]);
-    EXPECT_EQ(m.addButton->color, e.colors[3]);
+    EXPECT_EQ(e.currentCol(), 3);
+    EXPECT_EQ(m.currentColor, e.colors()[3]);
+    EXPECT_EQ(m.addButton->color, e.colors()[3]);
     const Int2 coords = m.currentCoords;
     const int32_t hue = m.currentHue, trans = m.currentTrans;
     p.app.Tap("color.close");
@@ -318,9 +318,9 @@ TEST_P(ModeTest, FollowsASwatchTappedWhileOpen) {
     p.Touch(100, 250);
     const Int2 placed = m.currentCoords;
     p.app.Tap("color.add");
-    EXPECT_EQ(e.currentCol, 0);
+    EXPECT_EQ(e.currentCol(), 0);
     EXPECT_EQ(m.currentCoords, placed);
-    EXPECT_EQ(m.currentColor, e.colors[0]);
+    EXPECT_EQ(m.currentColor, e.colors()[0]);
 }
 
 // The menus that delay canvas input hand the delay to whatever comes after them; going from one
@@ -337,19 +337,19 @@ TEST_P(ModeTest, AddingAfterADelayingMenuSelectsTheColour) {
         p.Touch(50 + 450.5f, 170 + 450.5f);
         Rgba composed = p.menu().currentColor;
         p.app.Tap("color.add");
-        EXPECT_EQ(e.colors[0], composed);
-        EXPECT_EQ(e.currentCol, 0);
+        EXPECT_EQ(e.colors()[0], composed);
+        EXPECT_EQ(e.currentCol(), 0);
         EXPECT_EQ(e.CurrentColor(), composed) << "the next stroke paints the added colour";
-        p.menu().currentColor = e.colors[9];
+        p.menu().currentColor = e.colors()[9];
         p.app.Tap("color.add");
-        EXPECT_EQ(e.currentCol, 9) << "a colour already there is selected";
+        EXPECT_EQ(e.currentCol(), 9) << "a colour already there is selected";
     }
 }
 
 TEST_P(ModeTest, ClosingWithoutAddingLeavesThePaletteAlone) {
     Picker p({{1080, 2400}, GetParam()});
     PixelEditor& e = p.editor();
-    auto before = e.colors;
+    auto before = e.colors();
     EXPECT_FALSE(e.covered);
     p.Open();
     EXPECT_TRUE(e.covered);
@@ -360,11 +360,11 @@ TEST_P(ModeTest, ClosingWithoutAddingLeavesThePaletteAlone) {
     p.app.Tap("color.close");
     EXPECT_FALSE(p.menu().isOpen());
     EXPECT_FALSE(e.covered);
-    EXPECT_EQ(e.colors, before);
-    EXPECT_EQ(e.currentCol, 17);
+    EXPECT_EQ(e.colors(), before);
+    EXPECT_EQ(e.currentCol(), 17);
     // The next opening starts again from the selected colour.
     p.Open();
-    EXPECT_EQ(p.menu().currentColor, e.colors[17]);
+    EXPECT_EQ(p.menu().currentColor, e.colors()[17]);
     // The menu button closes it too.
     p.app.Tap("open.color");
     EXPECT_FALSE(p.menu().isOpen());
@@ -404,12 +404,12 @@ TEST_P(OpenTest, MarkersComeFromTheSelectedColourWhichIsKeptExactly) {
               Float2(static_cast<float>(c.coords.x), static_cast<float>(c.coords.y)));
     EXPECT_EQ(m.tBar->anchoredPosition, Float2(static_cast<float>(c.trans), 40));
     // Not rebuilt from the truncated markers.
-    EXPECT_EQ(m.currentColor, p.editor().colors[c.swatch]);
-    EXPECT_EQ(m.addButton->color, p.editor().colors[c.swatch]);
+    EXPECT_EQ(m.currentColor, p.editor().colors()[c.swatch]);
+    EXPECT_EQ(m.addButton->color, p.editor().colors()[c.swatch]);
     // Still so the second time, when the textures already exist.
     p.app.Tap("color.close");
     p.Open();
-    EXPECT_EQ(m.currentColor, p.editor().colors[c.swatch]);
+    EXPECT_EQ(m.currentColor, p.editor().colors()[c.swatch]);
     EXPECT_EQ(m.currentCoords, c.coords);
 }
 

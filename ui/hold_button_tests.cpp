@@ -81,21 +81,21 @@ TEST(HoldButtonTest, TwoFingersOnTwoSwatchesSelectInTouchOrder) {
     app.backend().FingerDown(1, app.Center("swatch.3"));
     app.backend().FingerDown(2, app.Center("swatch.8"));
     app.Frames(1);
-    EXPECT_EQ(e.currentCol, 8) << "both held in turn; the later touch wins";
+    EXPECT_EQ(e.currentCol(), 8) << "both held in turn; the later touch wins";
     app.backend().FingerUp(2, app.Center("swatch.8"));
     app.Frames(1);
     // The ending touch triggers no hold; the first finger still does.
-    EXPECT_EQ(e.currentCol, 3);
+    EXPECT_EQ(e.currentCol(), 3);
 }
 
 TEST(HoldButtonTest, SwatchPressDuringTheDelayDoesNothing) {
     TestApp app;
     PixelEditor& e = app.editor();
     app.Tap("swatch.2");
-    EXPECT_EQ(e.currentCol, 17);
+    EXPECT_EQ(e.currentCol(), 17);
     app.Settle();
     app.Tap("swatch.2");
-    EXPECT_EQ(e.currentCol, 2);
+    EXPECT_EQ(e.currentCol(), 2);
 }
 
 TEST(HoldButtonTest, ToolSettingsButtonOpensTheMenuForItsTool) {
@@ -140,7 +140,7 @@ TEST(HoldButtonTest, PointerOverAPlainWidgetHoldsNothing) {
     PixelEditor& e = app.editor();
     app.Tap("undo");  // a button without a hold button, nothing focused that holds
     EXPECT_FALSE(app.scene().toolSettingMenu->isOpen());
-    EXPECT_EQ(e.currentCol, 17);
+    EXPECT_EQ(e.currentCol(), 17);
 }
 
 }  // namespace

@@ -67,20 +67,20 @@ TEST_P(LongPressTest, HoldingAToolSelectsItAndOpensItsSettings) {
     app.Frames(6);
     ASSERT_TRUE(settings().isOpen()) << "opened while the finger is still down";
     EXPECT_EQ(settings().currentTool, e.tools[1]);
-    EXPECT_EQ(e.currentToolIndex, 1) << "the tool whose settings are open is the one in use";
+    EXPECT_EQ(e.currentToolIndex(), 1) << "the tool whose settings are open is the one in use";
     Up(eraser);
-    EXPECT_EQ(e.currentToolIndex, 1);
+    EXPECT_EQ(e.currentToolIndex(), 1);
     EXPECT_TRUE(settings().isOpen());
 }
 
 TEST_P(LongPressTest, ATapSelectsWithoutSettings) {
     PixelEditor& e = app.editor();
     app.Tap("tool.3");
-    EXPECT_EQ(e.currentToolIndex, 3);
+    EXPECT_EQ(e.currentToolIndex(), 3);
     EXPECT_FALSE(settings().isOpen());
     // Just short of the long press.
     app.Hold("tool.1", 20);
-    EXPECT_EQ(e.currentToolIndex, 1);
+    EXPECT_EQ(e.currentToolIndex(), 1);
     EXPECT_FALSE(settings().isOpen());
 }
 
@@ -95,7 +95,7 @@ TEST_P(LongPressTest, SlidingOffCancels) {
     app.Frames(40);
     EXPECT_FALSE(settings().isOpen());
     Up({line.x, 40});
-    EXPECT_EQ(e.currentToolIndex, 0);
+    EXPECT_EQ(e.currentToolIndex(), 0);
 }
 
 // One long press, one opening: closed while the finger stays down, the menu stays closed.
@@ -117,7 +117,7 @@ TEST_P(LongPressTest, ToolsWithoutSettingsOnlySelect) {
     PixelEditor& e = app.editor();
     app.Hold("tool.2", 60);
     EXPECT_FALSE(settings().isOpen());
-    EXPECT_EQ(e.currentToolIndex, 2);
+    EXPECT_EQ(e.currentToolIndex(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LongPressTest,

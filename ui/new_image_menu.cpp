@@ -66,10 +66,14 @@ void NewImageMenu::CreateNew() {
     auto image = std::make_shared<StoredImage>();
     image->InitializeBlank({w, h});
 
-    // An untouched lone frame is the start-up canvas: the new one takes its place.
-    if (editor->images.size() == 1 && editor->images[0]->blank) editor->RemoveImage(0);
-    editor->AddImage(image);
-    editor->SetImage(static_cast<int>(editor->images.size()) - 1);
+    {
+        // One step of undo, also when the new frame takes the place of the untouched start-up
+        // canvas.
+        PixelEditor::Action action(*editor);
+        if (editor->images().size() == 1 && editor->images()[0]->blank) editor->RemoveImage(0);
+        editor->AddImage(image);
+        editor->SetImage(static_cast<int>(editor->images().size()) - 1);
+    }
     Close();
 }
 

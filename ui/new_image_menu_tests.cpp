@@ -29,18 +29,18 @@ TEST_P(CreateNewTest, MakesAFrameOfTheTypedSize) {
     app.Settle();
     PixelEditor& e = app.editor();
     NewImageMenu* menu = app.scene().newImageMenu;
-    ImagePtr start = e.images[0];
+    ImagePtr start = e.images()[0];
     e.OpenMenu(menu);
     menu->xInput->SetTextWithoutNotify(c.width);
     menu->yInput->SetTextWithoutNotify(c.height);
     menu->CreateNew();
 
-    ASSERT_EQ(e.images.size(), 1u) << "the untouched start frame is replaced";
-    EXPECT_NE(e.images[0], start);
-    EXPECT_EQ(e.images[0]->size, c.expected) << '"' << c.width << "\" x \"" << c.height << '"';
-    EXPECT_EQ(e.images[0]->layers[0]->tex->size(), c.expected);
-    EXPECT_TRUE(e.images[0]->blank);
-    EXPECT_EQ(e.currentImage, 0);
+    ASSERT_EQ(e.images().size(), 1u) << "the untouched start frame is replaced";
+    EXPECT_NE(e.images()[0], start);
+    EXPECT_EQ(e.images()[0]->size, c.expected) << '"' << c.width << "\" x \"" << c.height << '"';
+    EXPECT_EQ(e.images()[0]->layers[0]->tex->size(), c.expected);
+    EXPECT_TRUE(e.images()[0]->blank);
+    EXPECT_EQ(e.currentImage(), 0);
     EXPECT_EQ(e.currentSize, c.expected) << "the new frame is on the canvas";
     EXPECT_FALSE(menu->isOpen());
     EXPECT_FALSE(e.covered);
@@ -124,18 +124,18 @@ TEST(NewImageMenuTest, DrawnOnFrameIsKeptAndTheNewOneAppended) {
     app.Settle();
     PixelEditor& e = app.editor();
     app.Stroke({{3, 3}, {4, 3}});
-    ASSERT_FALSE(e.images[0]->blank);
-    ImagePtr drawn = e.images[0];
+    ASSERT_FALSE(e.images()[0]->blank);
+    ImagePtr drawn = e.images()[0];
     NewImageMenu* menu = app.scene().newImageMenu;
     e.OpenMenu(menu);
     menu->xInput->SetTextWithoutNotify("8");
     menu->yInput->SetTextWithoutNotify("4");
     menu->CreateNew();
-    ASSERT_EQ(e.images.size(), 2u);
-    EXPECT_EQ(e.images[0], drawn);
-    EXPECT_EQ(e.images[1]->size, Int2(8, 4));
-    EXPECT_EQ(e.currentImage, 1);
-    EXPECT_EQ(e.canvasLayers[0]->texture, e.images[1]->layers[0]->tex);
+    ASSERT_EQ(e.images().size(), 2u);
+    EXPECT_EQ(e.images()[0], drawn);
+    EXPECT_EQ(e.images()[1]->size, Int2(8, 4));
+    EXPECT_EQ(e.currentImage(), 1);
+    EXPECT_EQ(e.canvasLayers[0]->texture, e.images()[1]->layers[0]->tex);
 }
 
 TEST(NewImageMenuTest, WithSeveralFramesEvenBlankOnesTheNewOneIsAppended) {
@@ -145,16 +145,16 @@ TEST(NewImageMenuTest, WithSeveralFramesEvenBlankOnesTheNewOneIsAppended) {
     auto second = std::make_shared<StoredImage>();
     second->InitializeBlank({16, 16});
     e.AddImage(second);
-    std::vector<ImagePtr> before = e.images;
+    std::vector<ImagePtr> before = e.images();
     NewImageMenu* menu = app.scene().newImageMenu;
     e.OpenMenu(menu);
     menu->xInput->SetTextWithoutNotify("");
     menu->yInput->SetTextWithoutNotify("");
     menu->CreateNew();
-    ASSERT_EQ(e.images.size(), 3u);
-    EXPECT_EQ(e.images[0], before[0]);
-    EXPECT_EQ(e.images[1], before[1]);
-    EXPECT_EQ(e.currentImage, 2);
+    ASSERT_EQ(e.images().size(), 3u);
+    EXPECT_EQ(e.images()[0], before[0]);
+    EXPECT_EQ(e.images()[1], before[1]);
+    EXPECT_EQ(e.currentImage(), 2);
     EXPECT_EQ(app.scene().animationMenu->selected, 2);
 }
 
@@ -162,7 +162,7 @@ TEST(NewImageMenuTest, OpenAndCloseChangesNothingAndCanvasWaitsTenFrames) {
     TestApp app;
     app.Settle();
     PixelEditor& e = app.editor();
-    std::vector<ImagePtr> before = e.images;
+    std::vector<ImagePtr> before = e.images();
     NewImageMenu* menu = app.scene().newImageMenu;
     e.OpenMenu(menu);
     EXPECT_TRUE(e.covered);
@@ -170,7 +170,7 @@ TEST(NewImageMenuTest, OpenAndCloseChangesNothingAndCanvasWaitsTenFrames) {
     app.Frames(30);
     menu->Close();
     EXPECT_FALSE(e.covered);
-    EXPECT_EQ(e.images, before);
+    EXPECT_EQ(e.images(), before);
 
     Float2 at = app.PixelCenter({5, 5});
     app.backend().MouseMove(at);
@@ -219,8 +219,8 @@ TEST(NewImageMenuTest, TypedSizeMakesTheFrame) {
         EXPECT_EQ(app.scene().newImageMenu->yInput->text(), "16");
         app.Tap("new.create");
         PixelEditor& e = app.editor();
-        ASSERT_EQ(e.images.size(), 1u) << "touch " << touch;
-        EXPECT_EQ(e.images[0]->size, Int2(32, 16));
+        ASSERT_EQ(e.images().size(), 1u) << "touch " << touch;
+        EXPECT_EQ(e.images()[0]->size, Int2(32, 16));
         EXPECT_FALSE(app.scene().newImageMenu->isOpen());
     }
 }
@@ -260,7 +260,7 @@ TEST(NewImageMenuTest, PresetFillsBothFields) {
     EXPECT_EQ(app.scene().newImageMenu->xInput->text(), "64");
     EXPECT_EQ(app.scene().newImageMenu->yInput->text(), "64");
     app.Tap("new.create");
-    EXPECT_EQ(app.editor().images[0]->size, Int2(64, 64));
+    EXPECT_EQ(app.editor().images()[0]->size, Int2(64, 64));
 }
 
 }  // namespace

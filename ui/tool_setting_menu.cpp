@@ -19,6 +19,29 @@ void ToolSettingMenu::Initialize() {
     initialized = true;
 }
 
+void ToolSettingMenu::SetValue(size_t setting, float value) {
+    // Through the editor, so that the session keeps it, when the tool is one of the editor's.
+    const auto& tools = editor->tools;
+    if (currentToolIndex < 0 || currentToolIndex >= static_cast<int>(tools.size()) ||
+        tools[static_cast<size_t>(currentToolIndex)] != currentTool) {
+        auto it = std::find(tools.begin(), tools.end(), currentTool);
+        currentToolIndex = it == tools.end() ? -1 : static_cast<int>(it - tools.begin());
+    }
+    if (currentToolIndex >= 0)
+        editor->SetToolValue(currentToolIndex, setting, value);
+    else
+        currentTool->currentValues[setting] = value;
+}
+
+void ToolSettingMenu::OnOpen() {
+    const int t = editor->settingsTool();
+    if (t >= 0 && t < static_cast<int>(editor->tools.size())) {
+        currentTool = editor->tools[static_cast<size_t>(t)];
+        currentToolIndex = t;
+    }
+    LoadSettings();
+}
+
 void ToolSettingMenu::LoadSettings() {
     if (!currentTool) return;
     if (toolText) toolText->text = currentTool->toolName;
@@ -43,15 +66,16 @@ void ToolSettingMenu::LoadSettings() {
 
 void ToolSettingMenu::Update() {
     if (!currentTool || !initialized) return;
-    auto& settings = currentTool->settings;
-    auto& values = currentTool->currentValues;
+    const auto& settings = currentTool->settings;
+    const auto& values = currentTool->currentValues;
     for (size_t i = 0; i < size_t{kRows}; ++i) {
         if (!settingChunks[i] || !settingChunks[i]->active()) continue;
         if (i >= settings.size() || i >= values.size() || !settingBars[i]) continue;
         const ToolSetting& s = settings[i];
         float x = settingBars[i]->anchoredPosition.x;
-        values[i] = s.min + (x / kTrackLength) * (s.max - s.min);
-        if (s.inc == 1.0f) values[i] = static_cast<float>(RoundHalfToEven(values[i]));
+        float v = s.min + (x / kTrackLength) * (s.max - s.min);
+        if (s.inc == 1.0f) v = static_cast<float>(RoundHalfToEven(v));
+        SetValue(i, v);
     }
     currentTool->UpdateSettingsPreview(*previewTex_, empty_);
 }

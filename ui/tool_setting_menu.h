@@ -39,16 +39,20 @@ public:
     std::array<Label*, kRows> settingTexts{};
     std::array<Widget*, kRows> settingBars{};
     PixelTool* currentTool = nullptr;
+    // currentTool's index in the editor's tools.
+    int currentToolIndex = -1;
 
     const TexturePtr& previewTex() const { return previewTex_; }
     const std::vector<Rgba>& empty() const { return empty_; }
 
 protected:
     // Called when the menu opens (again with every frame its hold button is held): loads the
-    // settings of currentTool. The values stay in the tool when the menu closes.
-    void OnOpen() override { LoadSettings(); }
+    // settings of the tool the editor names. The values stay in the tool when the menu closes.
+    void OnOpen() override;
 
 private:
+    void SetValue(size_t setting, float value);
+
     TexturePtr previewTex_;
     std::vector<Rgba> empty_;
 };

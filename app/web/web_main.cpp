@@ -100,8 +100,8 @@ private:
         std::vector<ImagePtr> images;
         int current = 0;
         if (scene_.editor) {
-            images = scene_.editor->images;
-            current = scene_.editor->currentImage;
+            images = scene_.editor->images();
+            current = scene_.editor->currentImage();
         }
         window_->Attach(nullptr);
         scene_ = Scene{};
@@ -109,9 +109,9 @@ private:
         window_->Resize(want);
         BuildFor(want);
         if (!images.empty() && scene_.editor) {
-            scene_.editor->images = std::move(images);
+            scene_.editor->images() = std::move(images);
             scene_.editor->SetImage(
-                std::clamp(current, 0, static_cast<int>(scene_.editor->images.size()) - 1));
+                std::clamp(current, 0, static_cast<int>(scene_.editor->images().size()) - 1));
         }
     }
 

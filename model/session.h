@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/change.h"
+#include "platform/pixel_texture.h"
+#include "platform/types.h"
+
+namespace bw {
+
+// What is being edited, as against the work itself: the current frame, layer, tool and colour,
+// each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer and
+// the view. Kept with the work so that the editor comes back as it was left; every change counts
+// the revision up and is told to the subscribers.
+class Session {
+public:
+    // Where the canvas is panned to (layout units from its place at rest) and its zoom.
+    struct View {
+        Float2 offset;
+        float scale = 1;
+        friend bool operator==(const View&, const View&) = default;
+    };
+
+    int32_t currentImage() const { return currentImage_; }
+    int32_t currentLayer() const { return currentLayer_; }
+    // Tools by their index in the editor's tool list.
+    int32_t currentTool() const { return currentTool_; }
+    int32_t prevTool() const { return prevTool_; }
+    int32_t currentCol() const { return currentCol_; }
+    bool grid() const { return grid_; }
+    bool onion() const { return onion_; }
+    const TexturePtr& copyBuffer() const { return copyBuffer_; }
+    const View& view() const { return view_; }
+    // The current values of every tool's settings, by tool id.
+    const std::map<std::string, std::vector<float>>& toolValues() const { return toolValues_; }
+
+    void SetCurrentImage(int32_t index) { Set(currentImage_, index); }
+    void SetCurrentLayer(int32_t slot) { Set(currentLayer_, slot); }
+    void SetTools(int32_t current, int32_t previous);
+    void SetCurrentCol(int32_t index) { Set(currentCol_, index); }
+    void SetGrid(bool on) { Set(grid_, on); }
+    void SetOnion(bool on) { Set(onion_, on); }
+    void SetCopyBuffer(TexturePtr buffer);
+    // A view does not count as a change of what is kept.
+    void SetView(View view) { view_ = view; }
+    // While frames play, the frame playback returns to; playback moves the current frame on and
+    // back again, which is no change of what is kept.
+    const std::optional<int32_t>& playback() const { return playback_; }
+    void SetPlayback(std::optional<int32_t> returnsTo) { playback_ = returnsTo; }
+    void SetToolValues(const std::string& toolId, std::vector<float> values);
+
+    uint64_t revision() const { return revision_; }
+    ChangeNotifier& notices() { return notices_; }
+
+private:
+    template <typename T>
+    void Set(T& field, T value) {
+        if (field == value) return;
+        field = value;
+        Changed();
+    }
+    void Changed();
+
+    int32_t currentImage_ = 0;
+    int32_t currentLayer_ = 0;
+    int32_t currentTool_ = 0;
+    int32_t prevTool_ = 0;
+    int32_t currentCol_ = 0;
+    bool grid_ = true;
+    bool onion_ = false;
+    TexturePtr copyBuffer_;
+    View view_;
+    std::optional<int32_t> playback_;
+    std::map<std::string, std::vector<float>> toolValues_;
+    uint64_t revision_ = 0;
+    ChangeNotifier notices_;
+};
+
+}  // namespace bw
