@@ -440,19 +440,79 @@ TEST_P(DamagedWorkTest, StartsSaysSoOnceAndKeepsTheDamagedFile) {
     }
 
     // A second start finds the same, and a change then replaces the damaged file with a good
-    // one; the good backup is not replaced by the damaged file.
-    AppRun run(folder);
-    run->Settle();
-    run->Stroke({{7, 7}});
-    run.Quit();
+    // one; the damaged file is kept aside, never written over, and the good backup is not
+    // replaced by it.
+    {
+        AppRun run(folder);
+        run->Settle();
+        run->Stroke({{7, 7}});
+        run.Quit();
+    }
     Result<RestoredWork> now = ReadWork(folder.work());
     ASSERT_TRUE(now) << now.error().message;
     EXPECT_EQ(now->frames[0]->layers[0]->tex->GetPixel(7, 7), kWhite);
+    EXPECT_EQ(testing::GetBytes(folder.path() + "/work.bwk.damaged"), bad) << "kept aside";
     if (withBackup) {
         EXPECT_EQ(testing::GetBytes(folder.backup()), good);
     } else {
         EXPECT_FALSE(fs::exists(folder.backup()));
     }
+    // Damaged again later: the first one kept aside stays, the second goes beside it.
+    testing::PutBytes(folder.work(), bad);
+    {
+        AppRun run(folder);
+        run->Settle();
+        run->Stroke({{8, 8}});
+        run.Quit();
+    }
+    EXPECT_EQ(testing::GetBytes(folder.path() + "/work.bwk.damaged"), bad);
+    EXPECT_EQ(testing::GetBytes(folder.path() + "/work.bwk.damaged-2"), bad);
+    ASSERT_TRUE(ReadWork(folder.work()));
+}
+
+// What a write killed half-way leaves in the data folder goes at the next start; the work file
+// and its backup stay.
+TEST(AutosaveTest, LeftoverTemporariesInTheDataFolderGoAtStart) {
+    Folder folder;
+    {
+        AppRun run(folder);
+        run->Settle();
+        run->Stroke({{2, 2}});
+        run.Quit();
+    }
+    // The name a write of another process, now gone, gave its temporary.
+    const std::string leftover = folder.path() + "/.work.bwk.999999999.3.tmp";
+    testing::PutBytes(leftover, Bytes(100, 7));
+    const std::string mine = folder.path() + "/notes.txt";
+    testing::PutBytes(mine, Bytes(5, 1));
+    AppRun run(folder);
+    EXPECT_EQ(run.keep().restored(), Autosave::Restored::kWork);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(mine)) << "only what a write left";
+    EXPECT_TRUE(fs::exists(folder.work()));
+}
+
+// A change is written when it is due whatever input comes: the autosave asks the loop for the
+// frame it writes in, so a window that sleeps between events still keeps the stroke.
+TEST(AutosaveTest, AChangeAsksForTheFrameThatWritesIt) {
+    Folder folder;
+    AppRun run(folder);
+    run->Settle();
+    EXPECT_EQ(run.keep().NextFrameDue(), Engine::kNever) << "nothing to write";
+    run->Stroke({{4, 4}});
+    const double due = run.keep().NextFrameDue();
+    EXPECT_GT(due, run->engine().time());
+    EXPECT_LE(due, run->engine().time() + Autosave::kDelay);
+    // Frames only when the loop would run them: when the earliest component asks.
+    while (!fs::exists(folder.work())) {
+        const double next = run->engine().NextFrameDue();
+        ASSERT_LT(next, run->engine().time() + 2) << "the loop would sleep for good";
+        run->Frames(1);
+        run.keep().Wait();
+    }
+    Result<RestoredWork> work = ReadWork(folder.work());
+    ASSERT_TRUE(work);
+    EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(4, 4), kWhite);
 }
 
 const DamageCase kDamage[] = {

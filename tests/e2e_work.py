@@ -145,6 +145,61 @@ class Work(unittest.TestCase):
         self.assertEqual(again.frames[0].pixel(3, 14), WHITE)
         self.assertEqual(again.frames[0].pixel(0, 0)[3], 255)
 
+    # ---- A work file of the earlier version ---------------------------------------------------
+
+    def test_a_version_1_file_from_the_earlier_build_comes_back_whole(self):
+        """tests/data/work_v1.bwk was kept by the build before work files had version 2, from
+        tests/data/work_v1_script.txt: two frames, a colour of its own, 250 ms a frame, the line's
+        size at 2, onion skin on and the grid off, and a copy that left the paste tool chosen."""
+        fixture = os.path.join(os.path.dirname(__file__), "data", "work_v1.bwk")
+        with open(fixture, "rb") as f:
+            want = wf.decode(f.read())
+        self.assertEqual(want.version, 1)
+        os.makedirs(self.data)
+        with open(self.work, "wb") as f, open(fixture, "rb") as g:
+            f.write(g.read())
+        album = os.path.join(self.data, "Brackwen")
+        lines = ["frames 55", "tap open.save", "tap save.name"] + ["key backspace"] * 20
+        lines += ["frames 1", "type v1", "frames 1", "tap save.export", "frames 12",
+                  "tap open.save", "frames 2", "tap save.gif", "frames 12", "tap save.close",
+                  "frames 12"]
+        shot = os.path.join(self.tmp.name, "restored.png")
+        lines += [f"screenshot {shot}", "hold tool.3 30", "frames 3"]
+        table, _, err = self.run_app(lines, "settings")
+        self.assertNotIn("Autosave", err, "a sound file needs no word")
+        image = b.open_image(shot)
+
+        # Every frame's pixels, as the independent reader reads them from the file.
+        for i, frame in enumerate(want.frames):
+            png = b.open_image(os.path.join(album, f"v1_{i:03d}.png")).convert("RGBA")
+            self.assertEqual(png.size, (frame.width, frame.height))
+            rows = [frame.layers[0].pixels[y * frame.width * 4:(y + 1) * frame.width * 4]
+                    for y in range(frame.height)]
+            self.assertEqual(png.tobytes(), b"".join(reversed(rows)), f"frame {i}")
+        # The time per frame, as the GIF's delays.
+        gif = b.Image.open(os.path.join(album, "v1.gif"))
+        for index in range(2):
+            gif.seek(index)
+            self.assertEqual(gif.info.get("duration"), want.timing)
+        # The palette, swatch by swatch on screen.
+        for i, colour in enumerate(want.colors):
+            x, y, w, h, _ = b.active(table, f"swatch.{i}")
+            shown = image.getpixel((int(x + w / 2), image.height - int(y + h / 2)))
+            expect = tuple(round(c * 255) for c in colour[:3])
+            if colour[3] == 1:
+                self.assertTrue(all(abs(s - e) <= 1 for s, e in zip(shown, expect)),
+                                f"swatch {i}: {shown} for {expect}")
+        # The current frame, tool and previous tool, the switches, and the line's size.
+        self.assertIn("enabled", b.active(table, "frame.prev")[4], "on the second frame")
+        self.assertEqual(want.current_tool, "paste")
+        self.assertEqual(b.active(table, "tool.10")[4][1], "enabled", "the copy came back")
+        self.assertEqual(table["onion.marker"][0][4][0], "active")
+        self.assertEqual(table["grid.marker"][0][4][0], "inactive")
+        # The handle's centre sits 50 units into the track at 0 and 620 units further at 7.
+        handle = b.active(table, "settings.handle.0")
+        self.assertEqual(want.tools["line"], [2.0])
+        self.assertAlmostEqual((handle[0] + handle[2] / 2 - 75) / (930 / 7), 2.0, delta=0.05)
+
     # ---- Damaged files ---------------------------------------------------------------------------
 
     def good_file(self):
