@@ -8,6 +8,7 @@
 
 #include "app/test_app.h"
 #include "storage/autosave.h"
+#include "tools/pixel_tool.h"
 
 namespace bw {
 namespace {
@@ -48,6 +49,48 @@ TEST(SceneRebuild, TheFramesOfTheOldSceneCarryOverWithTheWorkKept) {
         EXPECT_EQ(second.Layer(0).GetPixel(2, 2), kWhite);
         EXPECT_EQ(second.Layer(1).GetPixel(2, 1), kWhite);
     }
+}
+
+// The whole work goes on in the scene built again: frames, the current frame, tool and colour,
+// the tool settings, and the history, so that undo there takes back what was drawn before.
+TEST(SceneRebuild, TheWorkGoesOnWithItsHistory) {
+    testing::TempServices folder;
+    const std::string dir = folder.dir();
+    AppOptions o({1080, 2400}, true);
+    o.keepWork = true;
+    o.dataDir = dir;
+    auto first = std::make_unique<TestApp>(o);
+    first->Settle();
+    first->Stroke({{2, 2}, {6, 2}});
+    first->Tap("swatch.3");
+    first->Tap("tool.3");
+    first->editor().SetToolValue(3, 0, 4);
+    first->Stroke({{9, 9}, {12, 9}});
+    first->engine().SetPaused(true);
+    std::shared_ptr<Workspace> work = first->editor().workspace();
+    const std::vector<uint8_t> drawn = first->Layer(0).bytes();
+    first.reset();
+
+    AppOptions again({1575, 2400}, true);
+    again.keepWork = true;
+    again.dataDir = dir;
+    again.workspace = work;
+    TestApp second(again);
+    EXPECT_EQ(second.Layer(0).bytes(), drawn);
+    EXPECT_EQ(second.editor().currentCol(), 3);
+    EXPECT_EQ(second.editor().currentToolIndex(), 3);
+    EXPECT_EQ(second.editor().tools[3]->currentValues[0], 4) << "the line's size came along";
+    EXPECT_EQ(second.editor().controls.toolMarker->anchoredPosition,
+              second.editor().controls.toolButtons[3]->anchoredPosition);
+    second.Settle();
+    second.Tap("undo");
+    EXPECT_EQ(second.Layer(0).GetPixel(10, 9), kTransparent) << "the line is taken back";
+    EXPECT_EQ(second.Layer(0).GetPixel(4, 2), kWhite) << "and only the line";
+    second.Tap("redo");
+    EXPECT_EQ(second.Layer(0).bytes(), drawn);
+    second.scene().autosave->SaveNow();
+    EXPECT_EQ(second.scene().autosave->restored(), Autosave::Restored::kNothing)
+        << "nothing read back over the carried work";
 }
 
 }  // namespace

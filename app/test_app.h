@@ -69,6 +69,8 @@ struct AppOptions {
     bool keepWork = false;
     // An existing data folder to use and leave in place; empty for a fresh one.
     std::string dataDir;
+    // The work of a scene built before, carried on as the browser does after a rotation.
+    std::shared_ptr<Workspace> workspace;
 };
 
 class TestApp {
@@ -82,6 +84,7 @@ public:
         c.keepWork = o.keepWork;
         c.density = o.density;
         scene_ = BuildScene(engine_, c);
+        if (o.workspace) scene_.editor->AdoptWorkspace(o.workspace);
         engine_.StartScene();
         backend_ = std::make_unique<HeadlessBackend>(engine_, 60);
     }

@@ -32,7 +32,9 @@ PixelEditor::~PixelEditor() {
 }
 
 void PixelEditor::AdoptWorkspace(std::shared_ptr<Workspace> work) {
-    if (work) work_ = std::move(work);
+    if (!work) return;
+    work_ = std::move(work);
+    adopted_ = true;
 }
 
 PixelTool* PixelEditor::currentTool() const {
@@ -70,7 +72,7 @@ void PixelEditor::Start() {
     engine().SetTargetFrameRate(static_cast<int>(std::lround(engine().refreshRate())));
     Subscribe();
     tapDelay = 50;
-    if (document().frameCount() > 0) {
+    if (adopted_ && document().frameCount() > 0) {
         // A work carried over from an earlier scene: shown as it was left.
         ShowWork();
         return;
@@ -130,6 +132,11 @@ void PixelEditor::ShowWork() {
     if (s.copyBuffer() && pasteToolIndex >= 0 &&
         static_cast<size_t>(pasteToolIndex) < buttons.size() && buttons[pasteToolIndex])
         buttons[pasteToolIndex]->interactable = true;
+    if (adopted_ && canvasBack) {
+        // The view in layout units is the same on any screen.
+        canvasBack->anchoredPosition = s.view().offset;
+        canvasBack->localScale = {s.view().scale, s.view().scale};
+    }
     const int32_t at = std::clamp(s.currentImage(), 0, document().frameCount() - 1);
     // Shown afresh even when it is the frame shown before: the work may be another one.
     displayed_ = nullptr;

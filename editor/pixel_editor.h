@@ -60,6 +60,8 @@ public:
     // Takes over the work of a scene built before this one (the browser after a rotation).
     // Called before the scene starts.
     void AdoptWorkspace(std::shared_ptr<Workspace> work);
+    // The work came over from a scene built before this one.
+    bool adoptedWork() const { return adopted_; }
     // Shows the work and the session as they are now, after a restore or on a work carried over.
     void ShowWork();
 
@@ -300,6 +302,7 @@ private:
     void TrackFingers();
 
     std::shared_ptr<Workspace> work_;
+    bool adopted_ = false;
     ChangeNotifier::Subscription frameNotices_;
     ChangeNotifier::Subscription sessionNotices_;
     // The frame the canvas views show.

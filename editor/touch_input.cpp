@@ -294,6 +294,7 @@ void PixelEditor::UpdateCanvasBounds() {
     Float2& p = canvasBack->anchoredPosition;
     p.x = p.x < -l ? -l : (p.x > l ? l : p.x);
     p.y = p.y < -l ? -l : (p.y > l ? l : p.y);
+    session().SetView({p, canvasBack->localScale.x});
 }
 
 void PixelEditor::UpdateMouseNavigation() {

@@ -29,7 +29,14 @@ void Autosave::Start() {
     enabled_ = true;
     // What a write killed half-way left behind; the files themselves are whole.
     files_->RemoveLeftoverTemporaries(services.persistentDataPath);
-    Restore();
+    if (editor->adoptedWork()) {
+        // The work went on from a scene built before, which kept it: the file there is its own
+        // when it is whole.
+        Result<Bytes> bytes = files_->ReadFileAtMost(path_, work_file::kMaxFileBytes);
+        workIsGood_ = bytes && LooksWhole(*bytes);
+    } else {
+        Restore();
+    }
     // What is on screen now is what the file holds (or the fresh start): nothing to write yet.
     savedRevision_ = editor->document().revision();
     savedSettings_ = CaptureSettings(editor->document(), editor->session(), ToolIds());

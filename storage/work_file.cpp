@@ -679,6 +679,10 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
 
 }  // namespace
 
+bool LooksWhole(const Bytes& file) {
+    return ReadHeader(file, {}).ok();
+}
+
 Result<RestoredWork> DecodeWork(const Bytes& file, DecodeOptions options) {
     try {
         return Decode(file, options);

@@ -128,6 +128,10 @@ struct DecodeOptions {
     uint64_t maxPixels = work_file::kMaxPixels;
 };
 
+// Whether the bytes begin as a work file of a known version and hold the whole of it, checksum
+// included; the body itself is not read.
+bool LooksWhole(const Bytes& file);
+
 // An error saying what is wrong when the bytes are not a whole, sound work file.
 Result<RestoredWork> DecodeWork(const Bytes& file, DecodeOptions options = {});
 

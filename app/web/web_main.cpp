@@ -49,9 +49,12 @@ public:
     std::string Widgets() { return engine_ ? DumpWidgets(engine_->root()) : std::string(); }
 
 private:
-    void BuildFor(Int2 screen) {
+    // Builds the scene for a screen; with a workspace, the work of the scene before goes on in
+    // it, its history included.
+    void BuildFor(Int2 screen, std::shared_ptr<Workspace> work = nullptr) {
         engine_ = std::make_unique<Engine>(Engine::Config{screen, 60, touch_});
         scene_ = BuildScene(*engine_, config_);
+        if (work && scene_.editor) scene_.editor->AdoptWorkspace(std::move(work));
         engine_->StartScene();
         if (!chooser_) {
             chooser_ = std::make_unique<FileChooser>(Services::Get().files, SaveLoad::externalPath,
@@ -76,7 +79,7 @@ private:
     }
 
     // The screen is the canvas: after a rotation or resize the scene is built again for the new
-    // size, as the layouts are chosen and laid out for one screen. The frames come along.
+    // size, as the layouts are chosen and laid out for one screen. The work comes along.
     void FollowCanvas() {
         Int2 want = window_->CanvasPixels();
         want = {std::clamp(want.x, 160, 8192), std::clamp(want.y, 160, 8192)};
@@ -97,22 +100,12 @@ private:
 
         // Whatever keeps the work across a pause writes it now.
         engine_->SetPaused(true);
-        std::vector<ImagePtr> images;
-        int current = 0;
-        if (scene_.editor) {
-            images = scene_.editor->images();
-            current = scene_.editor->currentImage();
-        }
+        std::shared_ptr<Workspace> work = scene_.editor ? scene_.editor->workspace() : nullptr;
         window_->Attach(nullptr);
         scene_ = Scene{};
         engine_.reset();
         window_->Resize(want);
-        BuildFor(want);
-        if (!images.empty() && scene_.editor) {
-            scene_.editor->images() = std::move(images);
-            scene_.editor->SetImage(
-                std::clamp(current, 0, static_cast<int>(scene_.editor->images().size()) - 1));
-        }
+        BuildFor(want, std::move(work));
     }
 
     std::unique_ptr<WebWindow> window_;
