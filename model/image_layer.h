@@ -12,6 +12,8 @@ class ImageLayer {
 public:
     // A layer of the given size; its pixels are left for the caller to fill.
     explicit ImageLayer(Int2 size);
+    // A layer showing pixels already made.
+    explicit ImageLayer(TexturePtr pixels);
 
     TexturePtr tex;
     bool visible = true;

@@ -335,6 +335,24 @@ Status DesktopFileSystem::WriteFile(const std::string& path, const Bytes& bytes)
     return CommitTemporary(*temporary, path);
 }
 
+Status DesktopFileSystem::AppendFile(const std::string& path, const Bytes& bytes) {
+    const bool existed = FileExists(path);
+    if (std::optional<Error> refused = RefusedTarget(path)) return *refused;
+    FileDescriptor fd(
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (fd.get() < 0) return Error{"cannot add to " + path + ": " + Reason(errno)};
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Error{"cannot add to " + path + ": not a regular file"};
+    if (Status s = WriteAll(fd.get(), bytes); !s)
+        return Error{"cannot add to " + path + ": " + s.error().message};
+    if (::fsync(fd.get()) != 0) return Error{"cannot add to " + path + ": " + Reason(errno)};
+    if (fd.Close() != 0) return Error{"cannot add to " + path + ": " + Reason(errno)};
+    // A file made here needs its name made durable too.
+    if (!existed) SyncFolder(FolderOf(path));
+    return {};
+}
+
 FileSystem::Replaced DesktopFileSystem::ReplaceFile(const std::string& path, const Bytes& bytes,
                                                     const std::string& keepOldAs,
                                                     bool mustKeepOld) {

@@ -29,6 +29,7 @@ public:
     bool FileExists(const std::string& path) override;
     Status DeleteFile(const std::string& path) override;
     Status RenameFile(const std::string& from, const std::string& to) override;
+    Status AppendFile(const std::string& path, const Bytes& bytes) override;
     Replaced ReplaceFile(const std::string& path, const Bytes& bytes, const std::string& keepOldAs,
                          bool mustKeepOld) override;
     bool FolderExists(const std::string& path) override;

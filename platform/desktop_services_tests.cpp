@@ -429,7 +429,82 @@ public:
     Status RenameFile(const std::string& from, const std::string& to) override {
         return FileSystem::RenameFile(from, to);
     }
+    Replaced ReplaceFile(const std::string& path, const Bytes& bytes, const std::string& keepOldAs,
+                         bool mustKeepOld) override {
+        return FileSystem::ReplaceFile(path, bytes, keepOldAs, mustKeepOld);
+    }
+    Status AppendFile(const std::string& path, const Bytes& bytes) override {
+        return FileSystem::AppendFile(path, bytes);
+    }
 };
+
+Bytes Text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// The linking form and the copying fallback alike: the new file in place, the old one kept
+// whole under the other name, and nothing left beside them.
+TEST(DesktopFileSystem, ReplacesAFileKeepingTheOldOneWhole) {
+    DesktopFileSystem desktop;
+    CopyingFileSystem copying;
+    for (FileSystem* files :
+         {static_cast<FileSystem*>(&desktop), static_cast<FileSystem*>(&copying)}) {
+        TempFolder dir;
+        FileSystem::Replaced first =
+            files->ReplaceFile(dir / "work", Text("one"), dir / "bak", true);
+        ASSERT_TRUE(first.written);
+        EXPECT_TRUE(first.keptOld) << "nothing to keep is no failure";
+        EXPECT_FALSE(fs::exists(dir / "bak"));
+        Put(dir / "bak", "older");
+        FileSystem::Replaced second =
+            files->ReplaceFile(dir / "work", Text("two"), dir / "bak", true);
+        ASSERT_TRUE(second.written);
+        ASSERT_TRUE(second.keptOld);
+        EXPECT_EQ(Get(dir / "work"), "two");
+        EXPECT_EQ(Get(dir / "bak"), "one");
+        // The kept file is its own: writing the work again leaves it as it was.
+        ASSERT_TRUE(files->WriteFile(dir / "work", Text("three")));
+        EXPECT_EQ(Get(dir / "bak"), "one");
+        size_t entries = 0;
+        for (const auto& e : fs::directory_iterator(dir.path())) {
+            (void)e;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2u) << "no temporaries left";
+
+        // Where the old file cannot be kept (a folder in the way), the new one is written only
+        // when keeping it was not a must.
+        fs::create_directory(dir / "kept");
+        FileSystem::Replaced must =
+            files->ReplaceFile(dir / "work", Text("four"), dir / "kept", true);
+        EXPECT_FALSE(must.keptOld);
+        EXPECT_FALSE(must.written);
+        EXPECT_EQ(Get(dir / "work"), "three");
+        FileSystem::Replaced may =
+            files->ReplaceFile(dir / "work", Text("five"), dir / "kept", false);
+        EXPECT_FALSE(may.keptOld);
+        EXPECT_TRUE(may.written);
+        EXPECT_EQ(Get(dir / "work"), "five");
+    }
+}
+
+TEST(DesktopFileSystem, AppendsToRegularFilesOnly) {
+    DesktopFileSystem desktop;
+    CopyingFileSystem copying;
+    for (FileSystem* files :
+         {static_cast<FileSystem*>(&desktop), static_cast<FileSystem*>(&copying)}) {
+        TempFolder dir;
+        ASSERT_TRUE(files->AppendFile(dir / "log", Text("ab")));
+        ASSERT_TRUE(files->AppendFile(dir / "log", Text("cd")));
+        EXPECT_EQ(Get(dir / "log"), "abcd");
+        fs::create_directory(dir / "folder");
+        EXPECT_FALSE(files->AppendFile(dir / "folder", Text("x")));
+        fs::create_symlink(dir / "log", dir / "link");
+        EXPECT_FALSE(desktop.AppendFile(dir / "link", Text("x"))) << "not through a link";
+        EXPECT_EQ(Get(dir / "log"), "abcd");
+        EXPECT_FALSE(files->AppendFile(dir / "no/such/folder/file", Text("x")));
+    }
+}
 
 TEST(DesktopFileSystem, RenamesReplacingTheTargetAndRefusesWhatIsNotAFile) {
     DesktopFileSystem desktop;

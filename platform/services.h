@@ -73,6 +73,19 @@ public:
         out.written = WriteFile(path, bytes);
         return out;
     }
+    // Adds the bytes at the end of a regular file and makes them durable; a missing file is made.
+    // A kill in the middle may leave part of the bytes at the end: readers of such files check
+    // what they read. This fallback writes the whole file again; implementations should append.
+    virtual Status AppendFile(const std::string& path, const Bytes& bytes) {
+        Bytes all;
+        if (FileExists(path)) {
+            Result<Bytes> old = ReadFile(path);
+            if (!old) return old.error();
+            all = std::move(*old);
+        }
+        all.insert(all.end(), bytes.begin(), bytes.end());
+        return WriteFile(path, all);
+    }
     virtual bool FolderExists(const std::string& path) = 0;
     // Creates the folder and any missing parents.
     virtual Status CreateFolder(const std::string& path) = 0;
