@@ -32,7 +32,10 @@ seeds="$work/seeds"
 corpus="$work/corpus"
 work_seeds="$work/work-seeds"
 work_corpus="$work/work-corpus"
-mkdir -p "$seeds" "$corpus" "$work_seeds" "$work_corpus" "$build/artifacts"
+journal_seeds="$work/journal-seeds"
+journal_corpus="$work/journal-corpus"
+mkdir -p "$seeds" "$corpus" "$work_seeds" "$work_corpus" "$journal_seeds" "$journal_corpus" \
+    "$build/artifacts"
 
 # Small pictures of every kind the decoder meets: PNG colour types and depths, palettes with
 # transparency, JPEG baseline, progressive, greyscale, CMYK and with metadata segments.
@@ -119,7 +122,7 @@ echo "seed corpus: $(ls "$seeds" | wc -l) pictures, the largest $largest bytes"
 
 # Work files of every shape the reader meets: one tiny frame, several sizes and layers, hidden
 # layers, a copy buffer, pixels that pack as runs and as literal stretches.
-"$python" - "$work_seeds" "$root/tests" <<'PY'
+"$python" - "$work_seeds" "$root/tests" "$journal_seeds" <<'PY'
 import random
 import sys
 
@@ -172,13 +175,27 @@ seeds = {
 for name, w in seeds.items():
     with open(f"{out}/{name}.bwk", "wb") as f:
         f.write(wf.encode(w))
+
+# The journal fuzzer's inputs: the work file's length, the file, then a journal after it.
+import struct
+journals = sys.argv[3]
+for name, w in seeds.items():
+    if w.version != 2:
+        continue
+    base = wf.encode(w)
+    later = work([wf.Frame(f.width, f.height, {k: wf.Layer(pixels(f.width, f.height, "noise"))
+                                               for k in f.layers}) for f in w.frames],
+                 copy=w.copy, current_frame=0, timing=77)
+    journal = wf.encode_journal(base, [later, w], keep_first=True)
+    with open(f"{journals}/{name}.in", "wb") as f:
+        f.write(struct.pack("<I", len(base)) + base + journal)
 PY
-echo "work seed corpus: $(ls "$work_seeds" | wc -l) files"
+echo "work seed corpus: $(ls "$work_seeds" | wc -l) files, journals: $(ls "$journal_seeds" | wc -l)"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRACKWEN_FUZZ=ON -DBRACKWEN_BENCHMARKS=OFF >"$work/configure.log" ||
     { cat "$work/configure.log" >&2; exit 1; }
-cmake --build "$build" --target decode_fuzzer work_file_fuzzer
+cmake --build "$build" --target decode_fuzzer work_file_fuzzer work_journal_fuzzer
 
 # Inputs up to 512 KiB, mutated at full length from the start (len_control=0): the large seeds
 # stay large, past the 64 KB where the decoders' bounds are tested.
@@ -191,3 +208,8 @@ cmake --build "$build" --target decode_fuzzer work_file_fuzzer
     -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
     -artifact_prefix="$build/artifacts/work-" -print_final_stats=1 \
     "$work_corpus" "$work_seeds"
+
+"$build/fuzz/work_journal_fuzzer" \
+    -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
+    -artifact_prefix="$build/artifacts/journal-" -print_final_stats=1 \
+    "$journal_corpus" "$journal_seeds"

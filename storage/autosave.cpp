@@ -6,6 +6,7 @@
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
 #include "platform/services.h"
+#include "storage/work_journal.h"
 #include "storage/work_serializer.h"
 #include "tools/pixel_tool.h"
 #include "ui/notice.h"
@@ -25,6 +26,7 @@ void Autosave::Start() {
     files_ = services.files;
     path_ = services.persistentDataPath + "/" + kFileName;
     backupPath_ = services.persistentDataPath + "/" + kBackupName;
+    journalPath_ = services.persistentDataPath + "/" + kJournalName;
     writer_ = std::make_unique<WorkWriter>(background);
     enabled_ = true;
     // What a write killed half-way left behind; the files themselves are whole.
@@ -66,6 +68,29 @@ void Autosave::Restore() {
         if (!bytes) return bytes.error();
         return DecodeWork(*bytes);
     };
+    // The work file with the journal after it, which only the work file itself has.
+    auto readWithJournal = [&]() -> Result<RestoredWork> {
+        Result<Bytes> bytes = files_->ReadFileAtMost(path_, work_file::kMaxFileBytes);
+        if (!bytes) return bytes.error();
+        Bytes journal;
+        if (files_->FileExists(journalPath_)) {
+            Result<Bytes> j = files_->ReadFileAtMost(journalPath_, work_file::kMaxFileBytes);
+            if (j) journal = std::move(*j);
+        }
+        JournalRead taken;
+        Result<RestoredWork> work = DecodeWork(*bytes, journal, &taken);
+        if (work) {
+            // A journal with something unreadable at its end is folded into a new file at the
+            // first write, so that nothing is appended after it.
+            journalOk_ = taken.whole && work->version == work_file::kVersion;
+            journalExists_ = !journal.empty();
+            workFileCrc_ = WorkFileCrc(*bytes);
+            workFileBytes_ = bytes->size();
+            journalBytes_ = journal.size();
+            journalRecords_ = taken.records;
+        }
+        return work;
+    };
     auto apply = [&](RestoredWork work) {
         for (RestoredWork::Packed& p : work.packed)
             cache_[p.textureId] = {p.version, 0,
@@ -77,11 +102,12 @@ void Autosave::Restore() {
     };
     std::string workError;
     if (hasWork) {
-        Result<RestoredWork> work = read(path_);
+        Result<RestoredWork> work = readWithJournal();
         if (work) {
             apply(std::move(*work));
             restored_ = Restored::kWork;
             workIsGood_ = true;
+            RememberWritten();
             return;
         }
         workError = work.error().message;
@@ -153,6 +179,72 @@ std::string Autosave::DamagedPath() const {
     return base + "-last";
 }
 
+Autosave::WrittenFrame Autosave::Written(const StoredImage& frame) {
+    WrittenFrame w;
+    w.size = frame.size;
+    w.blank = frame.blank;
+    for (size_t k = 0; k < frame.layers.size(); ++k)
+        if (const ImageLayer* layer = frame.layers[k].get())
+            w.layers[k] =
+                WrittenLayer{layer->tex->id(), layer->tex->appliedVersion(), layer->visible};
+    return w;
+}
+
+void Autosave::RememberWritten() {
+    written_.clear();
+    for (const ImagePtr& image : editor->document().frames())
+        written_.push_back(Written(*image));
+}
+
+std::vector<WorkWriter::Frame> Autosave::RecordFrames() {
+    // Where each unchanged picture lies in what was written before.
+    std::unordered_map<uint64_t, std::pair<int32_t, int32_t>> at;
+    std::unordered_map<uint64_t, int32_t> frameOf;  // by the texture of its first layer
+    for (size_t j = 0; j < written_.size(); ++j) {
+        for (size_t k = 0; k < written_[j].layers.size(); ++k)
+            if (const auto& l = written_[j].layers[k])
+                at.emplace(l->texture ^ (l->version << 40),
+                           std::pair{static_cast<int32_t>(j), static_cast<int32_t>(k)});
+        if (written_[j].layers[0]) frameOf.emplace(written_[j].layers[0]->texture, static_cast<int32_t>(j));
+    }
+    std::vector<WorkWriter::Frame> frames;
+    frames.reserve(editor->document().frames().size());
+    for (const ImagePtr& image : editor->document().frames()) {
+        const WrittenFrame now = Written(*image);
+        WorkWriter::Frame f;
+        f.size = image->size;
+        f.blank = image->blank;
+        if (now.layers[0]) {
+            auto j = frameOf.find(now.layers[0]->texture);
+            if (j != frameOf.end() && written_[static_cast<size_t>(j->second)] == now) {
+                f.same = j->second;
+                frames.push_back(std::move(f));
+                continue;
+            }
+        }
+        for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
+            const ImageLayer* layer = image->layers[static_cast<size_t>(k)].get();
+            if (!layer) continue;
+            WorkWriter::Layer out{layer->visible, nullptr, -1, -1};
+            auto kept = at.find(layer->tex->id() ^ (layer->tex->appliedVersion() << 40));
+            const bool same = kept != at.end() &&
+                              written_[static_cast<size_t>(kept->second.first)]
+                                      .layers[static_cast<size_t>(kept->second.second)]
+                                      ->texture == layer->tex->id() &&
+                              written_[static_cast<size_t>(kept->second.first)].size == image->size;
+            if (same) {
+                out.fromFrame = kept->second.first;
+                out.fromSlot = kept->second.second;
+            } else {
+                out.pixels = Pixels(*layer->tex);
+            }
+            f.layers[static_cast<size_t>(k)] = out;
+        }
+        frames.push_back(std::move(f));
+    }
+    return frames;
+}
+
 void Autosave::Write() {
     const Document& document = editor->document();
     const Session& session = editor->session();
@@ -161,33 +253,65 @@ void Autosave::Write() {
     job.ticket = ++nextTicket_;
     job.files = files_;
     job.path = path_;
-    if (files_->FileExists(path_)) {
-        // A file this app could not read is kept aside, never written over.
-        job.oldIsDamaged = !workIsGood_;
-        job.keepOldAs = workIsGood_ ? backupPath_ : DamagedPath();
-    }
+    job.journalPath = journalPath_;
     job.settings = CaptureSettings(document, session, ToolIds());
-    job.frames.reserve(document.frames().size());
-    for (const ImagePtr& image : document.frames()) {
-        WorkWriter::Frame f;
-        f.size = image->size;
-        f.blank = image->blank;
-        for (int k = 0; k < StoredImage::kLayerSlots; ++k)
-            if (const ImageLayer* layer = image->layers[static_cast<size_t>(k)].get())
-                f.layers[static_cast<size_t>(k)] =
-                    WorkWriter::Layer{layer->visible, Pixels(*layer->tex)};
-        job.frames.push_back(std::move(f));
-    }
-    if (const TexturePtr& copy = session.copyBuffer()) {
-        job.copySize = copy->size();
-        job.copy = Pixels(*copy);
+    const TexturePtr& copy = session.copyBuffer();
+    const bool exists = files_->FileExists(path_);
+    const bool whole = !journalOk_ || !workIsGood_ || !exists ||
+                       journalBytes_ > std::max<uint64_t>(workFileBytes_, kJournalSlack) ||
+                       journalRecords_ >= kMostRecords;
+    if (whole) {
+        if (exists) {
+            // A file this app could not read is kept aside, never written over.
+            job.oldIsDamaged = !workIsGood_;
+            job.keepOldAs = workIsGood_ ? backupPath_ : DamagedPath();
+        }
+        job.frames.reserve(document.frames().size());
+        for (const ImagePtr& image : document.frames()) {
+            WorkWriter::Frame f;
+            f.size = image->size;
+            f.blank = image->blank;
+            for (int k = 0; k < StoredImage::kLayerSlots; ++k)
+                if (const ImageLayer* layer = image->layers[static_cast<size_t>(k)].get())
+                    f.layers[static_cast<size_t>(k)] =
+                        WorkWriter::Layer{layer->visible, Pixels(*layer->tex), -1, -1};
+            job.frames.push_back(std::move(f));
+        }
+        if (copy) {
+            job.copySize = copy->size();
+            job.copy = Pixels(*copy);
+        }
+        ++wholeWrites_;
+    } else {
+        job.journal = true;
+        job.newJournal = !journalExists_;
+        job.workFileCrc = workFileCrc_;
+        job.frames = RecordFrames();
+        const bool copySame =
+            copy.get() == savedCopy_ && (!copy || copy->appliedVersion() == savedCopyVersion_);
+        job.copyKind = !copy ? WorkWriter::Job::Copy::kNone
+                             : copySame ? WorkWriter::Job::Copy::kSame : WorkWriter::Job::Copy::kNew;
+        if (job.copyKind == WorkWriter::Job::Copy::kNew) {
+            job.copySize = copy->size();
+            job.copy = Pixels(*copy);
+        }
+        // Pictures named by the record stay packed for the next whole file.
+        for (const ImagePtr& image : document.frames())
+            for (const auto& layer : image->layers)
+                if (layer) {
+                    auto it = cache_.find(layer->tex->id());
+                    if (it != cache_.end()) it->second.seen = generation_;
+                }
+        if (copy)
+            if (auto it = cache_.find(copy->id()); it != cache_.end()) it->second.seen = generation_;
     }
     // Layers gone from the work (deleted frames, replaced layers) are not kept packed.
     std::erase_if(cache_, [&](const auto& item) { return item.second.seen != generation_; });
 
+    RememberWritten();
     savedRevision_ = document.revision();
     savedSettings_ = job.settings;
-    savedCopy_ = session.copyBuffer().get();
+    savedCopy_ = copy.get();
     savedCopyVersion_ = savedCopy_ ? savedCopy_->appliedVersion() : 0;
     sessionChanged_ = false;
     dirtySince_.reset();
@@ -198,17 +322,32 @@ void Autosave::Write() {
 void Autosave::TakeOutcomes() {
     for (WorkWriter::Outcome& out : writer_->TakeOutcomes()) {
         if (out.ticket == nextTicket_) inFlight_ = false;
+        if (out.saved && out.journal) {
+            journalBytes_ = journalExists_ ? journalBytes_ + out.bytes : out.bytes;
+            journalExists_ = true;
+            ++journalRecords_;
+            failing_ = false;
+            continue;
+        }
         if (out.saved) {
             // The file there now is one this app wrote whole; a damaged one was kept aside.
             workIsGood_ = true;
             failing_ = false;
+            journalOk_ = true;
+            journalExists_ = false;
+            workFileCrc_ = out.workFileCrc;
+            workFileBytes_ = out.bytes;
+            journalBytes_ = 0;
+            journalRecords_ = 0;
             // The new file is whole; only the backup is older than it should be.
             if (!out.backup && !backupFailing_)
                 Log::Write("Autosave: " + out.backup.error().message);
             backupFailing_ = !out.backup;
             continue;
         }
-        // Written again at the next try, changed or not.
+        // Written again at the next try, changed or not, and whole: a record could follow
+        // nothing sound.
+        journalOk_ = false;
         savedRevision_ = ~uint64_t{0};
         if (!dirtySince_) dirtySince_ = engine().time();
         retryAt_ = engine().time() + kRetryDelay;
@@ -230,6 +369,8 @@ void Autosave::Update() {
     }
     const double t = engine().time();
     if (t < retryAt_) return;
+    // One write at a time: a record names the state the write before it left.
+    if (inFlight_) return;
     const double age = t - *dirtySince_;
     if ((age >= kDelay && !editor->stroking()) || age >= kLongestDelay) Write();
 }
@@ -244,6 +385,7 @@ double Autosave::NextFrameDue() const {
 
 void Autosave::SaveNow() {
     if (!enabled_) return;
+    Wait();
     if (Dirty()) Write();
     Wait();
 }

@@ -30,6 +30,11 @@ public:
     static constexpr const char* kFileName = "work.bwk";
     static constexpr const char* kBackupName = "work.bwk.bak";
     static constexpr const char* kDamagedName = "work.bwk.damaged";
+    static constexpr const char* kJournalName = "work.bwk.journal";
+    // A journal longer than this, or than its work file, is folded into a new work file; so is
+    // one of this many records.
+    static constexpr uint64_t kJournalSlack = 64 * 1024;
+    static constexpr size_t kMostRecords = 500;
     // Seconds from a change to its write: a short wait gathers a burst of taps into one write;
     // during a stroke the write waits for the release, but never longer than the second.
     static constexpr double kDelay = 0.5;
@@ -65,8 +70,10 @@ public:
     Restored restored() const { return restored_; }
     const std::string& workPath() const { return path_; }
     const std::string& backupPath() const { return backupPath_; }
-    // Writes handed to the writer so far.
+    // Writes handed to the writer so far, and of them the whole files.
     uint64_t writes() const { return nextTicket_; }
+    uint64_t wholeWrites() const { return wholeWrites_; }
+    const std::string& journalPath() const { return journalPath_; }
 
 private:
     void Restore();
@@ -86,6 +93,7 @@ private:
     std::shared_ptr<FileSystem> files_;
     std::string path_;
     std::string backupPath_;
+    std::string journalPath_;
     Restored restored_ = Restored::kNothing;
     // Whether the file at path_ is one this app read or wrote whole: only such a file becomes
     // the backup, and any other is kept aside before the first write replaces it.
@@ -114,6 +122,35 @@ private:
     };
     std::unordered_map<uint64_t, CacheEntry> cache_;
     uint64_t generation_ = 0;
+
+    // What the files on the disk hold, by texture: each write after a whole file is a record of
+    // what changed since the state written before.
+    struct WrittenLayer {
+        uint64_t texture = 0;
+        uint64_t version = 0;
+        bool visible = true;
+        bool operator==(const WrittenLayer&) const = default;
+    };
+    struct WrittenFrame {
+        Int2 size;
+        bool blank = false;
+        std::array<std::optional<WrittenLayer>, StoredImage::kLayerSlots> layers;
+        bool operator==(const WrittenFrame&) const = default;
+    };
+    static WrittenFrame Written(const StoredImage& frame);
+    void RememberWritten();
+    // The frames of a journal record, from what was written before.
+    std::vector<WorkWriter::Frame> RecordFrames();
+    std::vector<WrittenFrame> written_;
+    // A whole work file of this run, or one read whole at start, is there for a journal to
+    // follow; off after any failure, so that the next write is whole.
+    bool journalOk_ = false;
+    bool journalExists_ = false;
+    uint32_t workFileCrc_ = 0;
+    uint64_t workFileBytes_ = 0;
+    uint64_t journalBytes_ = 0;
+    size_t journalRecords_ = 0;
+    uint64_t wholeWrites_ = 0;
 
     uint64_t nextTicket_ = 0;
     std::unique_ptr<WorkWriter> writer_;

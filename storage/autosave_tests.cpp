@@ -21,6 +21,7 @@
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "storage/storage_test_support.h"
+#include "storage/work_journal.h"
 #include "tools/pixel_tool.h"
 #include "ui/animation_menu.h"
 #include "ui/notice.h"
@@ -49,6 +50,7 @@ public:
     const std::string& path() const { return path_; }
     std::string work() const { return path_ + "/work.bwk"; }
     std::string backup() const { return path_ + "/work.bwk.bak"; }
+    std::string journal() const { return path_ + "/work.bwk.journal"; }
 
 private:
     std::string path_;
@@ -87,9 +89,12 @@ struct AppRun {
     std::unique_ptr<TestApp> app;
 };
 
+// The work as the files hold it: the work file with the journal after it.
 Result<RestoredWork> ReadWork(const std::string& path) {
     if (!fs::exists(path)) return Error{"no file"};
-    return DecodeWork(testing::GetBytes(path));
+    const std::string journal = path + ".journal";
+    return DecodeWork(testing::GetBytes(path),
+                      fs::exists(journal) ? testing::GetBytes(journal) : Bytes{}, nullptr);
 }
 
 // ---- When the work is written ------------------------------------------------------------------
@@ -184,7 +189,10 @@ TEST(AutosaveTest, PauseAndQuitWriteAtOnce) {
     EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(4, 4), kWhite);
 }
 
-TEST(AutosaveTest, ThePreviousGoodFileBecomesTheBackup) {
+// A change after the first write goes into the journal beside the work file, as a record of
+// what changed; when the journal has grown past its file, a new whole file takes its place and
+// the previous good file becomes the backup.
+TEST(AutosaveTest, ChangesGoIntoTheJournalAndThePreviousFileBecomesTheBackup) {
     Folder folder;
     AppRun run(folder);
     run->Settle();
@@ -192,14 +200,29 @@ TEST(AutosaveTest, ThePreviousGoodFileBecomesTheBackup) {
     run->Frames(60);
     run.keep().Wait();
     const Bytes first = testing::GetBytes(folder.work());
-    EXPECT_FALSE(fs::exists(folder.backup())) << "no backup before a second write";
+    EXPECT_EQ(run.keep().wholeWrites(), 1u);
+    EXPECT_FALSE(fs::exists(folder.backup())) << "no backup before a second whole file";
+    EXPECT_FALSE(fs::exists(folder.journal()));
+
     run->Stroke({{2, 2}});
     run->Frames(60);
     run.keep().Wait();
-    EXPECT_EQ(testing::GetBytes(folder.backup()), first);
+    EXPECT_EQ(testing::GetBytes(folder.work()), first) << "the work file is not written again";
+    ASSERT_TRUE(fs::exists(folder.journal()));
+    EXPECT_LT(fs::file_size(folder.journal()), 3000u) << "a record of one small change";
     Result<RestoredWork> now = ReadWork(folder.work());
     ASSERT_TRUE(now);
     EXPECT_EQ(now->frames[0]->layers[0]->tex->GetPixel(2, 2), kWhite);
+
+    // Strokes until the journal is folded into a new file.
+    for (int i = 0; i < 200 && run.keep().wholeWrites() == 1; ++i) {
+        run->Stroke({{i % 16, (i / 16) % 16}, {(i + 5) % 16, (i / 3) % 16}});
+        run->Frames(45);
+        run.keep().Wait();
+    }
+    ASSERT_EQ(run.keep().wholeWrites(), 2u);
+    EXPECT_EQ(testing::GetBytes(folder.backup()), first);
+    EXPECT_FALSE(fs::exists(folder.journal())) << "the journal went with the file it followed";
     // No temporary files are left beside them.
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder.path()))
@@ -326,13 +349,17 @@ TEST(AutosaveTest, UnchangedPicturesAreWrittenAsTheyWereRead) {
     w.frames = {canvas, small};
     Result<Bytes> file = EncodeWork(w);
     ASSERT_TRUE(file);
-    testing::PutBytes(folder.work(), *file);
+    // Found as the backup only, so the first write is a whole new work file.
+    testing::PutBytes(folder.backup(), *file);
 
     AppRun run(folder);
-    ASSERT_EQ(run.keep().restored(), Autosave::Restored::kWork);
+    ASSERT_EQ(run.keep().restored(), Autosave::Restored::kBackup);
     EXPECT_EQ(run->Layer(1).GetPixel(1, 1), Rgba(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
     run->Settle();
     run->Stroke({{5, 5}});
+    run->Frames(60);
+    run.keep().Wait();
+    EXPECT_EQ(run.keep().wholeWrites(), 1u);
     run.Quit();
     const Bytes now = testing::GetBytes(folder.work());
     Bytes block = {static_cast<uint8_t>(literal.size()), 0, 0, 0};

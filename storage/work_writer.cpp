@@ -1,5 +1,7 @@
 #include "storage/work_writer.h"
 
+#include "storage/work_journal.h"
+
 #include "platform/thread_priority.h"
 
 #include <system_error>
@@ -31,6 +33,60 @@ PackedPixels PicturePixels::Packed() const {
     return packed_;
 }
 
+namespace {
+
+PackedFrame Pack(const WorkWriter::Frame& f) {
+    PackedFrame packed;
+    packed.size = f.size;
+    packed.blank = f.blank;
+    for (size_t k = 0; k < f.layers.size(); ++k)
+        if (f.layers[k])
+            packed.layers[k] = PackedLayer{
+                f.layers[k]->visible, f.layers[k]->pixels ? f.layers[k]->pixels->Packed() : nullptr};
+    return packed;
+}
+
+WorkWriter::Outcome RunJournal(const WorkWriter::Job& job) {
+    WorkWriter::Outcome out;
+    out.ticket = job.ticket;
+    out.journal = true;
+    JournalRecord record;
+    record.settings = job.settings;
+    record.copy = static_cast<JournalRecord::Copy>(job.copyKind);
+    if (job.copyKind == WorkWriter::Job::Copy::kNew && job.copy) {
+        record.copySize = job.copySize;
+        record.copyPixels = job.copy->Packed();
+    }
+    record.frames.reserve(job.frames.size());
+    for (const WorkWriter::Frame& f : job.frames) {
+        JournalFrame jf;
+        jf.same = f.same;
+        if (f.same < 0) {
+            jf.frame = Pack(f);
+            for (size_t k = 0; k < f.layers.size(); ++k)
+                if (f.layers[k]) jf.from[k] = {f.layers[k]->fromFrame, f.layers[k]->fromSlot};
+        }
+        record.frames.push_back(std::move(jf));
+    }
+    Result<Bytes> bytes = EncodeJournalRecord(record);
+    if (!bytes) {
+        out.saved = bytes.error();
+        return out;
+    }
+    out.bytes = bytes->size();
+    if (job.newJournal) {
+        Bytes whole = JournalHeader(job.workFileCrc);
+        whole.insert(whole.end(), bytes->begin(), bytes->end());
+        out.bytes = whole.size();
+        out.saved = job.files->WriteFile(job.journalPath, whole);
+    } else {
+        out.saved = job.files->AppendFile(job.journalPath, *bytes);
+    }
+    return out;
+}
+
+}  // namespace
+
 WorkWriter::Outcome WorkWriter::Run(const Job& job) {
     Outcome out;
     out.ticket = job.ticket;
@@ -38,18 +94,12 @@ WorkWriter::Outcome WorkWriter::Run(const Job& job) {
         out.saved = Error{"cannot write " + job.path + ": no file system"};
         return out;
     }
+    if (job.journal) return RunJournal(job);
     PackedWork work;
     work.settings = job.settings;
     work.frames.reserve(job.frames.size());
-    for (const Frame& f : job.frames) {
-        PackedFrame packed;
-        packed.size = f.size;
-        packed.blank = f.blank;
-        for (size_t k = 0; k < f.layers.size(); ++k)
-            if (f.layers[k] && f.layers[k]->pixels)
-                packed.layers[k] = PackedLayer{f.layers[k]->visible, f.layers[k]->pixels->Packed()};
-        work.frames.push_back(std::move(packed));
-    }
+    for (const Frame& f : job.frames)
+        work.frames.push_back(Pack(f));
     if (job.copy) {
         work.copySize = job.copySize;
         work.copy = job.copy->Packed();
@@ -59,14 +109,20 @@ WorkWriter::Outcome WorkWriter::Run(const Job& job) {
         out.saved = bytes.error();
         return out;
     }
+    out.bytes = bytes->size();
+    out.workFileCrc = WorkFileCrc(*bytes);
     if (job.keepOldAs.empty()) {
         out.saved = job.files->WriteFile(job.path, *bytes);
-        return out;
+    } else {
+        FileSystem::Replaced replaced =
+            job.files->ReplaceFile(job.path, *bytes, job.keepOldAs, job.oldIsDamaged);
+        out.saved = std::move(replaced.written);
+        out.backup = std::move(replaced.keptOld);
     }
-    FileSystem::Replaced replaced =
-        job.files->ReplaceFile(job.path, *bytes, job.keepOldAs, job.oldIsDamaged);
-    out.saved = std::move(replaced.written);
-    out.backup = std::move(replaced.keptOld);
+    // A journal of the file replaced belongs to it alone; one left by a failed delete names
+    // the old file and is not read.
+    if (out.saved && !job.journalPath.empty() && job.files->FileExists(job.journalPath))
+        (void)job.files->DeleteFile(job.journalPath);
     return out;
 }
 

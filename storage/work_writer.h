@@ -42,14 +42,20 @@ class WorkWriter {
 public:
     // The work as the frame loop hands it over: the layout of the file, with pixels that may
     // still need packing.
+    // A layer's pixels; in a journal record a layer that did not change has none and names
+    // where it was in the state written before instead.
     struct Layer {
         bool visible = true;
         PicturePixelsPtr pixels;
+        int32_t fromFrame = -1;
+        int32_t fromSlot = -1;
     };
     struct Frame {
         Int2 size;
         bool blank = false;
         std::array<std::optional<Layer>, StoredImage::kLayerSlots> layers;
+        // In a journal record: the frame written before at this index, unchanged.
+        int32_t same = -1;
     };
     struct Job {
         uint64_t ticket = 0;
@@ -59,6 +65,15 @@ public:
         PicturePixelsPtr copy;
         std::shared_ptr<FileSystem> files;
         std::string path;
+        // A record appended to the journal beside the work file instead of the whole file: the
+        // frames say what did not change since the state written before.
+        bool journal = false;
+        std::string journalPath;
+        // The journal is begun anew, for the work file with this checksum.
+        bool newJournal = false;
+        uint32_t workFileCrc = 0;
+        enum class Copy { kNone, kSame, kNew };
+        Copy copyKind = Copy::kNone;
         // Where the file at `path` goes when the new one replaces it: the backup when it is a
         // good work file, or a name of its own when it is not one this app could read, which
         // must then be kept before anything replaces it. Empty: no file is there to keep.
@@ -70,6 +85,11 @@ public:
         Status saved;
         // Whether the old file became the backup; the new file is written either way.
         Status backup;
+        bool journal = false;
+        // After a whole file: its length and its checksum, which a journal after it names.
+        // After a record: the record's length.
+        uint64_t bytes = 0;
+        uint32_t workFileCrc = 0;
     };
 
     explicit WorkWriter(bool background);

@@ -63,8 +63,7 @@ class Work(unittest.TestCase):
         return b.widgets(out), b.open_image(shot), err
 
     def read_work(self, data=None):
-        with open(os.path.join(data or self.data, "work.bwk"), "rb") as f:
-            return wf.decode(f.read())
+        return wf.read(data or self.data)
 
     # ---- Killed and started again ----------------------------------------------------------------
 

@@ -26,10 +26,9 @@ def xdotool(*args):
 
 
 def kept_pixel(path, x, y):
-    """The alpha of frame 0's pixel in the work file, or None while there is no sound file."""
+    """The alpha of frame 0's pixel in the kept work, or None while there is no sound file."""
     try:
-        with open(path, "rb") as f:
-            work = wf.decode(f.read())
+        work = wf.read(os.path.dirname(path))
         return work.frames[0].pixel(x, y)[3]
     except (OSError, ValueError, IndexError, KeyError, Exception):
         return None

@@ -163,8 +163,162 @@ def encode(work, packer=pack):
     return header + bytes(body)
 
 
-def decode(data):
-    """The work in the file; ValueError when the file is not a sound work file."""
+JOURNAL_SIGNATURE = b"\x89BWJ\r\n\x1a\n"
+
+
+def decode(data, journal=None):
+    """The work in the file, and in the journal after it when one is given: the state of its last
+    whole record that belongs to the file. ValueError when the file is not a sound work file."""
+    work = decode_file(data)
+    if journal:
+        work = apply_journal(work, data, journal)
+    return work
+
+
+def read(folder):
+    """The work a data folder holds: work.bwk and the journal beside it."""
+    import os
+    with open(os.path.join(folder, "work.bwk"), "rb") as f:
+        data = f.read()
+    journal = None
+    path = os.path.join(folder, "work.bwk.journal")
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            journal = f.read()
+    return decode(data, journal)
+
+
+def apply_journal(work, data, journal):
+    if work.version != 2 or journal[:8] != JOURNAL_SIGNATURE:
+        return work
+    version, belongs = struct.unpack_from("<II", journal, 8)
+    if version != 1 or belongs != struct.unpack_from("<I", data, 12)[0]:
+        return work
+    at = 16
+    while at + 8 <= len(journal):
+        length, crc = struct.unpack_from("<II", journal, at)
+        payload = journal[at + 8:at + 8 + length]
+        if len(payload) != length or zlib.crc32(payload) != crc:
+            break
+        try:
+            work = apply_record(work, payload)
+        except (ValueError, IndexError, KeyError, struct.error):
+            break
+        at += 8 + length
+    return work
+
+
+def apply_record(before, body):
+    at = 0
+
+    def take(fmt):
+        nonlocal at
+        values = struct.unpack_from(fmt, body, at)
+        at += struct.calcsize(fmt)
+        return values
+
+    def take_text():
+        nonlocal at
+        n = body[at]
+        value = body[at + 1:at + 1 + n].decode("utf-8")
+        at += 1 + n
+        return value
+
+    w = Work()
+    count, w.current_frame, w.current_layer, w.swatch, w.timing = take("<5I")
+    grid, onion, _ = take("<BBH")
+    w.grid, w.onion = bool(grid), bool(onion)
+    (colors,) = take("<I")
+    w.colors = [take("<4f") for _ in range(colors)]
+    w.current_tool, w.previous_tool = take_text(), take_text()
+    (tools,) = take("<I")
+    w.tools = {}
+    for _ in range(tools):
+        tool = take_text()
+        (n,) = take("<I")
+        w.tools[tool] = list(take(f"<{n}f"))
+    w.layers = []
+    for _ in range(10):
+        flags, opacity, _ = take("<BBH")
+        w.layers.append(LayerInfo(take_text(), bool(flags & 1), bool(flags & 2), opacity))
+    (copy,) = take("<B")
+    if copy == 1:
+        w.copy = before.copy
+    elif copy == 2:
+        cw, ch, n = take("<III")
+        w.copy = (cw, ch, unpack(body[at:at + n], cw * ch))
+        at += n
+    (ops,) = take("<I")
+    for _ in range(ops):
+        (op,) = take("<B")
+        if op == 1:
+            first, n = take("<II")
+            if first + n > len(before.frames):
+                raise ValueError("keeps frames that are not there")
+            w.frames += before.frames[first:first + n]
+            continue
+        fw, fh, blank, _, present, hidden, _ = take("<IIBBHHH")
+        layers = {}
+        for k in range(10):
+            if not present & (1 << k):
+                continue
+            (source,) = take("<B")
+            if source == 0:
+                (n,) = take("<I")
+                pixels = unpack(body[at:at + n], fw * fh)
+                at += n
+            else:
+                frame, slot = take("<IB")
+                pixels = before.frames[frame].layers[slot].pixels
+            layers[k] = Layer(pixels, not hidden & (1 << k))
+        w.frames.append(Frame(fw, fh, layers, bool(blank)))
+    if at != len(body) or len(w.frames) != count:
+        raise ValueError("a record that does not add up")
+    return w
+
+
+def encode_journal(data, works, keep_first=True):
+    """A journal after the work file `data`: one record for each work, whose frames are written
+    out, except that with keep_first the first frame is named as the previous state's first."""
+    out = bytearray(JOURNAL_SIGNATURE + struct.pack("<II", 1, struct.unpack_from("<I", data, 12)[0]))
+    for w in works:
+        body = bytearray(struct.pack("<5I", len(w.frames), w.current_frame, w.current_layer,
+                                     w.swatch, w.timing))
+        body += struct.pack("<BBH", int(w.grid), int(w.onion), 0)
+        body += struct.pack("<I", len(w.colors))
+        for c in w.colors:
+            body += struct.pack("<4f", *c)
+        body += text(w.current_tool) + text(w.previous_tool)
+        body += struct.pack("<I", len(w.tools))
+        for tool, values in w.tools.items():
+            body += text(tool) + struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
+        for layer in w.layers:
+            body += struct.pack("<BBH", int(layer.visible) | int(layer.locked) << 1,
+                                layer.opacity, 0) + text(layer.name)
+        if w.copy:
+            cw, ch, pixels = w.copy
+            packed = pack(pixels)
+            body += struct.pack("<BIII", 2, cw, ch, len(packed)) + packed
+        else:
+            body += struct.pack("<B", 0)
+        body += struct.pack("<I", len(w.frames))
+        for i, f in enumerate(w.frames):
+            if i == 0 and keep_first:
+                body += struct.pack("<BII", 1, 0, 1)
+                continue
+            present = sum(1 << k for k in f.layers)
+            hidden = sum(1 << k for k, layer in f.layers.items() if not layer.visible)
+            body += struct.pack("<BIIBBHHH", 2, f.width, f.height, int(f.blank), 0, present,
+                                hidden, 0)
+            for k in sorted(f.layers):
+                packed = pack(f.layers[k].pixels)
+                body += struct.pack("<BI", 0, len(packed)) + packed
+        out += struct.pack("<II", len(body), zlib.crc32(body)) + body
+    return bytes(out)
+
+
+def decode_file(data):
+    """The work in the file alone; ValueError when the file is not a sound work file."""
     if len(data) < HEADER or data[:8] != SIGNATURE:
         raise ValueError("not a work file")
     version, crc, length = struct.unpack_from("<IIQ", data, 8)
