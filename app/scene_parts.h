@@ -1,7 +1,8 @@
 #pragma once
 
 // The pieces BuildScene puts together, in the order they are made (which is also the order
-// they are drawn in, front-most last).
+// they are drawn in, front-most last). The two layouts of the controls place the controls that
+// app/controls.h describes.
 
 #include "app/menu_scenes.h"
 #include "editor/pixel_editor.h"
@@ -17,7 +18,7 @@ void BuildCanvas(Widget& root, PixelEditor& editor);
 // The bar under the canvas with undo, grid and onion. The phone keeps two of its slots free for
 // the frame arrows, which belong to the phone's controls.
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet);
-// The five menu buttons in the bar's remaining slots.
+// The menu buttons in the bar's remaining slots.
 void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet);
 
 // A layout's controls and the height of its top edge, in layout units from the bottom.
@@ -33,15 +34,6 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 
 // The name and the status line, just above the controls when the room below the banner allows.
 void BuildTitleBar(Widget& root, float controlsTop);
-
-// ---- Pieces both layouts use -------------------------------------------------------------------
-
-// The ring around the selected tool's button, `ring` units larger than the button both ways.
-Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring = 10);
-// The ring around the selected swatch, for swatches `swatch` large.
-Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch);
-// Holding the button of a tool with settings selects the tool and opens them.
-void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool);
 
 // ---- With a known density: the same controls, measured in dp ---------------------------------
 
@@ -61,7 +53,7 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
 // A layout's controls, and its menu buttons, which get their actions once the menus exist.
 struct DpControls {
     ControlLayout layout;
-    // The phone's row of the five menu buttons, where the height allows it.
+    // The phone's row of the menu buttons, where the height allows it.
     std::vector<Button*> menuRow;
     // Otherwise the phone's button that opens them in a sheet.
     Button* more = nullptr;
