@@ -29,7 +29,7 @@ SCREENS = [
 MENU_BUTTONS = ["open.color", "open.new", "open.animation", "open.save", "open.files"]
 
 
-def run(binary, screen, density, touch, script, out_png, data_dir):
+def run(binary, screen, density, touch, script, out_png, data_dir, env_extra=None):
     args = [binary, "--headless", "--screen", screen, "--data-dir", data_dir,
             "--screenshot", out_png, "--dump-widgets"]
     if density:
@@ -40,7 +40,7 @@ def run(binary, screen, density, touch, script, out_png, data_dir):
         f.write(script)
         script_path = f.name
     try:
-        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy")
+        env = dict(os.environ, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="dummy", **(env_extra or {}))
         p = subprocess.run(args + ["--script", script_path], capture_output=True, text=True,
                            timeout=300, env=env)
     finally:
@@ -58,9 +58,10 @@ def active_names(dump):
 
 
 def scenarios(edit_dump):
-    """The scripts to run on one screen, from what its editing screen shows."""
+    """The scripts to run on one screen, from what its editing screen shows: (name, script,
+    environment)."""
     shown = active_names(edit_dump)
-    out = [("edit", "frames 2\n")]
+    out = [("edit", "frames 2\n"), ("diagnostics", "frames 2\n", {"BRACKWEN_DIAGNOSTICS": "1"})]
     for button in MENU_BUTTONS:
         if button in shown:
             out.append((button, f"tap {button}\nframes 20\n"))
@@ -136,13 +137,13 @@ def main():
                 tag = f"{screen}" + (f"@{density}" if density else "") + ("-touch" if touch else "")
                 _, edit_dump, _ = run(base, screen, density, touch, "frames 2\n",
                                       os.path.join(a.out, "probe.png"), fresh_data(a.out))
-                for name, script in scenarios(edit_dump):
+                for name, script, *env in scenarios(edit_dump):
                     cases += 1
                     results = []
                     for side, binary in (("base", base), ("new", a.new_bin)):
                         png = os.path.join(a.out, f"{tag}-{name}-{side}.png")
                         code, dump, err = run(binary, screen, density, touch, script, png,
-                                              fresh_data(a.out))
+                                              fresh_data(a.out), env[0] if env else None)
                         results.append((code, dump, err, png))
                     (c0, d0, e0, p0), (c1, d1, e1, p1) = results
                     problems = []
