@@ -87,7 +87,10 @@ std::vector<Float2> SharedSlots(bool tablet) {
 }
 
 BarLook BarLookFor(bool tablet) {
-    return {BarButtonSize(tablet ? kTabletBarSlots : kPhoneBarSlots), kBarIcon, 9, {30, 6}};
+    return {.button = BarButtonSize(tablet ? kTabletBarSlots : kPhoneBarSlots),
+            .icon = kBarIcon,
+            .markerY = 9,
+            .marker = {30, 6}};
 }
 
 // The width a tool takes in a row: its button and, with a size, its tab.
@@ -117,7 +120,7 @@ void PlacePalette(Widget& parent, PixelEditor& editor, Float2 topLeftCenter, Flo
                           {topLeftCenter.x + pitch.x * static_cast<float>(i % columns),
                            topLeftCenter.y - pitch.y * static_cast<float>(i / columns)}};
     };
-    BuildPalette(editor, place, swatch, {4, 0});
+    BuildPalette(editor, place, swatch, {.frameMargin = 4});
     editor.colorMarker = PaletteMarker(parent, editor, swatch);
 }
 

@@ -145,10 +145,10 @@ std::vector<Float2> DpBarSlots(int count) {
 // The bar's buttons measured for the screen: their icons at most 40 units, the grid's and the
 // onion's lit bars at least as large as without a density.
 BarLook DpBarLook(const DpBar& b, const ScreenMeasure& m) {
-    return {b.buttonSize,
-            std::min(40.0f, b.buttonSize.y * 0.5f),
-            std::max(9.0f, m.Dp(4)),
-            {std::max(30.0f, m.Dp(18)), std::max(6.0f, m.Dp(3))}};
+    return {.button = b.buttonSize,
+            .icon = std::min(40.0f, b.buttonSize.y * 0.5f),
+            .markerY = std::max(9.0f, m.Dp(4)),
+            .marker = {std::max(30.0f, m.Dp(18)), std::max(6.0f, m.Dp(3))}};
 }
 
 // A tool's look: a badge on the tools with settings, in place of the tab.
