@@ -39,14 +39,13 @@ void BuildTitleBar(Widget& root, float controlsTop);
 
 struct ScreenMeasure;
 
-// The bar under the canvas and its slots (centres, root units). Slot 1, beside undo, is kept
-// free for a redo button of the same size.
+// The bar under the canvas and its slots (centres, root units): the bar's own buttons in the
+// first ones (app/controls.h), then the phone's frame arrows or the tablet's menu buttons.
 struct DpBar {
     Widget* bar = nullptr;
     std::vector<Float2> slots;
     Float2 buttonSize;
 };
-inline constexpr int kDpRedoSlot = 1;
 DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& measure,
                        bool tablet);
 
