@@ -58,7 +58,7 @@ while IFS= read -r file; do
         echo "$file includes SDL: only ${sdl_may// /, } may"
         status=1
     fi
-done < <(git ls-files --cached --others --exclude-standard '*.h' '*.cpp' | sort)
+done < <(for top in "${!allowed[@]}"; do [[ "$top" == */* ]] || find "$top" -name '*.h' -o -name '*.cpp'; done | sort)
 
 # Formatting, with the project's .clang-format.
 mapfile -t sources < <(git ls-files '*.h' '*.cpp')
