@@ -1,34 +1,23 @@
 // The controls of the editing screen when the screen's density is known: every control a finger
-// taps at least 44 dp, every swatch at least 32 dp, whatever the screen's pixels.
+// taps at least 44 dp, every swatch at least 32 dp, whatever the screen's pixels. What each
+// control is comes from app/controls.h; this file only measures and places them.
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/history_buttons.h"
+#include "app/controls.h"
 #include "app/menu_scenes.h"
+#include "app/menu_table.h"
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
-#include "app/status_label.h"
-#include "app/theme.h"
 #include "app/tool_table.h"
-#include "app/ui_kit.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
-#include "storage/file_menu.h"
-#include "storage/save_menu.h"
-#include "ui/animation_menu.h"
-#include "ui/color_menu.h"
-#include "ui/hold_button.h"
-#include "ui/long_press.h"
 #include "ui/menu.h"
-#include "ui/new_image_menu.h"
-#include "ui/ratio_label.h"
 
 namespace bw {
 namespace {
@@ -39,8 +28,9 @@ constexpr float kTapDp = 44;     // the least a control a finger taps gets, both
 constexpr float kSwatchDp = 32;  // the least a swatch gets on its smaller side
 constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
-constexpr int kPhoneBarSlots = 6;
-constexpr int kTabletBarSlots = 9;
+// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons.
+constexpr int kPhoneBarSlots = kBarButtonCount + 2;
+constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount;
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -63,45 +53,6 @@ float Distribute(float spare, std::initializer_list<std::pair<Grow*, int>> parts
 }
 
 // ---- Small pieces ----------------------------------------------------------------------------
-
-// A button with its icon above a short caption.
-Button* CaptionButton(Widget& parent, const std::string& name, Icon icon,
-                      const std::string& caption, Float2 center, Float2 size, float captionFont) {
-    float iconSize = std::min(size.y * 0.45f, size.x * 0.5f);
-    auto* b = kit::IconButton(parent, name, icon, iconSize, nullptr);
-    kit::PlaceAt(*b, center, size);
-    b->children().front()->anchoredPosition = {0, captionFont * 0.55f};
-    auto* l = kit::Text(*b, "", caption, captionFont, theme::kText);
-    l->SetAnchor({0.5f, 0});
-    l->anchoredPosition = {0, size.y * 0.07f};
-    l->sizeDelta = {size.x, captionFont * 1.3f};
-    return b;
-}
-
-// A cell that is not a control: a small caption over a bold line, such as "Frame" over "2 / 5".
-struct CaptionCell {
-    Widget* box = nullptr;
-    Label* caption = nullptr;
-    Label* value = nullptr;
-};
-CaptionCell InfoCell(Widget& parent, const std::string& valueName, const std::string& caption,
-                     Float2 center, Float2 size, const ScreenMeasure& m) {
-    CaptionCell c;
-    auto* box = kit::Panel(parent, "", theme::kPanelRaised, true);
-    kit::PlaceAt(*box, center, size);
-    c.box = box;
-    float small = std::min(m.Dp(11), size.y * 0.26f);
-    c.caption = kit::Text(*box, "", caption, small, theme::kTextDim);
-    c.caption->SetAnchor({0.5f, 1}, {0.5f, 1});
-    c.caption->anchoredPosition = {0, -size.y * 0.08f};
-    c.caption->sizeDelta = {size.x, small * 1.3f};
-    c.value = kit::Text(*box, valueName, "", m.Dp(16), theme::kText);
-    c.value->bold = true;
-    c.value->SetAnchor({0.5f, 0}, {0.5f, 0});
-    c.value->anchoredPosition = {0, size.y * 0.12f};
-    c.value->sizeDelta = {size.x, size.y * 0.5f};
-    return c;
-}
 
 // A font size at which a line of bold text fits its box: digits and letters of the bold face are
 // at most about 0.7 of the size wide.
@@ -160,103 +111,25 @@ private:
     int shownCol_ = -1;
 };
 
-// A tool button; holding a tool with settings opens them, and a small badge says so.
-Button* DpToolButton(Widget& parent, int index, Float2 center, Float2 size, PixelEditor& editor,
-                     const ScreenMeasure& m) {
-    const ToolEntry& entry = kToolTable[static_cast<size_t>(index)];
-    PixelEditor* e = &editor;
-    auto* b = kit::IconButton(parent, "tool." + std::to_string(index), entry.icon,
-                              std::min(size.x, size.y) * 0.6f, [e, index] { e->SetTool(index); });
-    kit::PlaceAt(*b, center, size);
-    if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
-    if (entry.hasSize) {
-        auto* badge = kit::IconPicture(*b, Icon::Settings, std::min(m.Dp(14), size.y * 0.3f));
-        badge->SetAnchor({1, 1});
-        badge->anchoredPosition = {-m.Dp(2), -m.Dp(2)};
-        badge->color = theme::kTextDim;
-        OpenSettingsOnHold(*b, editor, index);
-    }
-    return b;
-}
-
-// A square frame drawn over a widget's border, `width` units wide inside it.
-void Outline(Widget& w, float width, Rgba color) {
-    static SpritePtr frame = [] {
-        auto t = MakeTexture(8, 8);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) {
-                bool edge = x < 2 || y < 2 || x > 5 || y > 5;
-                t->SetPixel(x, y, edge ? Rgba{1, 1, 1, 1} : kTransparent);
-            }
-        t->Apply();
-        return MakeSprite(t, 100);
-    }();
-    auto* ring = kit::Panel(w, "", color, false);
-    ring->sprite = frame;
-    ring->mode = PictureView::Mode::Sliced;
-    ring->sliceTexels = 2;
-    ring->sliceUnits = width;
-    // A unit past the edge, so that no pixel of the widget's colour shows beside the frame where
-    // the two round to different pixels.
-    ring->StretchToParent(-1, -1, -1, -1);
-}
-
-// Twenty swatches in `columns` per row from the top left, centres in the parents' frame. Each
-// swatch is its whole touch area; a dark ring drawn over its edge keeps neighbours apart even
-// where they touch. With two parents, swatches 0–9 go to the first and 10–19 to the second, in
-// the same places.
-void BuildDpPalette(std::array<Widget*, 2> parents, PixelEditor& editor, Float2 topLeftCenter,
-                    Float2 swatch, Float2 pitch, int columns) {
-    for (int i = 0; i < 20; ++i) {
-        bool paged = parents[1] != nullptr;
-        Widget& parent = *parents[paged && i >= 10 ? 1 : 0];
-        int at = paged ? i % 10 : i;
-        Float2 c{topLeftCenter.x + pitch.x * static_cast<float>(at % columns),
-                 topLeftCenter.y - pitch.y * static_cast<float>(at / columns)};
-        auto* back =
-            kit::Panel(parent, "swatch.frame." + std::to_string(i), theme::kSwatchBorder, false);
-        kit::PlaceAt(*back, c, swatch);
-        auto* checker = kit::Checker(*back, swatch.x / 4);
-        checker->StretchToParent(2, 2, 2, 2);
-        auto* view = parent.Add<PictureView>("swatch." + std::to_string(i));
-        kit::PlaceAt(*view, c, swatch);
-        view->raycastTarget = true;
-        Outline(*view, 3, theme::kSwatchBorder);
-        auto* hold = view->AddComponent<HoldButton>();
-        hold->editor = &editor;
-        hold->type = ButtonType::Color;
-        hold->number = i;
-        editor.colorButtons[static_cast<size_t>(i)] = view;
-    }
-}
-
-Button* DpArrowButton(Widget& parent, PixelEditor& editor, bool next, float icon) {
-    PixelEditor* e = &editor;
-    return kit::IconButton(parent, next ? "frame.next" : "frame.prev",
-                           next ? Icon::NextFrame : Icon::PrevFrame, icon,
-                           [e, next] { e->ChangeImage(next ? 1 : -1); });
+// The frame counter's cell keeps the count of `editor`'s frames.
+void CountFrames(const CaptionCell& cell, PixelEditor& editor, float largestFont) {
+    auto* count = cell.box->AddComponent<FrameCounter>();
+    count->editor = &editor;
+    count->value = cell.value;
+    count->largestFont = largestFont;
 }
 
 // The name and the status line in a row of the given height, its bottom at `y`.
-void BuildDpTitleBar(Widget& root, float y, float height, const ScreenMeasure& m) {
-    auto* title = root.Add<Widget>("titlebar");
-    title->SetAnchor({0, 0}, {0, 0});
-    title->anchoredPosition = {0, y};
-    title->sizeDelta = {units::kReferenceWidth, height};
-    float side = std::max(16.0f, m.Dp(12));
-    auto* name = kit::Text(*title, "titlebar.name", "Brackwen", std::min(height * 0.75f, m.Dp(20)),
-                           theme::kText, TextAlign::Left);
-    name->bold = true;
-    name->StretchToParent(side, 0, units::kReferenceWidth * 0.5f, 0);
-    auto* status = kit::Text(*title, "titlebar.status", "", std::min(height * 0.6f, m.Dp(14)),
-                             theme::kTextDim, TextAlign::Right);
-    status->StretchToParent(units::kReferenceWidth * 0.4f, 0, side, 0);
-    status->AddComponent<StatusLabel>()->output = status;
-    if (std::getenv("BRACKWEN_DIAGNOSTICS")) {
-        auto* aspect = kit::Text(*title, "titlebar.aspect", "", height * 0.45f, theme::kTextDim);
-        aspect->StretchToParent(240, 0, 240, 0);
-        aspect->AddComponent<AspectTest>()->output = aspect;
-    }
+void PlaceTitle(Widget& parent, float y, float height, const ScreenMeasure& m) {
+    const float side = std::max(16.0f, m.Dp(12));
+    BuildTitle(parent, {.y = y,
+                        .height = height,
+                        .nameFont = std::min(height * 0.75f, m.Dp(20)),
+                        .statusFont = std::min(height * 0.6f, m.Dp(14)),
+                        .aspectFont = height * 0.45f,
+                        .nameLeft = side,
+                        .statusLeft = units::kReferenceWidth * 0.4f,
+                        .statusRight = side});
 }
 
 // The bar's slots: `count` evenly spaced centres with a margin at both ends.
@@ -269,30 +142,25 @@ std::vector<Float2> DpBarSlots(int count) {
     return slots;
 }
 
-Button* DpBarButton(Widget& bar, const std::string& name, Icon icon, const DpBar& b, int slot,
-                    std::function<void()> click) {
-    auto* button =
-        kit::IconButton(bar, name, icon, std::min(40.0f, b.buttonSize.y * 0.5f), std::move(click));
-    kit::PlaceAt(*button, b.slots[static_cast<size_t>(slot)], b.buttonSize);
-    return button;
+// The bar's buttons measured for the screen: their icons at most 40 units, the grid's and the
+// onion's lit bars at least as large as without a density.
+BarLook DpBarLook(const DpBar& b, const ScreenMeasure& m) {
+    return {.button = b.buttonSize,
+            .icon = std::min(40.0f, b.buttonSize.y * 0.5f),
+            .markerY = std::max(9.0f, m.Dp(4)),
+            .marker = {std::max(30.0f, m.Dp(18)), std::max(6.0f, m.Dp(3))}};
 }
 
-// The lit bar under a toggle's icon while it is on.
-Widget* ToggleMarker(Button& button, const std::string& name, const ScreenMeasure& m, bool on) {
-    auto* mark = kit::Panel(button, name, theme::kAccent, true);
-    mark->sliceUnits = 3;
-    mark->SetAnchor({0.5f, 0});
-    mark->anchoredPosition = {0, std::max(9.0f, m.Dp(4))};
-    mark->sizeDelta = {std::max(30.0f, m.Dp(18)), std::max(6.0f, m.Dp(3))};
-    mark->SetActive(on);
-    return mark;
+// A tool's look: a badge on the tools with settings, in place of the tab.
+ToolLook DpToolLook(Float2 tool, const ScreenMeasure& m) {
+    return {.iconShare = 0.6f, .badge = std::min(m.Dp(14), tool.y * 0.3f), .badgeInset = m.Dp(2)};
 }
 
 // ---- The phone ----------------------------------------------------------------------------
 
 // How the room between the canvas and the banner is used, from the bottom up: two rows of tool
 // cells, the palette (two rows of ten, or one row of two pages), then where room is left a row
-// of the five menu buttons and the title. What cannot be shown goes behind buttons: the menus
+// of the menu buttons and the title. What cannot be shown goes behind buttons: the menus
 // into a sheet, the second ten swatches onto a page of their own.
 struct PhonePlan {
     bool menuRow = false;
@@ -367,41 +235,26 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
 
 // The phone's arrows and the undo, grid and onion buttons in the bar; the arrows belong to the
 // phone's controls, as without a density.
+// The phone's arrows in the bar beside undo, grid and onion; they belong to the phone's controls,
+// as without a density.
 void PlacePhoneArrows(Widget& phone, PixelEditor& editor, const DpBar& bar, ControlLayout& layout) {
     float icon = std::min(40.0f, bar.buttonSize.y * 0.5f);
-    Button* prev = DpArrowButton(phone, editor, false, icon);
-    Button* next = DpArrowButton(phone, editor, true, icon);
-    kit::PlaceAt(*prev, bar.slots[4], bar.buttonSize);
-    kit::PlaceAt(*next, bar.slots[5], bar.buttonSize);
-    layout.leftArrow = prev;
-    layout.rightArrow = next;
+    layout.leftArrow = BuildFrameArrow(editor, false, {&phone, bar.slots[4], bar.buttonSize, icon});
+    layout.rightArrow = BuildFrameArrow(editor, true, {&phone, bar.slots[5], bar.buttonSize, icon});
 }
 
 }  // namespace
 
 DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m, bool tablet) {
     DpBar b;
-    auto* bar = kit::Panel(root, "bottombar", theme::kPanel, false);
-    bar->SetAnchor({0, 0}, {0, 0});
-    bar->sizeDelta = {units::kReferenceWidth, units::kCanvasBottom};
-    bar->raycastTarget = true;
-    b.bar = bar;
+    b.bar = BuildBar(root);
     int count = tablet ? kTabletBarSlots : kPhoneBarSlots;
     b.slots = DpBarSlots(count);
     float pitch = (units::kReferenceWidth - 2 * kBarMargin) / static_cast<float>(count);
     // 82 units as without a density, more where that is under 44 dp, never past the bar.
     b.buttonSize = {pitch - kBarGap,
                     std::min(units::kCanvasBottom - 1, std::max(82.0f, m.Dp(kTapDp)))};
-    PixelEditor* e = &editor;
-    DpBarButton(*bar, "undo", Icon::Undo, b, 0, [e] { e->Undo(); });
-    auto* redo = DpBarButton(*bar, "redo", Icon::Redo, b, kDpRedoSlot, [e] { e->Redo(); });
-    auto* history = bar->AddComponent<HistoryButtons>();
-    history->editor = e;
-    history->redoButton = redo;
-    auto* grid = DpBarButton(*bar, "grid", Icon::Grid, b, 2, [e] { e->ToggleGrid(); });
-    editor.gridMarker = ToggleMarker(*grid, "grid.marker", m, true);
-    auto* onion = DpBarButton(*bar, "onion", Icon::Onion, b, 3, [e] { e->OnionButton(); });
-    editor.onionMarker = ToggleMarker(*onion, "onion.marker", m, false);
+    BuildBarButtons(*b.bar, editor, b.slots, DpBarLook(b, m));
     return b;
 }
 
@@ -426,21 +279,6 @@ struct PhoneGrid {
     }
 };
 
-// The button that turns the palette's page, with its caption; its label shows the page.
-Button* PaletteTurner(Widget& tools, Float2 at, Float2 tool, const ScreenMeasure& m,
-                      Label*& pageLabel) {
-    Button* pageButton = kit::TextButton(tools, "palette.page", "", m.Dp(15), nullptr);
-    kit::PlaceAt(*pageButton, at, tool);
-    pageLabel = static_cast<Label*>(pageButton->children().front().get());
-    pageLabel->StretchToParent(0, 0, 0, tool.y * 0.35f);
-    float small = std::min(m.Dp(11), tool.y * 0.26f);
-    auto* caption = kit::Text(*pageButton, "", "Colours", small, theme::kTextDim);
-    caption->SetAnchor({0.5f, 1}, {0.5f, 1});
-    caption->anchoredPosition = {0, -tool.y * 0.08f};
-    caption->sizeDelta = {tool.x, small * 1.3f};
-    return pageButton;
-}
-
 // The tools, the frame counter, and the buttons for what went behind one. The upper row ends
 // with those buttons, the menus' button last: no menu's title bar covers that row, so the
 // button also closes its sheet and switches from any menu to another. The lower row ends with
@@ -452,34 +290,31 @@ Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure&
     const int upperTools = plan.columns - extras;
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
-    std::vector<Button*> buttons(static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
-        Float2 at = t < upperTools ? grid.Cell(0, t) : grid.Cell(1, t - upperTools);
-        buttons[static_cast<size_t>(t)] = DpToolButton(*tools, t, at, grid.tool, editor, m);
-    }
+    std::vector<Float2> centers;
+    for (int t = 0; t < kToolCount; ++t)
+        centers.push_back(t < upperTools ? grid.Cell(0, t) : grid.Cell(1, t - upperTools));
+    std::vector<Button*> buttons =
+        BuildTools(*tools, editor, centers, grid.tool, DpToolLook(grid.tool, m));
     out.layout.toolButtons = buttons;
 
-    CaptionCell counter =
-        InfoCell(*tools, "frame.counter", "Frame", grid.Cell(1, plan.columns - 1), grid.tool, m);
-    auto* count = counter.box->AddComponent<FrameCounter>();
-    count->editor = &editor;
-    count->value = counter.value;
-    count->largestFont = m.Dp(16);
+    const Float2 cell = grid.tool;
+    const float small = std::min(m.Dp(11), cell.y * 0.26f);
+    CountFrames(BuildFrameCounter({tools, grid.Cell(1, plan.columns - 1), cell}, small, m.Dp(16)),
+                editor, m.Dp(16));
     int extra = plan.columns - 1;
-    if (!plan.menuRow) {
-        out.more = kit::IconButton(*tools, "open.more", Icon::More,
-                                   std::min(grid.tool.x, grid.tool.y) * 0.55f, nullptr);
-        kit::PlaceAt(*out.more, grid.Cell(0, extra--), grid.tool);
-    }
+    const float icon = std::min(cell.x, cell.y) * 0.55f;
+    if (!plan.menuRow) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
     Button* pageButton = nullptr;
     if (plan.paged)
-        pageButton = PaletteTurner(*tools, grid.Cell(0, extra--), grid.tool, m, pageLabel);
+        pageButton = BuildPalettePageButton({tools, grid.Cell(0, extra--), cell}, m.Dp(15), small,
+                                            pageLabel);
     out.layout.toolMarker =
         ToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, std::max(10.0f, m.Dp(6)));
     return pageButton;
 }
 
-// The palette, ten across, in two rows or in two pages of one row; gives its top.
+// The palette, ten across, in two rows or in two pages of one row; gives its top. A swatch is
+// its whole touch area.
 float PlacePhonePalette(Widget& phone, PixelEditor& editor, const PhonePlan& plan,
                         const PhoneGrid& grid, Button* pageButton, Label* pageLabel) {
     const float paletteBottom = grid.rowHigh + grid.tool.y * 0.5f + plan.g2.value;
@@ -487,40 +322,49 @@ float PlacePhonePalette(Widget& phone, PixelEditor& editor, const PhonePlan& pla
     const Float2 swatch{plan.swatchW, plan.swatch.value};
     const Float2 pitch{units::kReferenceWidth / 10, swatch.y + plan.g3.value};
     const float firstRow = paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(rows - 1);
+    // With pages, swatches 0–9 go to the first and 10–19 to the second, in the same places.
+    std::array<Widget*, 2> pages{};
     if (plan.paged) {
-        std::array<Widget*, 2> pages{};
         for (int p = 0; p < 2; ++p) {
             pages[static_cast<size_t>(p)] = phone.Add<Widget>("palette.page." + std::to_string(p));
             pages[static_cast<size_t>(p)]->StretchToParent();
         }
-        BuildDpPalette(pages, editor, {pitch.x * 0.5f, firstRow}, swatch, pitch, 10);
+    }
+    const Float2 topLeftCenter{pitch.x * 0.5f, firstRow};
+    auto place = [&](int i) {
+        int at = plan.paged ? i % 10 : i;
+        return SwatchSpot{plan.paged ? pages[i >= 10 ? 1 : 0] : &phone,
+                          {topLeftCenter.x + pitch.x * static_cast<float>(at % 10),
+                           topLeftCenter.y - pitch.y * static_cast<float>(at / 10)}};
+    };
+    BuildPalette(editor, place, swatch, {.outline = 3});
+    if (plan.paged) {
         auto* pager = phone.AddComponent<PalettePager>();
         pager->editor = &editor;
         pager->pages = pages;
         pager->label = pageLabel;
         pageButton->onClick = [pager] { pager->Turn(); };
         pager->Show(0);
-    } else {
-        BuildDpPalette({&phone, nullptr}, editor, {pitch.x * 0.5f, firstRow}, swatch, pitch, 10);
     }
     editor.colorMarker = PaletteMarker(phone, editor, swatch);
     return firstRow + swatch.y * 0.5f;
 }
 
-// The five menu buttons in a row of their own, from height y up; gives the row's height.
+// The menu buttons in a row of their own, from height y up; gives the row's height.
 float PlacePhoneMenuRow(Widget& phone, const ScreenMeasure& m, const PhonePlan& plan, float y,
                         DpControls& out) {
-    const char* names[5] = {"open.color", "open.new", "open.animation", "open.save", "open.files"};
-    const Icon icons[5] = {Icon::ColorMenu, Icon::NewImage, Icon::Animation, Icon::Save,
-                           Icon::Files};
-    const char* captions[5] = {"Colour", "New", "Frames", "Export", "Import"};
+    const float n = static_cast<float>(kMenuButtonCount);
     float gap = plan.gapX;
-    Float2 size{(units::kReferenceWidth - 6 * gap) / 5, plan.menuH.value};
-    for (int i = 0; i < 5; ++i) {
-        Float2 c{gap + size.x * 0.5f + (size.x + gap) * static_cast<float>(i), y + size.y * 0.5f};
-        out.menuRow.push_back(CaptionButton(phone, names[i], icons[i], captions[i], c, size,
-                                            std::min(m.Dp(13), size.y * 0.24f)));
-    }
+    Float2 size{(units::kReferenceWidth - (n + 1) * gap) / n, plan.menuH.value};
+    auto place = [&](int i) {
+        return Spot{
+            &phone,
+            {gap + size.x * 0.5f + (size.x + gap) * static_cast<float>(i), y + size.y * 0.5f},
+            size,
+            std::min(size.y * 0.45f, size.x * 0.5f)};
+    };
+    out.menuRow =
+        BuildMenuButtons(MenuButtonForm::Captioned, place, std::min(m.Dp(13), size.y * 0.24f));
     return size.y;
 }
 
@@ -543,7 +387,7 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
 
     float y = PlacePhonePalette(*phone, editor, plan, grid, pageButton, pageLabel) + plan.g4.value;
     if (plan.menuRow) y += PlacePhoneMenuRow(*phone, m, plan, y, out) + plan.g5.value;
-    if (plan.title) BuildDpTitleBar(root, y, plan.titleH, m);
+    if (plan.title) PlaceTitle(root, y, plan.titleH, m);
     return out;
 }
 
@@ -605,27 +449,23 @@ void LayTabletRow(Widget& tablet, PixelEditor& editor, const ScreenMeasure& m, F
     const float rowWidth =
         static_cast<float>(cells) * cellW + counterW + static_cast<float>(cells) * gapX;
     float x = (units::kReferenceWidth - rowWidth) * 0.5f;
-    std::vector<Button*> buttons(static_cast<size_t>(kToolCount));
+    std::vector<Float2> centers;
     for (int t = 0; t < kToolCount; ++t) {
-        buttons[static_cast<size_t>(t)] =
-            DpToolButton(tablet, t, {x + cellW * 0.5f, y}, tool, editor, m);
+        centers.push_back({x + cellW * 0.5f, y});
         x += cellW + gapX;
     }
+    std::vector<Button*> buttons = BuildTools(tablet, editor, centers, tool, DpToolLook(tool, m));
     float icon = std::min(cellW, tool.y) * 0.55f;
-    Button* prev = DpArrowButton(tablet, editor, false, icon);
-    kit::PlaceAt(*prev, {x + cellW * 0.5f, y}, tool);
+    out.layout.leftArrow =
+        BuildFrameArrow(editor, false, {&tablet, {x + cellW * 0.5f, y}, tool, icon});
     x += cellW + gapX;
-    CaptionCell counter =
-        InfoCell(tablet, "frame.counter", "Frame", {x + counterW * 0.5f, y}, {counterW, tool.y}, m);
-    auto* count = counter.box->AddComponent<FrameCounter>();
-    count->editor = &editor;
-    count->value = counter.value;
-    count->largestFont = m.Dp(18);
+    const Float2 counter{counterW, tool.y};
+    CountFrames(BuildFrameCounter({&tablet, {x + counterW * 0.5f, y}, counter},
+                                  std::min(m.Dp(11), counter.y * 0.26f), m.Dp(16)),
+                editor, m.Dp(18));
     x += counterW + gapX;
-    Button* next = DpArrowButton(tablet, editor, true, icon);
-    kit::PlaceAt(*next, {x + cellW * 0.5f, y}, tool);
-    out.layout.leftArrow = prev;
-    out.layout.rightArrow = next;
+    out.layout.rightArrow =
+        BuildFrameArrow(editor, true, {&tablet, {x + cellW * 0.5f, y}, tool, icon});
     out.layout.toolButtons = buttons;
     out.layout.toolMarker =
         ToolMarker(tablet, buttons[0]->anchoredPosition, tool, std::max(10.0f, m.Dp(6)));
@@ -665,11 +505,15 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     const float paletteBottom = y + tool.y * 0.5f + plan.g1.value;
     const float firstRow =
         paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(plan.rows - 1);
-    BuildDpPalette({tablet, nullptr}, editor, {side + pitch.x * 0.5f, firstRow}, swatch, pitch,
-                   columns);
+    const Float2 topLeftCenter{side + pitch.x * 0.5f, firstRow};
+    auto place = [&](int i) {
+        return SwatchSpot{tablet,
+                          {topLeftCenter.x + pitch.x * static_cast<float>(i % columns),
+                           topLeftCenter.y - pitch.y * static_cast<float>(i / columns)}};
+    };
+    BuildPalette(editor, place, swatch, {.outline = 3});
     editor.colorMarker = PaletteMarker(*tablet, editor, swatch);
-    if (plan.title)
-        BuildDpTitleBar(*tablet, firstRow + swatch.y * 0.5f + plan.g3.value, plan.titleH, m);
+    if (plan.title) PlaceTitle(*tablet, firstRow + swatch.y * 0.5f + plan.g3.value, plan.titleH, m);
     return out;
 }
 
@@ -677,47 +521,27 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
 
 namespace {
 
-// The phone's sheet of the five menu buttons, for screens where they have no row of their own.
+// The phone's sheet of the menu buttons, for screens where they have no row of their own.
 Menu* BuildMoreMenu(Widget& layer, PixelEditor& editor, const MenuScenes& menus,
                     const ScreenMeasure& m) {
     MenuFrame f = BuildMenuFrame(layer, "menu.more", "Menus", "more.close");
     auto* menu = f.panel->AddComponent<Menu>();
     menu->editor = &editor;
     f.close->onClick = [menu] { menu->Close(); };
-    struct Entry {
-        const char* name;
-        Icon icon;
-        const char* caption;
-        Menu* opens;
-    };
-    const Entry entries[5] = {
-        {"open.color", Icon::ColorMenu, "Colour picker", menus.color},
-        {"open.new", Icon::NewImage, "New image", menus.newImage},
-        {"open.animation", Icon::Animation, "Animation", menus.animation},
-        {"open.save", Icon::Save, "Export PNG", menus.save},
-        {"open.files", Icon::Files, "Import pictures", menus.files},
-    };
+    const float n = static_cast<float>(kMenuButtonCount);
     const float gap = std::max(12.0f, m.Dp(6));
-    const float height = std::min(m.Dp(64), (units::kCanvasSide - 6 * gap) / 5);
+    const float height = std::min(m.Dp(64), (units::kCanvasSide - (n + 1) * gap) / n);
     const Float2 size{units::kReferenceWidth - 2 * std::max(24.0f, m.Dp(12)), height};
-    PixelEditor* e = &editor;
-    for (int i = 0; i < 5; ++i) {
-        const Entry& entry = entries[i];
-        Menu* opens = entry.opens;
-        auto* b = kit::IconButton(*f.content, entry.name, entry.icon, height * 0.5f,
-                                  [e, opens] { e->OpenMenu(opens); });
-        kit::PlaceAt(*b,
-                     {units::kReferenceWidth * 0.5f, units::kCanvasSide - gap - height * 0.5f -
-                                                         (height + gap) * static_cast<float>(i)},
-                     size);
-        Widget& icon = *b->children().front();
-        icon.SetAnchor({0, 0.5f}, {0.5f, 0.5f});
-        icon.anchoredPosition = {height * 0.6f, 0};
-        auto* caption = kit::Text(*b, "", entry.caption, std::min(m.Dp(18), height * 0.4f),
-                                  theme::kText, TextAlign::Left);
-        caption->bold = true;
-        caption->StretchToParent(height * 1.2f, 0, 12, 0);
-    }
+    auto place = [&](int i) {
+        return Spot{f.content,
+                    {units::kReferenceWidth * 0.5f, units::kCanvasSide - gap - height * 0.5f -
+                                                        (height + gap) * static_cast<float>(i)},
+                    size,
+                    height * 0.5f};
+    };
+    WireMenuButtons(
+        BuildMenuButtons(MenuButtonForm::Listed, place, std::min(m.Dp(18), height * 0.4f)), editor,
+        menus);
     return menu;
 }
 
@@ -725,26 +549,23 @@ Menu* BuildMoreMenu(Widget& layer, PixelEditor& editor, const MenuScenes& menus,
 
 void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes& menus,
                        const DpBar& bar, const DpControls& controls) {
-    PixelEditor* e = &editor;
-    auto open = [e](Menu* menu) { return [e, menu] { e->OpenMenu(menu); }; };
-    Menu* order[5] = {menus.color, menus.newImage, menus.animation, menus.save, menus.files};
     if (!controls.menuRow.empty()) {
-        for (size_t i = 0; i < controls.menuRow.size() && i < 5; ++i)
-            controls.menuRow[i]->onClick = open(order[i]);
+        WireMenuButtons(controls.menuRow, editor, menus);
         return;
     }
     if (controls.more) {
         const ScreenMeasure& m = MenuBuildMeasure();
         Menu* more = BuildMoreMenu(menuLayer, editor, menus, m);
-        controls.more->onClick = open(more);
+        PixelEditor* e = &editor;
+        controls.more->onClick = [e, more] { e->OpenMenu(more); };
         return;
     }
     // The tablet: in the bar, after undo, the slot kept free, grid and onion.
-    const char* names[5] = {"open.color", "open.new", "open.animation", "open.save", "open.files"};
-    const Icon icons[5] = {Icon::ColorMenu, Icon::NewImage, Icon::Animation, Icon::Save,
-                           Icon::Files};
-    for (int i = 0; i < 5; ++i)
-        DpBarButton(*bar.bar, names[i], icons[i], bar, 4 + i, open(order[i]));
+    auto place = [&](int i) {
+        return Spot{bar.bar, bar.slots[static_cast<size_t>(kBarButtonCount + i)], bar.buttonSize,
+                    std::min(40.0f, bar.buttonSize.y * 0.5f)};
+    };
+    WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place), editor, menus);
 }
 
 }  // namespace bw

@@ -1,28 +1,31 @@
 #include "app/menu_scenes.h"
 
-#include <initializer_list>
-
-#include "storage/file_menu.h"
-#include "storage/save_menu.h"
-#include "ui/animation_menu.h"
-#include "ui/color_menu.h"
-#include "ui/new_image_menu.h"
-#include "ui/tool_setting_menu.h"
+#include "app/menu_table.h"
+#include "editor/pixel_editor.h"
+#include "platform/widgets.h"
+#include "ui/menu.h"
 
 namespace bw {
 
 MenuScenes BuildMenus(Widget& root, PixelEditor& editor, const SceneConfig&) {
     MenuScenes m;
-    m.color = BuildColorMenu(root, editor);
-    m.toolSettings = BuildToolSettingMenu(root, editor);
-    m.newImage = BuildNewImageMenu(root, editor);
-    m.animation = BuildAnimationMenu(root, editor);
-    m.save = BuildSaveMenu(root, editor);
-    m.files = BuildFileMenu(root, editor);
-    for (Menu* menu : std::initializer_list<Menu*>{m.color, m.toolSettings, m.newImage, m.animation,
-                                                   m.save, m.files})
+    for (const MenuEntry& entry : kMenuTable)
+        m.byRow.push_back(entry.build(root, editor, m));
+    for (Menu* menu : m.byRow)
         menu->editor = &editor;
     return m;
+}
+
+void WireMenuButtons(const std::vector<Button*>& buttons, PixelEditor& editor,
+                     const MenuScenes& menus) {
+    PixelEditor* e = &editor;
+    size_t next = 0;
+    for (size_t row = 0; row < kMenuTable.size() && row < menus.byRow.size(); ++row) {
+        if (!kMenuTable[row].hasButton()) continue;
+        if (next >= buttons.size()) return;
+        Menu* menu = menus.byRow[row];
+        buttons[next++]->onClick = [e, menu] { e->OpenMenu(menu); };
+    }
 }
 
 }  // namespace bw

@@ -6,7 +6,12 @@
 
 namespace bw {
 
+class Button;
+
+// The built menus: by the rows of the menu table (app/menu_table.h), and those the scene and its
+// tests reach by kind.
 struct MenuScenes {
+    std::vector<Menu*> byRow;
     ColorMenu* color = nullptr;
     ToolSettingMenu* toolSettings = nullptr;
     NewImageMenu* newImage = nullptr;
@@ -15,8 +20,13 @@ struct MenuScenes {
     FileMenu* files = nullptr;
 };
 
-// Builds the six menu panels (closed) over the canvas band.
+// Builds the menu table's panels (closed) over the canvas band.
 MenuScenes BuildMenus(Widget& root, PixelEditor& editor, const SceneConfig& config);
+
+// Gives the menu buttons, one for each row of the menu table with a button and in its order,
+// the opening of their menus.
+void WireMenuButtons(const std::vector<Button*>& buttons, PixelEditor& editor,
+                     const MenuScenes& menus);
 
 // One builder per menu, each in its own file.
 ColorMenu* BuildColorMenu(Widget& root, PixelEditor& editor);

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "app/export_table.h"
 #include "app/menu_scenes.h"
 #include "app/screen_measure.h"
 #include "app/theme.h"
@@ -30,7 +31,7 @@ Label* ClippedText(Widget& parent, const std::string& name, float left, float to
     return text;
 }
 
-// One of the three export buttons: an icon with its caption beside it.
+// An export button: an icon with its caption beside it.
 Button* ExportButton(Widget& parent, const std::string& name, Icon icon, const std::string& caption,
                      float left, float top, float width, float height,
                      std::function<void()> onClick) {
@@ -96,26 +97,28 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
     menu->scaleText = ClippedText(c, "save.scale.size", 300, lineTop, 396, 36, 22, theme::kTextDim);
     top += finger + 12;
 
-    // Three kinds side by side, each a full finger tall.
-    const float gap = 12, width = (672 - 2 * gap) / 3, height = finger + 4;
-    menu->saveButtons.push_back(ExportButton(c, "save.export", Icon::Export, "PNG", 24, top, width,
-                                             height, [menu] { menu->SaveImages(); }));
-    menu->saveButtons.push_back(ExportButton(c, "save.gif", Icon::Gif, "GIF", 24 + width + gap, top,
-                                             width, height, [menu] { menu->SaveGif(); }));
-    menu->saveButtons.push_back(ExportButton(c, "save.sheet", Icon::Sheet, "Sheet",
-                                             24 + 2 * (width + gap), top, width, height,
-                                             [menu] { menu->SaveSheet(); }));
+    // The kinds side by side, each a full finger tall.
+    const float kinds = static_cast<float>(kExportKindCount);
+    const float gap = 12, width = (672 - (kinds - 1) * gap) / kinds, height = finger + 4;
+    for (int i = 0; i < kExportKindCount; ++i) {
+        const ExportKind& kind = kExportTable[static_cast<size_t>(i)];
+        menu->saveButtons.push_back(
+            ExportButton(c, std::string(kind.button), kind.icon, std::string(kind.caption),
+                         24 + static_cast<float>(i) * (width + gap), top, width, height,
+                         [menu, job = kind.job] { menu->Export(job); }));
+    }
     top += height + 12;
 
     menu->statusText = ClippedText(c, "save.status", 24, top, 672, 40, 22, theme::kTextDim);
     menu->statusColor = theme::kTextDim;
     menu->failureColor = theme::kDanger;
 
-    // What each kind writes, at the foot of the panel.
+    // What each kind writes, and where, at the foot of the panel.
+    constexpr float kNoteLine = 36;
     auto* note = kit::Panel(c, "save.note", theme::kPanelRaised, true);
     note->SetAnchor({0, 0}, {0, 0});
     note->anchoredPosition = {24, 24};
-    note->sizeDelta = {672, 160};
+    note->sizeDelta = {672, 16 + kNoteLine * (kinds + 1)};
     auto line = [&](const std::string& id, const std::string& text, float y, Rgba color) {
         auto* box = note->Add<Widget>(id + ".box");
         box->SetAnchor({0, 1}, {0, 1});
@@ -126,10 +129,13 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
         l->StretchToParent();
         return l;
     };
-    line("save.note.0", "PNG: a file a frame, name_000, name_001 \u2026", 14, theme::kText);
-    line("save.note.1", "GIF: name.gif, at the animation\u2019s speed", 50, theme::kText);
-    line("save.note.2", "Sheet: name_sheet.png in a row, and its .json", 86, theme::kText);
-    line("save.note.3", "In the Brackwen album; same names are replaced.", 122, theme::kTextDim);
+    for (int i = 0; i < kExportKindCount; ++i)
+        line("save.note." + std::to_string(i),
+             std::string(kExportTable[static_cast<size_t>(i)].note),
+             14 + kNoteLine * static_cast<float>(i), theme::kText);
+    line("save.note." + std::to_string(kExportKindCount),
+         "In the Brackwen album; same names are replaced.", 14 + kNoteLine * kinds,
+         theme::kTextDim);
     return menu;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The pieces BuildScene puts together, in the order they are made (which is also the order
-// they are drawn in, front-most last).
+// they are drawn in, front-most last). The two layouts of the controls place the controls that
+// app/controls.h describes.
 
 #include "app/menu_scenes.h"
 #include "editor/pixel_editor.h"
@@ -17,7 +18,7 @@ void BuildCanvas(Widget& root, PixelEditor& editor);
 // The bar under the canvas with undo, grid and onion. The phone keeps two of its slots free for
 // the frame arrows, which belong to the phone's controls.
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet);
-// The five menu buttons in the bar's remaining slots.
+// The menu buttons in the bar's remaining slots.
 void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet);
 
 // A layout's controls and the height of its top edge, in layout units from the bottom.
@@ -34,34 +35,24 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 // The name and the status line, just above the controls when the room below the banner allows.
 void BuildTitleBar(Widget& root, float controlsTop);
 
-// ---- Pieces both layouts use -------------------------------------------------------------------
-
-// The ring around the selected tool's button, `ring` units larger than the button both ways.
-Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring = 10);
-// The ring around the selected swatch, for swatches `swatch` large.
-Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch);
-// Holding the button of a tool with settings selects the tool and opens them.
-void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool);
-
 // ---- With a known density: the same controls, measured in dp ---------------------------------
 
 struct ScreenMeasure;
 
-// The bar under the canvas and its slots (centres, root units). Slot 1, beside undo, is kept
-// free for a redo button of the same size.
+// The bar under the canvas and its slots (centres, root units): the bar's own buttons in the
+// first ones (app/controls.h), then the phone's frame arrows or the tablet's menu buttons.
 struct DpBar {
     Widget* bar = nullptr;
     std::vector<Float2> slots;
     Float2 buttonSize;
 };
-inline constexpr int kDpRedoSlot = 1;
 DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& measure,
                        bool tablet);
 
 // A layout's controls, and its menu buttons, which get their actions once the menus exist.
 struct DpControls {
     ControlLayout layout;
-    // The phone's row of the five menu buttons, where the height allows it.
+    // The phone's row of the menu buttons, where the height allows it.
     std::vector<Button*> menuRow;
     // Otherwise the phone's button that opens them in a sheet.
     Button* more = nullptr;

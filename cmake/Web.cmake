@@ -65,8 +65,6 @@ brackwen_library(bw_platform_web platform/web)
 get_target_property(web_sources bw_platform_web SOURCES)
 list(FILTER web_sources EXCLUDE REGEX "/(letter_table_gen|unicode_web|portable_unicode)\\.cpp$")
 set_target_properties(bw_platform_web PROPERTIES SOURCES "${web_sources}")
-# The browser's SDL sends the same pointer events as the desktop's.
-target_sources(bw_platform_web PRIVATE ${PROJECT_SOURCE_DIR}/platform/sdl/sdl_pointer_events.cpp)
 target_link_libraries(bw_platform_web PUBLIC bw_render)
 
 include(cmake/Levels.cmake)

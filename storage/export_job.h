@@ -15,10 +15,20 @@ namespace bw {
 
 class PngRowEncoder;
 
+// What an export is asked to write: the frames as they are when it starts, the safe file name,
+// the scale, and the time per frame for the kinds that keep one.
+struct ExportRequest {
+    std::vector<ImagePtr> frames;
+    std::string saveName;
+    int32_t scale = 1;
+    int32_t frameMilliseconds = 0;
+};
+
 // One kind of export, done a step at a time so that a long one never holds up a frame. The save
 // menu runs every kind alike (SaveMenu::RunExport): a step per frame under a progress line, and
 // the failure rule: a failed step ends the export there, what was written stays, the menu stays
-// open and says which file failed. The kinds: every frame as PNG files (below), an animated GIF
+// open and says which file failed. The kinds, with their buttons, are listed in the scene's
+// export table (app/export_table.h): every frame as PNG files (below), an animated GIF
 // (storage/gif_export.h) and a sprite sheet (storage/sheet_export.h). A step does a bounded
 // amount of work (storage/export_steps.h), so a step may be part of a frame or several frames.
 class ExportJob {
@@ -47,6 +57,13 @@ public:
     virtual Line DoneLine() const;
 };
 
+// Makes one kind's job for a request; each kind's class is made from an ExportRequest.
+using ExportJobMaker = std::unique_ptr<ExportJob> (*)(const ExportRequest& request);
+template <typename Job>
+std::unique_ptr<ExportJob> MakeExportJob(const ExportRequest& request) {
+    return std::make_unique<Job>(request);
+}
+
 // Every frame as a PNG file of its own in the save folder: name.png for one frame, name_000.png,
 // name_001.png and so on for several, each pixel made a square of `scale` pixels. The frames are
 // held from the start, so the list can change without changing what is written. A step writes
@@ -54,6 +71,8 @@ public:
 class PngFramesExport : public ExportJob {
 public:
     PngFramesExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale = 1);
+    explicit PngFramesExport(const ExportRequest& r)
+        : PngFramesExport(r.frames, r.saveName, r.scale) {}
     ~PngFramesExport() override;
 
     size_t StepCount() const override;

@@ -24,6 +24,8 @@ class GifExport : public ExportJob {
 public:
     GifExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
               int32_t frameMilliseconds);
+    explicit GifExport(const ExportRequest& r)
+        : GifExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {}
     ~GifExport() override;
 
     size_t StepCount() const override;

@@ -134,20 +134,23 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
     return saveName + "_" + number;
 }
 
-void SaveMenu::SaveImages() {
+void SaveMenu::Export(ExportJobMaker makeJob) {
+    if (!makeJob) return;
     // The frames as they are now; the list cannot change while the menu covers the canvas, and
     // the export holds them even so.
-    RunExport(std::make_unique<PngFramesExport>(editor->images(), saveName, ExportScale()));
+    RunExport(makeJob({editor->images(), saveName, ExportScale(), FrameMilliseconds()}));
+}
+
+void SaveMenu::SaveImages() {
+    Export(&MakeExportJob<PngFramesExport>);
 }
 
 void SaveMenu::SaveGif() {
-    RunExport(std::make_unique<GifExport>(editor->images(), saveName, ExportScale(),
-                                          FrameMilliseconds()));
+    Export(&MakeExportJob<GifExport>);
 }
 
 void SaveMenu::SaveSheet() {
-    RunExport(std::make_unique<SheetExport>(editor->images(), saveName, ExportScale(),
-                                            FrameMilliseconds()));
+    Export(&MakeExportJob<SheetExport>);
 }
 
 void SaveMenu::RunExport(std::unique_ptr<ExportJob> job) {

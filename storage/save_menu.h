@@ -28,13 +28,14 @@ public:
 
     // Called when the name field's text changes; reads the field, not the argument.
     void OnChange(const std::string& newValue);
-    // Called by the export button: writes every frame as PNG, a frame per displayed frame, then
-    // closes unless a file failed.
+    // Called by an export button with its kind's job (app/export_table.h): exports the work as
+    // it is now under the name and scale typed, then closes unless a file failed.
+    void Export(ExportJobMaker makeJob);
+    // The kinds by name, as the PNG, GIF and sheet buttons export them. SaveImages writes every
+    // frame as PNG, a frame per displayed frame; SaveGif writes name.gif; SaveSheet writes
+    // name_sheet.png and name_sheet.json.
     void SaveImages();
-    // Called by the GIF button: writes name.gif, then closes unless it failed.
     void SaveGif();
-    // Called by the sheet button: writes name_sheet.png and name_sheet.json, then closes unless
-    // one failed.
     void SaveSheet();
     // Called when the scale field's text changes.
     void OnScaleChange(const std::string& newValue);

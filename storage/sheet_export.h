@@ -35,6 +35,8 @@ class SheetExport : public ExportJob {
 public:
     SheetExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
                 int32_t frameMilliseconds);
+    explicit SheetExport(const ExportRequest& r)
+        : SheetExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {}
     ~SheetExport() override;
 
     size_t StepCount() const override { return bands_.size() + 1; }

@@ -13,7 +13,7 @@
 #include "platform/event_system.h"
 #include "platform/log.h"
 #include "platform/render/renderer.h"
-#include "platform/sdl/sdl_pointer_events.h"
+#include "platform/render/sdl_pointer_events.h"
 
 namespace bw {
 namespace {

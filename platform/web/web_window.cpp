@@ -9,7 +9,7 @@
 
 #include "platform/event_system.h"
 #include "platform/render/renderer.h"
-#include "platform/sdl/sdl_pointer_events.h"
+#include "platform/render/sdl_pointer_events.h"
 #include "platform/web/page.h"
 #include "platform/widgets.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/sdl_pointer_events.h"
+#include "platform/render/sdl_pointer_events.h"
 
 #include <SDL.h>
 

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "app/icons.h"
+#include "app/menu_scenes.h"
+#include "storage/file_menu.h"
+#include "storage/save_menu.h"
+#include "ui/animation_menu.h"
+#include "ui/color_menu.h"
+#include "ui/new_image_menu.h"
+#include "ui/tool_setting_menu.h"
+
+namespace bw {
+
+// One menu of the editor: the name and icon of the button that opens it, its caption under the
+// icon (the phone's row of menu buttons) and beside it (the phone's sheet of menus), and how the
+// scene builds the menu it opens. The tool settings have no button of their own: a tool's hold
+// opens them, shown by the settings icon on the tools.
+struct MenuEntry {
+    std::string_view button;
+    Icon icon;
+    std::string_view caption;
+    std::string_view longCaption;
+    Menu* (*build)(Widget& root, PixelEditor& editor, MenuScenes& built);
+
+    constexpr bool hasButton() const { return !button.empty(); }
+};
+
+// Builds a menu with its builder and keeps it in the scene's field for it.
+template <auto Build, auto Field>
+Menu* BuildInto(Widget& root, PixelEditor& editor, MenuScenes& built) {
+    return built.*Field = Build(root, editor);
+}
+
+// Every menu, in the order the scene builds them (and draws them). The menu buttons follow the
+// rows with a button, in this order, wherever a layout puts them: in the bar, in the phone's row
+// or in its sheet. A new menu needs a line here, its own files and its builder (menu_scenes.h).
+inline constexpr std::array kMenuTable{
+    MenuEntry{"open.color", Icon::ColorMenu, "Colour", "Colour picker",
+              &BuildInto<&BuildColorMenu, &MenuScenes::color>},
+    MenuEntry{"", Icon::Settings, "", "",
+              &BuildInto<&BuildToolSettingMenu, &MenuScenes::toolSettings>},
+    MenuEntry{"open.new", Icon::NewImage, "New", "New image",
+              &BuildInto<&BuildNewImageMenu, &MenuScenes::newImage>},
+    MenuEntry{"open.animation", Icon::Animation, "Frames", "Animation",
+              &BuildInto<&BuildAnimationMenu, &MenuScenes::animation>},
+    MenuEntry{"open.save", Icon::Save, "Export", "Export PNG",
+              &BuildInto<&BuildSaveMenu, &MenuScenes::save>},
+    MenuEntry{"open.files", Icon::Files, "Import", "Import pictures",
+              &BuildInto<&BuildFileMenu, &MenuScenes::files>},
+};
+
+constexpr int MenuButtonCount() {
+    int n = 0;
+    for (const MenuEntry& entry : kMenuTable)
+        n += entry.hasButton() ? 1 : 0;
+    return n;
+}
+// The menu buttons, in every layout.
+inline constexpr int kMenuButtonCount = MenuButtonCount();
+
+}  // namespace bw
