@@ -205,7 +205,8 @@ std::vector<WorkWriter::Frame> Autosave::RecordFrames() {
             if (const auto& l = written_[j].layers[k])
                 at.emplace(l->texture ^ (l->version << 40),
                            std::pair{static_cast<int32_t>(j), static_cast<int32_t>(k)});
-        if (written_[j].layers[0]) frameOf.emplace(written_[j].layers[0]->texture, static_cast<int32_t>(j));
+        if (written_[j].layers[0])
+            frameOf.emplace(written_[j].layers[0]->texture, static_cast<int32_t>(j));
     }
     std::vector<WorkWriter::Frame> frames;
     frames.reserve(editor->document().frames().size());
@@ -289,8 +290,9 @@ void Autosave::Write() {
         job.frames = RecordFrames();
         const bool copySame =
             copy.get() == savedCopy_ && (!copy || copy->appliedVersion() == savedCopyVersion_);
-        job.copyKind = !copy ? WorkWriter::Job::Copy::kNone
-                             : copySame ? WorkWriter::Job::Copy::kSame : WorkWriter::Job::Copy::kNew;
+        job.copyKind = !copy      ? WorkWriter::Job::Copy::kNone
+                       : copySame ? WorkWriter::Job::Copy::kSame
+                                  : WorkWriter::Job::Copy::kNew;
         if (job.copyKind == WorkWriter::Job::Copy::kNew) {
             job.copySize = copy->size();
             job.copy = Pixels(*copy);
@@ -303,7 +305,8 @@ void Autosave::Write() {
                     if (it != cache_.end()) it->second.seen = generation_;
                 }
         if (copy)
-            if (auto it = cache_.find(copy->id()); it != cache_.end()) it->second.seen = generation_;
+            if (auto it = cache_.find(copy->id()); it != cache_.end())
+                it->second.seen = generation_;
     }
     // Layers gone from the work (deleted frames, replaced layers) are not kept packed.
     std::erase_if(cache_, [&](const auto& item) { return item.second.seen != generation_; });

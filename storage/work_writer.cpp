@@ -41,8 +41,9 @@ PackedFrame Pack(const WorkWriter::Frame& f) {
     packed.blank = f.blank;
     for (size_t k = 0; k < f.layers.size(); ++k)
         if (f.layers[k])
-            packed.layers[k] = PackedLayer{
-                f.layers[k]->visible, f.layers[k]->pixels ? f.layers[k]->pixels->Packed() : nullptr};
+            packed.layers[k] =
+                PackedLayer{f.layers[k]->visible,
+                            f.layers[k]->pixels ? f.layers[k]->pixels->Packed() : nullptr};
     return packed;
 }
 
