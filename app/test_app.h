@@ -20,6 +20,7 @@
 #include "platform/render/ttf_text_measure.h"
 #include "platform/services.h"
 #include "platform/widgets.h"
+#include "storage/autosave.h"
 
 namespace bw::testing {
 
@@ -71,6 +72,9 @@ struct AppOptions {
     std::string dataDir;
     // The work of a scene built before, carried on as the browser does after a rotation.
     std::shared_ptr<Workspace> workspace;
+    // The autosave writes on a thread of its own, as in the program; off, each write is done
+    // when it is handed over, so that a test sees the files between any two frames.
+    bool writeInBackground = true;
 };
 
 class TestApp {
@@ -85,6 +89,7 @@ public:
         c.density = o.density;
         scene_ = BuildScene(engine_, c);
         if (o.workspace) scene_.editor->AdoptWorkspace(o.workspace);
+        if (scene_.autosave) scene_.autosave->background = o.writeInBackground;
         engine_.StartScene();
         backend_ = std::make_unique<HeadlessBackend>(engine_, 60);
     }

@@ -104,7 +104,7 @@ class KeepScene {
 public:
     // Over a new folder with the 64 frames put in and written; or over a folder kept by an
     // earlier scene, whose work it restores.
-    explicit KeepScene(std::string folder = {}) {
+    explicit KeepScene(std::string folder = {}, int frames = kFrames) {
         const bool restore = !folder.empty();
         dir_ = restore ? folder : TempFolder("bw_keep_");
         keepFolder_ = restore;
@@ -121,7 +121,12 @@ public:
         engine_->StartScene();
         backend_ = std::make_unique<HeadlessBackend>(*engine_, 60);
         if (!restore) {
-            scene_.editor->document().SetFrames(Frames(false));
+            std::vector<ImagePtr> made = Frames(false);
+            while (static_cast<int>(made.size()) < frames) {
+                auto copy = std::make_shared<StoredImage>(*made[made.size() % kFrames]);
+                made.push_back(copy);
+            }
+            scene_.editor->document().SetFrames(made);
             scene_.editor->SetImage(0);
         }
         backend_->RunFrames(60);
@@ -154,11 +159,24 @@ public:
         backend_->RunFrames(1);
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    // A dot on a frame, as a stroke leaves it, told to the work as the editor tells it.
     void Touch(int frame) {
-        PixelTexture& t = *scene_.editor->images()[static_cast<size_t>(frame)]->layers[0]->tex;
+        const StoredImage& image = *scene_.editor->images()[static_cast<size_t>(frame)];
+        PixelTexture& t = *image.layers[0]->tex;
         ++edits_;
         t.SetPixel(edits_ % kSide, 7, {1, static_cast<float>(edits_ % 255) / 255.0f, 0, 1});
         t.Apply();
+        scene_.editor->document().PixelsChanged(image, 0,
+                                                {edits_ % kSide, 7, edits_ % kSide + 1, 8});
+    }
+    uint64_t journalBytes() const {
+        std::error_code ec;
+        const uint64_t n = std::filesystem::file_size(dir_ + "/work.bwk.journal", ec);
+        return ec ? 0 : n;
+    }
+    uint64_t PackedFrameBytes(int frame) {
+        return PackPixels(*scene_.editor->images()[static_cast<size_t>(frame)]->layers[0]->tex)
+            ->size();
     }
     Autosave& keep() { return *scene_.autosave; }
     uint64_t fileBytes() const { return std::filesystem::file_size(dir_ + "/work.bwk"); }
@@ -192,6 +210,34 @@ void BM_FrameThatWrites_OneLayerChanged(benchmark::State& state) {
     state.counters["ms_until_on_disk_after_the_frame"] =
         diskSeconds * 1000.0 / static_cast<double>(state.iterations());
     state.counters["file_bytes"] = static_cast<double>(s.fileBytes());
+}
+
+// A stroke on one frame of a work of 64 and of 256 frames: what goes to the disk for it (a record
+// of the journal) against that frame's own packed size, and against the whole file that was
+// written for every stroke before there was a journal.
+void BM_BytesWrittenForOneStroke(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    KeepScene s({}, frames);
+    uint64_t written = 0, wholeWrites = s.keep().wholeWrites();
+    int strokes = 0;
+    for (auto _ : state) {
+        const uint64_t before = s.journalBytes();
+        s.Touch(strokes % frames);
+        if (s.FrameOfTheWrite() < 0) {
+            state.SkipWithError("no write came");
+            return;
+        }
+        s.keep().Wait();
+        const uint64_t after = s.journalBytes();
+        written += after > before ? after - before : after;
+        ++strokes;
+    }
+    state.counters["bytes_per_stroke"] = static_cast<double>(written) / strokes;
+    state.counters["frame_packed_bytes"] = static_cast<double>(s.PackedFrameBytes(0));
+    state.counters["ratio_to_frame"] =
+        static_cast<double>(written) / strokes / static_cast<double>(s.PackedFrameBytes(0));
+    state.counters["whole_file_bytes"] = static_cast<double>(s.fileBytes());
+    state.counters["whole_writes"] = static_cast<double>(s.keep().wholeWrites() - wholeWrites);
 }
 
 // Every frame changed at once (the first write after a start): the write frame packs 64 layers.
@@ -317,6 +363,7 @@ void BM_ReadFileBack(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FrameThatWrites_OneLayerChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BytesWrittenForOneStroke)->Arg(64)->Arg(256)->Iterations(40);
 BENCHMARK(BM_FrameThatWrites_EveryLayerChanged)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameThatWrites_FirstAfterARestore)
     ->UseManualTime()

@@ -497,6 +497,70 @@ TEST_P(DamagedWorkTest, StartsSaysSoOnceAndKeepsTheDamagedFile) {
     ASSERT_TRUE(ReadWork(folder.work()));
 }
 
+// A kill may fall between any two frames, and within an append to the journal: every such moment
+// leaves a whole work. A session on 64 frames, a dot drawn on each in turn; after every frame the
+// files are taken as a kill would leave them, the journal also cut at every few bytes of its last
+// record, and each must read back as the first strokes, all of them and no later one.
+TEST(AutosaveTest, AKillAtAnyMomentLeavesAWholeWork) {
+    Folder folder;
+    AppOptions o;
+    o.keepWork = true;
+    o.dataDir = folder.path();
+    o.writeInBackground = false;
+    TestApp app(o);
+    app.Settle();
+    PixelEditor& e = app.editor();
+    {
+        PixelEditor::Action add(e);
+        for (int i = 1; i < 64; ++i) {
+            auto f = std::make_shared<StoredImage>();
+            f->InitializeBlank({16, 16});
+            e.AddImage(f);
+        }
+    }
+    app.Frames(60);
+    ASSERT_EQ(ReadWork(folder.work())->frames.size(), 64u);
+    auto strokesIn = [](const RestoredWork& w) {
+        std::vector<bool> done;
+        for (int k = 0; k < 64; ++k)
+            done.push_back(
+                w.frames[static_cast<size_t>(k)]->layers[0]->tex->GetPixel(k % 16, k / 16).a == 1);
+        return done;
+    };
+    auto whole = [&](const Bytes& file, const Bytes& journal, int drawn) {
+        Result<RestoredWork> w = DecodeWork(file, journal, nullptr);
+        ASSERT_TRUE(w) << w.error().message;
+        ASSERT_EQ(w->frames.size(), 64u);
+        const std::vector<bool> done = strokesIn(*w);
+        const int count = static_cast<int>(std::count(done.begin(), done.end(), true));
+        ASSERT_LE(count, drawn);
+        for (int k = 0; k < 64; ++k)
+            ASSERT_EQ(done[static_cast<size_t>(k)], k < count) << "stroke " << k << " of " << count;
+    };
+    size_t checks = 0;
+    for (int k = 0; k < 64; ++k) {
+        e.SetImage(k);
+        app.Stroke({{k % 16, k / 16}});
+        for (int f = 0; f < 20; ++f) {
+            app.Frames(1);
+            const Bytes file = testing::GetBytes(folder.work());
+            const Bytes journal =
+                fs::exists(folder.journal()) ? testing::GetBytes(folder.journal()) : Bytes{};
+            whole(file, journal, k + 1);
+            // Cut within what the last append added, as a kill during it would.
+            for (size_t cut = journal.size(); cut > 0 && journal.size() - cut < 600; cut -= 37)
+                whole(file,
+                      Bytes(journal.begin(), journal.begin() + static_cast<std::ptrdiff_t>(cut)),
+                      k + 1);
+            ++checks;
+        }
+    }
+    EXPECT_EQ(checks, 64u * 20);
+    // The journal took the strokes: the work file was written whole only when it outgrew it.
+    EXPECT_LE(app.scene().autosave->wholeWrites(), 3u);
+    EXPECT_GT(app.scene().autosave->writes(), 30u);
+}
+
 // What a write killed half-way leaves in the data folder goes at the next start; the work file
 // and its backup stay.
 TEST(AutosaveTest, LeftoverTemporariesInTheDataFolderGoAtStart) {

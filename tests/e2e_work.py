@@ -144,6 +144,41 @@ class Work(unittest.TestCase):
         self.assertEqual(again.frames[0].pixel(3, 14), WHITE)
         self.assertEqual(again.frames[0].pixel(0, 0)[3], 255)
 
+    # ---- The journal ----------------------------------------------------------------------------
+
+    def test_a_journal_written_elsewhere_is_read_to_its_last_record(self):
+        """A work file and a journal of two records after it, written by tests/work_file.py: the
+        program shows the second record's work."""
+        first = wf.Work()
+        first.colors = [(i / 19, 0.5, 0.25, 1.0) for i in range(20)]
+        first.frames = [wf.Frame(16, 16, {0: wf.Layer(bytes(16 * 16 * 4))}),
+                        wf.Frame(4, 4, {0: wf.Layer(bytes(range(64)))})]
+        base = wf.encode(first)
+        later = []
+        for n in (1, 2):
+            w = wf.Work()
+            w.colors = first.colors
+            w.timing = 100 * n
+            drawn = bytearray(16 * 16 * 4)
+            drawn[(3 * 16 + n) * 4:(3 * 16 + n) * 4 + 4] = bytes((255, 0, 0, 255))
+            w.frames = [first.frames[0], wf.Frame(16, 16, {0: wf.Layer(bytes(drawn))})]
+            w.current_frame = 1
+            later.append(w)
+        os.makedirs(self.data)
+        with open(self.work, "wb") as f:
+            f.write(base)
+        with open(self.work + ".journal", "wb") as f:
+            f.write(wf.encode_journal(base, later, keep_first=True))
+        album = os.path.join(self.data, "Brackwen")
+        lines = ["frames 55", "tap open.save", "tap save.name"] + ["key backspace"] * 20
+        lines += ["frames 1", "type j", "frames 1", "tap save.export", "frames 12"]
+        _, _, err = self.run_app(lines, "journal")
+        self.assertNotIn("Autosave", err)
+        for i, frame in enumerate(later[1].frames):
+            png = b.open_image(os.path.join(album, f"j_{i:03d}.png")).convert("RGBA")
+            rows = [frame.layers[0].pixels[y * 64:(y + 1) * 64] for y in range(16)]
+            self.assertEqual(png.tobytes(), b"".join(reversed(rows)), f"frame {i}")
+
     # ---- A work file of the earlier version ---------------------------------------------------
 
     def test_a_version_1_file_from_the_earlier_build_comes_back_whole(self):
