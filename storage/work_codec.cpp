@@ -245,29 +245,8 @@ Result<uint32_t> ReadSettings2(Reader& r, WorkSettings& s) {
     return frameCount;
 }
 
-// Counts the pixels a block's packets give, without unpacking them; false when the packets are
-// not sound or do not give exactly `pixelCount`.
 bool BlockGives(const uint8_t* data, size_t size, size_t pixelCount) {
-    size_t at = 0, done = 0;
-    while (at < size) {
-        uint32_t v = 0;
-        int shift = 0;
-        for (;;) {
-            if (at >= size || shift > 28) return false;
-            uint8_t b = data[at++];
-            if (shift == 28 && b > 0x0f) return false;
-            v |= uint32_t{b & 0x7fu} << shift;
-            if (!(b & 0x80)) break;
-            shift += 7;
-        }
-        const size_t count = (v >> 1) + size_t{1};
-        if (count > pixelCount - done) return false;
-        const size_t bytes = v & 1 ? 4 : count * 4;
-        if (size - at < bytes) return false;
-        at += bytes;
-        done += count;
-    }
-    return done == pixelCount;
+    return WalkPackets(data, size, pixelCount, [](size_t, size_t, bool, const uint8_t*) {});
 }
 
 namespace {

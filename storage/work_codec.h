@@ -117,6 +117,35 @@ std::string ReadText(Reader& r);
 Result<uint32_t> ReadSettings1(Reader& r, WorkSettings& s);
 Result<uint32_t> ReadSettings2(Reader& r, WorkSettings& s);
 
+// Walks a block's packets, handing each to `packet` as (first pixel, pixel count, whether it is a
+// run, its bytes: one pixel for a run, count pixels for a literal stretch); false when the packets
+// are not sound or do not give exactly `pixelCount`, and then only sound packets were handed.
+template <typename Packet>
+bool WalkPackets(const uint8_t* data, size_t size, size_t pixelCount, Packet&& packet) {
+    size_t at = 0, done = 0;
+    while (at < size) {
+        uint32_t v = 0;
+        int shift = 0;
+        for (;;) {
+            if (at >= size || shift > 28) return false;
+            uint8_t b = data[at++];
+            if (shift == 28 && b > 0x0f) return false;  // beyond 32 bits
+            v |= uint32_t{b & 0x7fu} << shift;
+            if (!(b & 0x80)) break;
+            shift += 7;
+        }
+        const size_t count = (v >> 1) + size_t{1};
+        if (count > pixelCount - done) return false;
+        const bool run = v & 1;
+        const size_t bytes = run ? 4 : count * 4;
+        if ((size - at) < bytes) return false;
+        packet(done, count, run, data + at);
+        at += bytes;
+        done += count;
+    }
+    return done == pixelCount;
+}
+
 // Counts the pixels a block's packets give, without unpacking them; false when the packets are
 // not sound or do not give exactly `pixelCount`.
 bool BlockGives(const uint8_t* data, size_t size, size_t pixelCount);

@@ -69,34 +69,16 @@ PackedPixels PackPixels(const PixelTexture& texture) {
 }
 
 bool UnpackPixels(const uint8_t* data, size_t size, uint8_t* out, size_t pixelCount) {
-    size_t at = 0, done = 0;
-    while (at < size) {
-        uint32_t v = 0;
-        int shift = 0;
-        for (;;) {
-            if (at >= size || shift > 28) return false;
-            uint8_t b = data[at++];
-            if (shift == 28 && b > 0x0f) return false;  // beyond 32 bits
-            v |= uint32_t{b & 0x7fu} << shift;
-            if (!(b & 0x80)) break;
-            shift += 7;
-        }
-        size_t count = (v >> 1) + size_t{1};
-        if (count > pixelCount - done) return false;
-        if (v & 1) {
-            if (size - at < 4) return false;
-            uint8_t* to = out + done * 4;
-            for (size_t k = 0; k < count; ++k)
-                std::memcpy(to + k * 4, data + at, 4);
-            at += 4;
-        } else {
-            if ((size - at) / 4 < count) return false;
-            std::memcpy(out + done * 4, data + at, count * 4);
-            at += count * 4;
-        }
-        done += count;
-    }
-    return done == pixelCount;
+    return WalkPackets(data, size, pixelCount,
+                       [out](size_t first, size_t count, bool run, const uint8_t* bytes) {
+                           uint8_t* to = out + first * 4;
+                           if (!run) {
+                               std::memcpy(to, bytes, count * 4);
+                               return;
+                           }
+                           for (size_t k = 0; k < count; ++k)
+                               std::memcpy(to + k * 4, bytes, 4);
+                       });
 }
 
 // ---- The file ----------------------------------------------------------------------------------

@@ -117,6 +117,45 @@ def text(value):
     return bytes([len(raw)]) + raw
 
 
+def settings_bytes(work):
+    """Version 2's settings block, from the frame count to the ten layers."""
+    body = bytearray(struct.pack("<5I", len(work.frames), work.current_frame, work.current_layer,
+                                 work.swatch, work.timing))
+    body += struct.pack("<BBH", int(work.grid), int(work.onion), 0)
+    body += struct.pack("<I", len(work.colors))
+    for c in work.colors:
+        body += struct.pack("<4f", *c)
+    body += text(work.current_tool) + text(work.previous_tool)
+    body += struct.pack("<I", len(work.tools))
+    for tool, values in work.tools.items():
+        body += text(tool) + struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
+    for layer in work.layers:
+        body += struct.pack("<BBH", int(layer.visible) | int(layer.locked) << 1,
+                            layer.opacity, 0) + text(layer.name)
+    return bytes(body)
+
+
+def read_settings(w, take, take_text):
+    """Version 2's settings block into w; gives the frame count."""
+    count, w.current_frame, w.current_layer, w.swatch, w.timing = take("<5I")
+    grid, onion, _ = take("<BBH")
+    w.grid, w.onion = bool(grid), bool(onion)
+    (colors,) = take("<I")
+    w.colors = [take("<4f") for _ in range(colors)]
+    w.current_tool, w.previous_tool = take_text(), take_text()
+    (tools,) = take("<I")
+    w.tools = {}
+    for _ in range(tools):
+        tool = take_text()
+        (n,) = take("<I")
+        w.tools[tool] = list(take(f"<{n}f"))
+    w.layers = []
+    for _ in range(10):
+        flags, opacity, _ = take("<BBH")
+        w.layers.append(LayerInfo(take_text(), bool(flags & 1), bool(flags & 2), opacity))
+    return count
+
+
 def encode(work, packer=pack):
     """Version 2, or version 1 when work.version is 1 (its tools then by the old list's order)."""
     body = bytearray()
@@ -132,20 +171,7 @@ def encode(work, packer=pack):
             values = work.tools.get(tool, [])
             body += struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
     else:
-        body += struct.pack("<5I", len(work.frames), work.current_frame, work.current_layer,
-                            work.swatch, work.timing)
-        body += struct.pack("<BBH", int(work.grid), int(work.onion), 0)
-        body += struct.pack("<I", len(work.colors))
-        for c in work.colors:
-            body += struct.pack("<4f", *c)
-        body += text(work.current_tool) + text(work.previous_tool)
-        body += struct.pack("<I", len(work.tools))
-        for tool, values in work.tools.items():
-            body += text(tool) + struct.pack("<I", len(values))
-            body += struct.pack(f"<{len(values)}f", *values)
-        for layer in work.layers:
-            body += struct.pack("<BBH", int(layer.visible) | int(layer.locked) << 1,
-                                layer.opacity, 0) + text(layer.name)
+        body += settings_bytes(work)
     if work.copy:
         w, h, pixels = work.copy
         packed = packer(pixels)
@@ -225,22 +251,7 @@ def apply_record(before, body):
         return value
 
     w = Work()
-    count, w.current_frame, w.current_layer, w.swatch, w.timing = take("<5I")
-    grid, onion, _ = take("<BBH")
-    w.grid, w.onion = bool(grid), bool(onion)
-    (colors,) = take("<I")
-    w.colors = [take("<4f") for _ in range(colors)]
-    w.current_tool, w.previous_tool = take_text(), take_text()
-    (tools,) = take("<I")
-    w.tools = {}
-    for _ in range(tools):
-        tool = take_text()
-        (n,) = take("<I")
-        w.tools[tool] = list(take(f"<{n}f"))
-    w.layers = []
-    for _ in range(10):
-        flags, opacity, _ = take("<BBH")
-        w.layers.append(LayerInfo(take_text(), bool(flags & 1), bool(flags & 2), opacity))
+    count = read_settings(w, take, take_text)
     (copy,) = take("<B")
     if copy == 1:
         w.copy = before.copy
@@ -282,19 +293,7 @@ def encode_journal(data, works, keep_first=True):
     out, except that with keep_first the first frame is named as the previous state's first."""
     out = bytearray(JOURNAL_SIGNATURE + struct.pack("<II", 1, struct.unpack_from("<I", data, 12)[0]))
     for w in works:
-        body = bytearray(struct.pack("<5I", len(w.frames), w.current_frame, w.current_layer,
-                                     w.swatch, w.timing))
-        body += struct.pack("<BBH", int(w.grid), int(w.onion), 0)
-        body += struct.pack("<I", len(w.colors))
-        for c in w.colors:
-            body += struct.pack("<4f", *c)
-        body += text(w.current_tool) + text(w.previous_tool)
-        body += struct.pack("<I", len(w.tools))
-        for tool, values in w.tools.items():
-            body += text(tool) + struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
-        for layer in w.layers:
-            body += struct.pack("<BBH", int(layer.visible) | int(layer.locked) << 1,
-                                layer.opacity, 0) + text(layer.name)
+        body = bytearray(settings_bytes(w))
         if w.copy:
             cw, ch, pixels = w.copy
             packed = pack(pixels)
@@ -354,23 +353,9 @@ def decode_file(data):
             values = list(take(f"<{n}f"))
             if i < len(VERSION1_TOOLS):
                 w.tools[VERSION1_TOOLS[i]] = values
+        w.grid, w.onion = bool(grid), bool(onion)
     else:
-        count, w.current_frame, w.current_layer, w.swatch, w.timing = take("<5I")
-        grid, onion, _ = take("<BBH")
-        (colors,) = take("<I")
-        w.colors = [take("<4f") for _ in range(colors)]
-        w.current_tool, w.previous_tool = take_text(), take_text()
-        (tools,) = take("<I")
-        w.tools = {}
-        for _ in range(tools):
-            tool = take_text()
-            (n,) = take("<I")
-            w.tools[tool] = list(take(f"<{n}f"))
-        w.layers = []
-        for _ in range(10):
-            flags, opacity, _ = take("<BBH")
-            w.layers.append(LayerInfo(take_text(), bool(flags & 1), bool(flags & 2), opacity))
-    w.grid, w.onion = bool(grid), bool(onion)
+        count = read_settings(w, take, take_text)
     cw, ch = take("<II")
     if cw:
         (n,) = take("<I")
