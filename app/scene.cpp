@@ -214,6 +214,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
 
     BuildCanvas(root, *editor);
     scene.notice = BuildNotice(root, *system);
+    scene.notice->editor = editor;
     if (measure.knowsDp())
         BuildDpLayouts(root, *editor, scene, config, measure, tablet);
     else

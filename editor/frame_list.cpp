@@ -3,6 +3,7 @@
 
 #include "editor/pixel_editor.h"
 #include "model/frame_commands.h"
+#include "model/layer_commands.h"
 #include "tools/pixel_tool.h"
 
 namespace bw {
@@ -25,6 +26,8 @@ void PixelEditor::AddImage(ImagePtr newImage) {
 // history; the plain operations, as set-up code calls them, change the list alone.
 void PixelEditor::AddImage(ImagePtr newImage, int index) {
     if (!newImage || index < 0 || index > document().frameCount()) return;
+    // A frame made or brought in has the work's layers.
+    if (!images().empty()) GiveLayers(*newImage, layerCount());
     if (history().gathering())
         history().Perform(std::make_unique<InsertFrameCommand>(index, std::move(newImage)));
     else

@@ -145,7 +145,13 @@ void PixelEditor::ShowWork() {
 
 void PixelEditor::Subscribe() {
     frameNotices_ = document().notices().Subscribe([this](const Change& c) {
-        if (c.what == Change::What::Layers) DisplayImage(*images()[currentImage()]);
+        if (c.what != Change::What::Layers || images().empty()) return;
+        // The current layer stays one of the work's.
+        const int32_t used = layerCount();
+        if (currentLayer() >= used) session().SetCurrentLayer(used - 1);
+        DisplayImage(*images()[static_cast<size_t>(
+            std::clamp(currentImage(), 0, document().frameCount() - 1))]);
+        if (onionSkin()) UpdateOnionSkin();
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,28 @@ public:
     // Whether Redo would change anything now (the redo button's enabled state).
     bool CanRedo() const;
 
+    // ---- Layers (layers.cpp) --------------------------------------------------------------------
+    // A layer is a slot across every frame. Each operation is one step of the history; the
+    // current layer follows the layer it acts on.
+    static constexpr int kMaxLayers = StoredImage::kLayerSlots;
+    int32_t layerCount() const;
+    void SelectLayer(int32_t slot);
+    // A transparent layer above the current one, or a copy of it.
+    void AddLayer();
+    void CopyLayer();
+    // Never the last one.
+    void DeleteLayer();
+    // One slot up (+1) or down (-1).
+    void MoveLayer(int32_t amount);
+    // The current layer over the one below it, at its opacity.
+    void MergeLayerDown();
+    void SetLayerVisible(int32_t slot, bool visible);
+    void SetLayerLocked(int32_t slot, bool locked);
+    void RenameLayer(int32_t slot, const std::string& name);
+    // Opacity 0 to 100. A slider shows it live and keeps it as one step when it lets go.
+    void ShowLayerOpacity(int32_t slot, int32_t opacity);
+    void SetLayerOpacity(int32_t slot, int32_t opacity);
+
     // The frame operations made while it lives are one step of the history.
     class Action {
     public:
@@ -289,7 +312,8 @@ private:
 
     // The confirmation of a stroke's first touch, and what it does once it is due; inProgress
     // when the finger is still down.
-    void ConfirmFirstTouch(Int2 pos, bool inProgress);
+    // Gives false when the current layer takes no stroke.
+    bool ConfirmFirstTouch(Int2 pos, bool inProgress);
     // Takes back the stroke just ended by a second finger when it had hardly begun: a pinch
     // that starts a moment after the first finger leaves no mark and no undo step.
     void TakeBackYoungStroke();
@@ -300,6 +324,11 @@ private:
     bool IsPinch();
     // Notes which fingers landed on the canvas band.
     void TrackFingers();
+    // Whether the current layer takes strokes; says why not once.
+    bool LayerTakesStrokes();
+    void SetLayerInfo(int32_t slot, LayerInfo info);
+    // The opacity the slider started from, while it is dragged.
+    std::optional<std::pair<int32_t, int32_t>> opacityBefore_;
 
     std::shared_ptr<Workspace> work_;
     bool adopted_ = false;

@@ -67,15 +67,16 @@ Task PixelEditor::TouchStartCo(Int2 pos) {
     // A second finger within the wait turns the touch into a gesture: nothing is drawn. A finger
     // lifting in this very frame is no longer down, so a tap ending as the next one lands counts.
     if (touchControls && engine().input().fingersDown() == 2) co_return;
-    ConfirmFirstTouch(pos, inProgress);
-    canDrag = true;
+    if (ConfirmFirstTouch(pos, inProgress)) canDrag = true;
 }
 
-void PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
+bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     KeepDisplayInStep();
-    if (currentImage() < 0 || currentImage() >= document().frameCount()) return;
+    if (currentImage() < 0 || currentImage() >= document().frameCount()) return false;
     const ImagePtr& image = images()[static_cast<size_t>(currentImage())];
     const LayerPtr& layer = image->layers[static_cast<size_t>(currentLayer())];
+    // A locked or hidden layer takes no stroke: nothing is drawn and nothing kept.
+    if (!LayerTakesStrokes()) return false;
     // Undo goes back to the layer as it is now.
     if (layer) history().BeginStroke(image, layer);
     notedTexture_ = layer ? layer->tex.get() : nullptr;
@@ -92,6 +93,7 @@ void PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     if (inProgress) lastTouchPosG = pos;
     if (PixelTool* tool = currentTool()) tool->OnFirstTouch(*this, pos);
     NoteToolStep();
+    return true;
 }
 
 void PixelEditor::NoteToolStep() {
@@ -140,8 +142,7 @@ void PixelEditor::SettlePendingTap(bool endStroke) {
     }
     for (const PendingTouch& p : due) {
         if (touchControls && engine().input().fingersDown() == 2) continue;
-        ConfirmFirstTouch(p.pos, !p.released);
-        if (!p.released) canDrag = true;
+        if (ConfirmFirstTouch(p.pos, !p.released) && !p.released) canDrag = true;
     }
     KeepTouchInFrame();
     PixelTool* tool = currentTool();

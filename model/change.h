@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "model/pixel_delta.h"
@@ -20,6 +21,7 @@ struct Change {
         Palette,  // the palette's colours
         Timing,   // the time per frame
         Session,  // what is being edited: frame, layer, tool, colour, switches, copy buffer
+        Message,  // something to tell the user, in `text`
     };
     enum class FrameEdit : uint8_t {
         Inserted,  // a frame at `index`; the later ones moved one on
@@ -35,6 +37,7 @@ struct Change {
     FrameEdit edit = FrameEdit::Replaced;
     int32_t index = -1;
     int32_t other = -1;
+    std::string text;
 };
 
 // Tells its subscribers of changes, in the order they subscribed. A subscription ends when its

@@ -110,6 +110,12 @@ void Document::FrameChanged(const StoredImage& frame) {
     PixelsChanged(frame, -1, {});
 }
 
+void Document::LayersChanged() {
+    Change c;
+    c.what = Change::What::Layers;
+    Tell(c);
+}
+
 void Document::Tell(const Change& change) {
     ++revision_;
     notices_.Notify(change);

@@ -64,6 +64,8 @@ public:
     void PixelsChanged(const StoredImage& frame, int32_t slot, PixelRect rect);
     // A frame's own flag changed (it is no longer blank).
     void FrameChanged(const StoredImage& frame);
+    // The layers of the frames moved, came or went (the layer commands call it).
+    void LayersChanged();
 
     // Counts every change; equal revisions mean the same work.
     uint64_t revision() const { return revision_; }

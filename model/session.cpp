@@ -24,6 +24,13 @@ void Session::SetToolValues(const std::string& toolId, std::vector<float> values
     Changed();
 }
 
+void Session::Say(const std::string& text) {
+    Change c;
+    c.what = Change::What::Message;
+    c.text = text;
+    notices_.Notify(c);
+}
+
 void Session::Changed() {
     ++revision_;
     Change c;

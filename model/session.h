@@ -53,6 +53,10 @@ public:
     void SetPlayback(std::optional<int32_t> returnsTo) { playback_ = returnsTo; }
     void SetToolValues(const std::string& toolId, std::vector<float> values);
 
+    // Tells the subscribers a line for the user (a stroke on a locked layer, say); no change of
+    // what is kept.
+    void Say(const std::string& text);
+
     uint64_t revision() const { return revision_; }
     ChangeNotifier& notices() { return notices_; }
 
