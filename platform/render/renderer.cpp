@@ -199,33 +199,59 @@ void SceneRenderer::DrawText(const std::string& text, const PixelRect& area, flo
     if (clipToArea) PopClip();
 }
 
-void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
+void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds) {
     Prepare(root);
     ++frame_;
     composedInLastDraw_ = 0;
     time_ = timeSeconds;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::DrawBox(ScreenRoot& root, const PixelBox& box) {
+    PixelBox d = box.Intersect({0, 0, screenW_, screenH_});
+    if (d.empty()) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b),
                            255);
-    if (damage) {
-        PixelBox d = damage->Intersect({0, 0, screenW_, screenH_});
-        if (d.empty()) return;
-        // The clear ignores the clip: fill the damaged part instead, and draw inside it only.
-        PixelRect r{static_cast<float>(d.x0), static_cast<float>(d.y0),
-                    static_cast<float>(d.x1 - d.x0), static_cast<float>(d.y1 - d.y0)};
-        SDL_Rect ir{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
-        SDL_RenderFillRect(renderer_, &ir);
-        PushClip(r);
-    } else {
-        SDL_RenderClear(renderer_);
-    }
+    // The clear ignores the clip: fill the damaged part instead, and draw inside it only.
+    PixelRect r{static_cast<float>(d.x0), static_cast<float>(d.y0), static_cast<float>(d.x1 - d.x0),
+                static_cast<float>(d.y1 - d.y0)};
+    SDL_Rect ir{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+    SDL_RenderFillRect(renderer_, &ir);
+    PushClip(r);
     for (const auto& child : root.children())
         DrawWidget(*child, 1.0f);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::EndDraw() {
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) Evict();
+}
+
+void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
+    BeginDraw(root, timeSeconds);
+    if (damage) {
+        DrawBox(root, *damage);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g),
+                               ToU8(clearColor.b), 255);
+        SDL_RenderClear(renderer_);
+        for (const auto& child : root.children())
+            DrawWidget(*child, 1.0f);
+    }
+    EndDraw();
+}
+
+void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const std::vector<PixelBox>& boxes) {
+    BeginDraw(root, timeSeconds);
+    for (const PixelBox& box : boxes)
+        DrawBox(root, box);
+    EndDraw();
 }
 
 PixelBox SceneRenderer::ClipBox(const PixelRect& c) const {

@@ -36,6 +36,8 @@ public:
     // Draws into the renderer's current target, which is the screen's size: the whole screen,
     // or only the pixels of `damage`, leaving the rest as the last draw left it.
     void Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage = nullptr);
+    // Only the pixels of each box, one after another; the rest stays as the last draw left it.
+    void Draw(ScreenRoot& root, double timeSeconds, const std::vector<PixelBox>& boxes);
 
     // Brings the composed pictures (widgets with composeChildren) up to date and returns the
     // screen pixels that changed in them since the last call. Draw calls it too.
@@ -69,6 +71,9 @@ private:
         uint64_t lastUsed = 0;
     };
 
+    void BeginDraw(ScreenRoot& root, double timeSeconds);
+    void DrawBox(ScreenRoot& root, const PixelBox& box);
+    void EndDraw();
     void DrawWidget(Widget& w, float alpha);
     void PrepareWalk(Widget& w, float alpha, const PixelRect* clip, PixelBox& damage);
     void PrepareComposite(Widget& w, float alpha, PixelBox clip, PixelBox& damage);
