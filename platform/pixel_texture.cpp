@@ -65,6 +65,22 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     p[3] = ToByte(color.a);
 }
 
+void PixelTexture::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
+    assert(!frozen_);
+    if (y < 0 || y >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    if (x1 <= x0) return;
+    size_t from = (static_cast<size_t>(y) * width_ + x0) * 4;
+    size_t to = (static_cast<size_t>(y) * width_ + x1) * 4;
+    // Each block the span touches keeps what it showed before its first write.
+    for (size_t chunk = from / kChunkBytes; chunk * kChunkBytes < to; ++chunk)
+        WillWrite(std::max(from, chunk * kChunkBytes));
+    uint8_t* p = bytes_.data() + from;
+    for (size_t at = from; at < to; at += 4, p += 4)
+        std::memcpy(p, &pixel, 4);
+}
+
 std::vector<Rgba> PixelTexture::GetPixels() const {
     // The same quotients as ToFloat, looked up rather than divided for every channel.
     static const auto kFloats = [] {

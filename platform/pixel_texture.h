@@ -37,6 +37,11 @@ public:
     // Writes min(count, width·height) entries; a shorter array leaves the rest as it was.
     void SetPixels(const std::vector<Rgba>& pixels);
 
+    // Writes one pixel value over columns [x0, x1) of row y, clipped to the picture: its four
+    // bytes in memory order (R, G, B, A), as loaded from bytes() with memcpy. For fills that
+    // work on the stored bytes rather than on colours.
+    void FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel);
+
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
     void SetBytes(const std::vector<uint8_t>& bytes);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -203,6 +204,37 @@ TEST(PixelTextureApply, KeepsOneCopyAndTellsWhichRowsChanged) {
     rows = tex.RowsChangedSince(seen);
     EXPECT_EQ(rows.first, 0) << "too far back to remember: all of it";
     EXPECT_EQ(rows.last, 16);
+}
+
+// A span write keeps what was shown until Apply, is clipped to the picture, and reports its
+// rows as changed.
+TEST(PixelTextureFillSpan, WritesThePixelsOfOneRowAndAppliesLikeAnyWrite) {
+    PixelTexture t(40, 6);
+    t.Apply();
+    const uint64_t before = t.appliedVersion();
+    const uint8_t bytes[4] = {10, 20, 30, 40};
+    uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
+    t.FillSpan(2, 5, 30, pixel);
+    t.FillSpan(4, -10, 3, pixel);  // clipped on the left
+    t.FillSpan(5, 38, 99, pixel);  // clipped on the right
+    t.FillSpan(6, 0, 40, pixel);   // no such row
+    t.FillSpan(-1, 0, 40, pixel);  // nor this
+    t.FillSpan(3, 20, 20, pixel);  // empty
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            bool written = (y == 2 && x >= 5 && x < 30) || (y == 4 && x < 3) || (y == 5 && x >= 38);
+            const uint8_t* p = &t.bytes()[(static_cast<size_t>(y) * 40 + x) * 4];
+            EXPECT_EQ(p[0], written ? 10 : 0) << x << "," << y;
+            EXPECT_EQ(p[3], written ? 40 : 0) << x << "," << y;
+            EXPECT_EQ(t.appliedBytes()[(static_cast<size_t>(y) * 40 + x) * 4], 0)
+                << "not shown before Apply";
+        }
+    t.Apply();
+    EXPECT_EQ(t.appliedBytes(), t.bytes());
+    PixelTexture::RowRange rows = t.RowsChangedSince(before);
+    EXPECT_EQ(rows.first, 2);
+    EXPECT_EQ(rows.last, 6);
 }
 
 }  // namespace
