@@ -29,6 +29,12 @@ inline uint8_t ClampedToByte(float clamped) {
     return static_cast<uint8_t>(static_cast<int>(sum));
 }
 
+// Gives a vector's memory back. (`v = {}` would assign an empty list and keep the capacity.)
+template <typename V>
+void Release(V& v) {
+    V().swap(v);
+}
+
 inline float Clamp01(float channel) {
     // NaN fails both comparisons and lands on 0.
     return channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
@@ -41,6 +47,18 @@ PixelTexture::PixelTexture(int32_t width, int32_t height)
       bytes_(ByteCount(width, height), 0),
       written_((bytes_.size() / kChunkBytes + 64) / 64, 0),
       id_(nextTextureId++) {}
+
+PixelTexture::PixelTexture(int32_t width, int32_t height, std::vector<uint8_t> bytes)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      bytes_(std::move(bytes)),
+      id_(nextTextureId++) {
+    bytes_.resize(ByteCount(width, height), 0);
+    bytes_.shrink_to_fit();
+    written_.assign((bytes_.size() / kChunkBytes + 64) / 64, 0);
+    appliedVersion_ = 1;
+    rowHistory_.push_back({appliedVersion_, {0, height_}});
+}
 
 uint8_t PixelTexture::ToByte(float channel) {
     return ClampedToByte(Clamp01(channel));
@@ -178,9 +196,9 @@ uint8_t* PixelTexture::mutableBytes() {
     if (!rawAccess_) {
         applied_ = appliedBytes();
         rawAccess_ = true;
-        saved_.clear();
-        savedWhole_.clear();
-        appliedCache_ = {};
+        Release(saved_);
+        Release(savedWhole_);
+        Release(appliedCache_);
         appliedCacheValid_ = false;
     }
     return bytes_.data();
@@ -197,6 +215,12 @@ void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
         WillWrite(from);
         std::memcpy(bytes_.data() + from, bytes.data() + from, n);
     }
+}
+
+size_t PixelTexture::memoryBytes() const {
+    return bytes_.capacity() + written_.capacity() * sizeof(uint64_t) +
+           saved_.capacity() * sizeof(SavedChunk) + savedWhole_.capacity() + applied_.capacity() +
+           appliedCache_.capacity() + rowHistory_.capacity() * sizeof(AppliedRows);
 }
 
 PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
@@ -216,9 +240,9 @@ void PixelTexture::Freeze() {
     Apply();
     // Nothing is written any more, so what is shown is the stored bytes: no second copy.
     rawAccess_ = false;
-    applied_ = {};
-    savedWhole_ = {};
-    appliedCache_ = {};
+    Release(applied_);
+    Release(savedWhole_);
+    Release(appliedCache_);
     appliedCacheValid_ = false;
     frozen_ = true;
 }
@@ -247,10 +271,10 @@ void PixelTexture::Apply() {
     allWritten_ = false;
     // What was shown before is no longer needed.
     saved_.clear();
-    // Keep room for the next edit's blocks, but never near a second copy of the picture.
-    if (saved_.capacity() * sizeof(SavedChunk) > bytes_.size() / 4) saved_ = {};
-    savedWhole_ = {};
-    appliedCache_ = {};
+    // Keep room for the next edit's blocks, but only a small part of the picture's size.
+    if (saved_.capacity() * sizeof(SavedChunk) > bytes_.size() / 16) Release(saved_);
+    Release(savedWhole_);
+    Release(appliedCache_);
     appliedCacheValid_ = false;
     ++appliedVersion_;
     if (changed.last <= changed.first) changed = {};

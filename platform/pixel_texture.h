@@ -18,6 +18,10 @@ namespace bw {
 class PixelTexture {
 public:
     PixelTexture(int32_t width, int32_t height);
+    // A picture made straight from its bytes (RGBA8, bottom row first), taken over without a
+    // copy and shown at once, as if written and applied: nothing of an earlier picture is kept.
+    // Bytes short of width × height × 4 are transparent; bytes past it are dropped.
+    PixelTexture(int32_t width, int32_t height, std::vector<uint8_t> bytes);
     PixelTexture(const PixelTexture&) = delete;
     PixelTexture& operator=(const PixelTexture&) = delete;
 
@@ -68,6 +72,8 @@ public:
 
     // Unique for the life of the program; renderers key their caches on it.
     uint64_t id() const { return id_; }
+    // Bytes held: the pixels, and whatever is kept of what is shown while writes wait.
+    size_t memoryBytes() const;
 
     static uint8_t ToByte(float channel);
     static float ToFloat(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
@@ -121,6 +127,9 @@ using TexturePtr = std::shared_ptr<PixelTexture>;
 
 inline TexturePtr MakeTexture(int32_t width, int32_t height) {
     return std::make_shared<PixelTexture>(width, height);
+}
+inline TexturePtr MakeTexture(int32_t width, int32_t height, std::vector<uint8_t> bytes) {
+    return std::make_shared<PixelTexture>(width, height, std::move(bytes));
 }
 
 }  // namespace bw

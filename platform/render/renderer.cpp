@@ -230,6 +230,7 @@ void SceneRenderer::EndDraw() {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) Evict();
+    TrimUnused();
 }
 
 void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
@@ -673,6 +674,63 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
             DrawWidget(*w.children()[i], alpha);
     }
     if (w.clipChildren) PopClip();
+}
+
+namespace {
+
+template <typename Cache>
+size_t CacheBytes(const Cache& cache, uint64_t notUsedIn) {
+    size_t total = 0;
+    for (const auto& [key, c] : cache)
+        if (c.lastUsed != notUsedIn)
+            total += static_cast<size_t>(std::max(c.width, 0)) *
+                     static_cast<size_t>(std::max(c.height, 0)) * 4;
+    return total;
+}
+
+}  // namespace
+
+size_t SceneRenderer::cachedBytes() const {
+    // No draw has number 0 past the first: every entry counts.
+    const uint64_t none = ~uint64_t{0};
+    return CacheBytes(textures_, none) + CacheBytes(tiles_, none) + CacheBytes(texts_, none);
+}
+
+size_t SceneRenderer::unusedCachedBytes() const {
+    return CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_);
+}
+
+void SceneRenderer::TrimUnused() {
+    auto bytes = [](const Cached& c) {
+        return static_cast<size_t>(std::max(c.width, 0)) *
+               static_cast<size_t>(std::max(c.height, 0)) * 4;
+    };
+    size_t unused = unusedCachedBytes();
+    if (unused <= kUnusedBytes) return;
+    struct Victim {
+        uint64_t lastUsed;
+        size_t bytes;
+        std::function<void()> drop;
+    };
+    std::vector<Victim> victims;
+    auto gather = [&](auto& cache) {
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.lastUsed != frame_)
+                victims.push_back({it->second.lastUsed, bytes(it->second), [&cache, it] {
+                                       SDL_DestroyTexture(it->second.texture);
+                                       cache.erase(it);
+                                   }});
+    };
+    gather(textures_);
+    gather(tiles_);
+    gather(texts_);
+    std::sort(victims.begin(), victims.end(),
+              [](const Victim& a, const Victim& b) { return a.lastUsed < b.lastUsed; });
+    for (const Victim& v : victims) {
+        if (unused <= kUnusedBytes) break;
+        v.drop();
+        unused -= v.bytes;
+    }
 }
 
 void SceneRenderer::Evict() {

@@ -25,9 +25,13 @@ struct Rect;
 
 // Draws the widget tree through an SDL renderer: the window's, or a software renderer on a
 // surface for screenshots, so both show the same pixels. Keeps GPU copies of pixel textures,
-// tiled pictures and rendered text, and drops those not drawn for a while.
+// tiled pictures and rendered text, and drops those not drawn for a while, and at once the least
+// recently drawn of them beyond kUnusedBytes: pictures that are not on screen (a strip's
+// thumbnails scrolled away, the texts of a counter) must not cost a copy each.
 class SceneRenderer {
 public:
+    static constexpr size_t kUnusedBytes = size_t{4} << 20;
+
     explicit SceneRenderer(SDL_Renderer* renderer);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -47,6 +51,10 @@ public:
 
     // How many subtrees the last Draw showed as composed pictures.
     int composedInLastDraw() const { return composedInLastDraw_; }
+    // Bytes of the cached copies of pixel textures, tiled pictures and texts, and of those
+    // among them the last Draw did not use.
+    size_t cachedBytes() const;
+    size_t unusedCachedBytes() const;
 
 private:
     struct Cached {
@@ -92,6 +100,7 @@ private:
     void PushClip(const PixelRect& r);
     void PopClip();
     void Evict();
+    void TrimUnused();
 
     SDL_Renderer* renderer_;
     int screenW_ = 0, screenH_ = 0;
