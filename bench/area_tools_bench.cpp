@@ -1,11 +1,15 @@
 // The area tools on the largest frame. Goals: each bucket fill within 2x of the scanline fill
-// beside it (and within 4x of the plain breadth-first fill); the outline of a filled disc and
-// the shadow of a uniform layer under 5 ms each. Every tool figure includes the tool's own read
-// and write of the layer; the yardsticks include a copy of the layout.
+// beside it (and within 4x of the plain breadth-first fill), and within 1.5x of the same
+// scanline fill over 32-bit pixels, the layer's own form (BM_BucketVsScanline32: both in turn
+// in every iteration, `ratio` the bucket's time over the yardstick's); the outline of a filled
+// disc and the shadow of a uniform layer under 5 ms each. Every tool figure includes the tool's
+// own read and write of the layer; the yardsticks include a copy of the layout.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/numeric.h"
@@ -94,6 +98,90 @@ void ScanlineFill(std::vector<Rgba>& pixels, Int2 size, Int2 pos, Rgba color,
     }
 }
 
+// The scanline fill again, over 32-bit pixels compared whole: what a fill over the layer's
+// bytes can hope for.
+void ScanlineFill32(std::vector<uint32_t>& pixels, Int2 size, Int2 pos, uint32_t color,
+                    std::vector<int32_t>& stack) {
+    auto at = [&](int32_t x, int32_t y) -> uint32_t& {
+        return pixels[static_cast<size_t>(y * size.x + x)];
+    };
+    uint32_t start = at(pos.x, pos.y);
+    if (start == color) return;
+    stack.clear();
+    stack.insert(stack.end(), {pos.x, pos.y});
+    while (!stack.empty()) {
+        int32_t y = stack.back();
+        stack.pop_back();
+        int32_t x = stack.back();
+        stack.pop_back();
+        if (at(x, y) != start) continue;
+        int32_t left = x;
+        while (left > 0 && at(left - 1, y) == start)
+            --left;
+        int32_t right = x;
+        while (right + 1 < size.x && at(right + 1, y) == start)
+            ++right;
+        for (int32_t i = left; i <= right; ++i)
+            at(i, y) = color;
+        for (int32_t ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= size.y) continue;
+            bool inSpan = false;
+            for (int32_t i = left; i <= right; ++i) {
+                bool m = at(i, ny) == start;
+                if (m && !inSpan) stack.insert(stack.end(), {i, ny});
+                inSpan = m;
+            }
+        }
+    }
+}
+
+uint32_t Packed(Rgba c) {
+    uint8_t b[4] = {PixelTexture::ToByte(c.r), PixelTexture::ToByte(c.g), PixelTexture::ToByte(c.b),
+                    PixelTexture::ToByte(c.a)};
+    uint32_t v;
+    std::memcpy(&v, b, 4);
+    return v;
+}
+
+std::vector<uint32_t> Packed(const std::vector<Rgba>& layout) {
+    std::vector<uint32_t> out(layout.size());
+    for (size_t i = 0; i < layout.size(); ++i)
+        out[i] = Packed(layout[i]);
+    return out;
+}
+
+// The bucket and the 32-bit scanline fill in turn, each a full fill of the same area every
+// iteration, so that the machine's load weighs on both alike.
+void RunBucketVsScanline32(benchmark::State& state, const std::vector<Rgba>& layout, Int2 tap) {
+    ToolTestHost host(kFrame);
+    BucketTool bucket;
+    host.Fill(layout);
+    const std::vector<uint32_t> packed = Packed(layout);
+    std::vector<uint32_t> work;
+    std::vector<int32_t> stack;
+    bool back = false;
+    double bucketUs = 0, plainUs = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        host.color = back ? kGreen : kRed;
+        back = !back;
+        auto t0 = Clock::now();
+        bucket.OnFirstTouch(host, tap);
+        auto t1 = Clock::now();
+        work = packed;
+        ScanlineFill32(work, kFrame, tap, Packed(kRed), stack);
+        benchmark::DoNotOptimize(work.data());
+        benchmark::ClobberMemory();
+        auto t2 = Clock::now();
+        bucketUs += std::chrono::duration<double, std::micro>(t1 - t0).count();
+        plainUs += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bucket_us"] = bucketUs / n;
+    state.counters["scanline32_us"] = plainUs / n;
+    state.counters["ratio"] = bucketUs / plainUs;
+}
+
 void RunScanlineFill(benchmark::State& state, const std::vector<Rgba>& layout, Int2 tap) {
     std::vector<Rgba> work;
     std::vector<int32_t> stack;
@@ -150,6 +238,13 @@ void BM_BucketSerpentine(benchmark::State& state) {
     RunBucket(state, Serpentine(), {0, 0});
 }
 
+void BM_BucketVsScanline32Uniform(benchmark::State& state) {
+    RunBucketVsScanline32(state, Uniform(), {128, 128});
+}
+void BM_BucketVsScanline32Serpentine(benchmark::State& state) {
+    RunBucketVsScanline32(state, Serpentine(), {0, 0});
+}
+
 // Each tap grows the shape, so the layer is put back outside the measured time.
 void BM_OutlineDisc(benchmark::State& state) {
     ToolTestHost host(kFrame);
@@ -183,6 +278,8 @@ BENCHMARK(BM_BucketUniform)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFillSerpentine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScanlineFillSerpentine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BucketSerpentine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BucketVsScanline32Uniform)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BucketVsScanline32Serpentine)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutlineDisc)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShadowUniform)->Unit(benchmark::kMicrosecond);
 

@@ -152,7 +152,11 @@ void Engine::RunFrame(float deltaSeconds, const std::vector<RawEvent>& events) {
 }
 
 double Engine::NextFrameDue() const {
-    if (input_.pointerActive()) return time_;
+    if (input_.changesByItself()) return time_;
+    return NextScheduledFrame();
+}
+
+double Engine::NextScheduledFrame() const {
     double due = kNever;
     for (const PendingTask& t : tasks_) {
         if (!t.handle || t.owner.expired()) continue;

@@ -95,12 +95,17 @@ public:
     void RunFrame(float deltaSeconds, const std::vector<RawEvent>& events);
 
     // The engine time at which the scene next needs a frame, without new input: the current
-    // time when the very next frame matters (a finger is down, a task waits one frame, a
-    // component counts frames), the earliest seconds-wait or component timer otherwise, and
-    // kNever when nothing is scheduled. A backend that skips frames until then, and runs one
-    // as soon as input arrives, behaves as if it had run every frame.
+    // time when the very next frame matters (the input changes by itself, a task waits one
+    // frame, a component counts frames), the earliest seconds-wait or component timer
+    // otherwise, and kNever when nothing is scheduled. A pointer held still asks for nothing. A
+    // backend that skips frames until then, and runs one as soon as input arrives, behaves as
+    // if it had run every frame.
     static constexpr double kNever = std::numeric_limits<double>::infinity();
     double NextFrameDue() const;
+    // The same without the input's part: whether tasks and components count frames (the
+    // current time), or when they next need one. While they count frames, frames must keep
+    // their pace; otherwise a frame may run as soon as input arrives.
+    double NextScheduledFrame() const;
 
     // Tells every component that the app was paused or resumed.
     void SetPaused(bool paused);

@@ -16,6 +16,20 @@ bool Input::pointerActive() const {
     return false;
 }
 
+bool Input::changesByItself() const {
+    for (const auto& b : buttons_)
+        if (b.down || b.up || b.pendingUp) return true;
+    for (const Finger& f : fingers_)
+        if (f.touch.phase != TouchPhase::Stationary || f.pendingEnd || f.pendingCancel ||
+            !f.nextSamples.empty())
+            return true;
+    return !nextMouseSamples_.empty();
+}
+
+void Input::AddMouseSample(PointerSample sample, bool deferred) {
+    (deferred ? nextMouseSamples_ : mouseSamples_).push_back(sample);
+}
+
 void Input::BeginFrame(const std::vector<RawEvent>& events) {
     // Fingers that ended last frame leave the list now.
     std::erase_if(fingers_, [](const Finger& f) {
@@ -24,7 +38,13 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
     for (auto& f : fingers_) {
         f.seenThisFrame = false;
         f.touch.phase = TouchPhase::Stationary;
+        f.samples.swap(f.nextSamples);
+        f.nextSamples.clear();
     }
+    mouseSamples_.swap(nextMouseSamples_);
+    nextMouseSamples_.clear();
+    // Once a release is held back for the next frame, the mouse's later samples follow it.
+    bool deferMouse = false;
     for (auto& b : buttons_) {
         b.down = false;
         b.up = false;
@@ -60,7 +80,8 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
                 Finger f;
                 f.touch = {e.id, e.position, TouchPhase::Began};
                 f.seenThisFrame = true;
-                fingers_.push_back(f);
+                f.samples.push_back({e.position, TouchPhase::Began});
+                fingers_.push_back(std::move(f));
                 break;
             }
             case RawEvent::Kind::FingerMove: {
@@ -69,6 +90,7 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
                 if (it->touch.position != e.position && it->touch.phase != TouchPhase::Began)
                     it->touch.phase = TouchPhase::Moved;
                 it->touch.position = e.position;
+                it->samples.push_back({e.position, TouchPhase::Moved});
                 break;
             }
             case RawEvent::Kind::FingerUp:
@@ -76,11 +98,16 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
                 auto it = find(e.id);
                 if (it == fingers_.end()) break;
                 bool cancel = e.kind == RawEvent::Kind::FingerCancel;
+                // A cancel comes without a place of its own: the finger was last where it moved.
+                PointerSample last{cancel ? it->touch.position : e.position,
+                                   cancel ? TouchPhase::Canceled : TouchPhase::Ended};
                 if (it->touch.phase == TouchPhase::Began) {
                     // Keep the begin visible for one frame; report the end in the next.
                     (cancel ? it->pendingCancel : it->pendingEnd) = true;
+                    it->nextSamples.push_back(last);
                 } else {
                     it->touch.phase = cancel ? TouchPhase::Canceled : TouchPhase::Ended;
+                    it->samples.push_back(last);
                 }
                 if (e.kind == RawEvent::Kind::FingerUp && it->touch.phase != TouchPhase::Began)
                     it->touch.position = e.position;
@@ -91,21 +118,25 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
                 if (e.id >= 0 && e.id < 3 && !buttons_[e.id].held) {
                     buttons_[e.id].down = true;
                     buttons_[e.id].held = true;
+                    AddMouseSample({e.position, TouchPhase::Began, e.id}, deferMouse);
                 }
                 break;
             case RawEvent::Kind::MouseUp:
                 mouse_ = e.position;
-                if (e.id >= 0 && e.id < 3 && buttons_[e.id].held) {
-                    if (buttons_[e.id].down)
+                if (e.id >= 0 && e.id < 3 && buttons_[e.id].held && !buttons_[e.id].pendingUp) {
+                    if (buttons_[e.id].down) {
                         buttons_[e.id].pendingUp = true;
-                    else {
+                        deferMouse = true;
+                    } else {
                         buttons_[e.id].held = false;
                         buttons_[e.id].up = true;
                     }
+                    AddMouseSample({e.position, TouchPhase::Ended, e.id}, deferMouse);
                 }
                 break;
             case RawEvent::Kind::MouseMove:
                 mouse_ = e.position;
+                AddMouseSample({e.position, TouchPhase::Moved}, deferMouse);
                 break;
             case RawEvent::Kind::Wheel:
                 wheel_ += e.wheel;

@@ -16,6 +16,15 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// One report of a pointer within a frame: a press (Began), a move, or a release (Ended, or
+// Canceled for a finger), with the position it came with.
+struct PointerSample {
+    Float2 position;
+    TouchPhase phase = TouchPhase::Moved;
+    int32_t button = -1;  // the mouse button pressed or released; -1 for a move and for fingers
+    friend bool operator==(const PointerSample&, const PointerSample&) = default;
+};
+
 enum class Key { Backspace, Return, Escape, Left, Right, Home, End, Delete };
 
 // One input event from a backend, in screen pixels from the bottom-left corner.
@@ -51,6 +60,11 @@ struct RawEvent {
 // The input of one frame: the touch list with phases, the mouse buttons and what was typed.
 // Touch 0 is the oldest finger still listed; a finger that ends is listed once more, in the frame
 // it ends. A press and release that fall into one frame are reported over two frames.
+//
+// Beside that view, which shows where each pointer ended up, every sample of the frame is kept in
+// the order it came: several moves between two frames, and a move and a release in one frame,
+// stay apart. A release that comes in the frame of its own press, and whatever that pointer
+// reports after it, is kept for the next frame, where the view reports the release too.
 class Input {
 public:
     // Turns the events that arrived since the last frame into this frame's state.
@@ -66,19 +80,30 @@ public:
     }
     const Touch& GetTouch(int i) const { return touches_.at(static_cast<size_t>(i)); }
     const std::vector<Touch>& touches() const { return touches_; }
+    // The samples of touch i this frame, oldest first: its press, moves and release. Empty for a
+    // finger that reported nothing since the last frame.
+    const std::vector<PointerSample>& GetTouchSamples(int i) const {
+        return fingers_.at(static_cast<size_t>(i)).samples;
+    }
 
     bool GetMouseButtonDown(int button) const { return Button(button).down; }
     bool GetMouseButton(int button) const { return Button(button).held; }
     bool GetMouseButtonUp(int button) const { return Button(button).up; }
     Float2 mousePosition() const { return mouse_; }
+    // The mouse's samples this frame, oldest first: every move, and the presses and releases of
+    // its buttons, each with its position.
+    const std::vector<PointerSample>& mouseSamples() const { return mouseSamples_; }
     float mouseWheel() const { return wheel_; }
 
     const std::string& typedText() const { return text_; }
     const std::vector<Key>& keys() const { return keys_; }
 
-    // A finger is listed or a mouse button is down, held or about to be released: the frames
-    // that follow still change what the input reports.
+    // A finger is listed or a mouse button is down, held or about to be released.
     bool pointerActive() const;
+    // Whether the next frame reports something different even if no event comes: a press or a
+    // release to take back or to report, a phase that turns stationary, samples kept for it. A
+    // pointer held still reports nothing new.
+    bool changesByItself() const;
 
 private:
     struct ButtonState {
@@ -90,13 +115,18 @@ private:
         bool pendingEnd = false;
         bool pendingCancel = false;
         bool seenThisFrame = false;
+        std::vector<PointerSample> samples;
+        std::vector<PointerSample> nextSamples;  // from the release on, for the next frame
     };
     const ButtonState& Button(int b) const;
+    void AddMouseSample(PointerSample sample, bool deferred);
 
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
     ButtonState buttons_[3];
     Float2 mouse_;
+    std::vector<PointerSample> mouseSamples_;
+    std::vector<PointerSample> nextMouseSamples_;
     float wheel_ = 0;
     std::string text_;
     std::vector<Key> keys_;

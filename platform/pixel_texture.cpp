@@ -29,6 +29,12 @@ inline uint8_t ClampedToByte(float clamped) {
     return static_cast<uint8_t>(static_cast<int>(sum));
 }
 
+// Gives a vector's memory back. (`v = {}` would assign an empty list and keep the capacity.)
+template <typename V>
+void Release(V& v) {
+    V().swap(v);
+}
+
 inline float Clamp01(float channel) {
     // NaN fails both comparisons and lands on 0.
     return channel >= 1.0f ? 1.0f : (channel > 0.0f ? channel : 0.0f);
@@ -41,6 +47,18 @@ PixelTexture::PixelTexture(int32_t width, int32_t height)
       bytes_(ByteCount(width, height), 0),
       written_((bytes_.size() / kChunkBytes + 64) / 64, 0),
       id_(nextTextureId++) {}
+
+PixelTexture::PixelTexture(int32_t width, int32_t height, std::vector<uint8_t> bytes)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      bytes_(std::move(bytes)),
+      id_(nextTextureId++) {
+    bytes_.resize(ByteCount(width, height), 0);
+    bytes_.shrink_to_fit();
+    written_.assign((bytes_.size() / kChunkBytes + 64) / 64, 0);
+    appliedVersion_ = 1;
+    rowHistory_.push_back({appliedVersion_, {0, height_}});
+}
 
 uint8_t PixelTexture::ToByte(float channel) {
     return ClampedToByte(Clamp01(channel));
@@ -63,6 +81,22 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     p[1] = ToByte(color.g);
     p[2] = ToByte(color.b);
     p[3] = ToByte(color.a);
+}
+
+void PixelTexture::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
+    assert(!frozen_);
+    if (y < 0 || y >= height_) return;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width_);
+    if (x1 <= x0) return;
+    size_t from = (static_cast<size_t>(y) * width_ + x0) * 4;
+    size_t to = (static_cast<size_t>(y) * width_ + x1) * 4;
+    // Each block the span touches keeps what it showed before its first write.
+    for (size_t chunk = from / kChunkBytes; chunk * kChunkBytes < to; ++chunk)
+        WillWrite(std::max(from, chunk * kChunkBytes));
+    uint8_t* p = bytes_.data() + from;
+    for (size_t at = from; at < to; at += 4, p += 4)
+        std::memcpy(p, &pixel, 4);
 }
 
 std::vector<Rgba> PixelTexture::GetPixels() const {
@@ -162,9 +196,9 @@ uint8_t* PixelTexture::mutableBytes() {
     if (!rawAccess_) {
         applied_ = appliedBytes();
         rawAccess_ = true;
-        saved_.clear();
-        savedWhole_.clear();
-        appliedCache_ = {};
+        Release(saved_);
+        Release(savedWhole_);
+        Release(appliedCache_);
         appliedCacheValid_ = false;
     }
     return bytes_.data();
@@ -181,6 +215,12 @@ void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
         WillWrite(from);
         std::memcpy(bytes_.data() + from, bytes.data() + from, n);
     }
+}
+
+size_t PixelTexture::memoryBytes() const {
+    return bytes_.capacity() + written_.capacity() * sizeof(uint64_t) +
+           saved_.capacity() * sizeof(SavedChunk) + savedWhole_.capacity() + applied_.capacity() +
+           appliedCache_.capacity() + rowHistory_.capacity() * sizeof(AppliedRows);
 }
 
 PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
@@ -200,9 +240,9 @@ void PixelTexture::Freeze() {
     Apply();
     // Nothing is written any more, so what is shown is the stored bytes: no second copy.
     rawAccess_ = false;
-    applied_ = {};
-    savedWhole_ = {};
-    appliedCache_ = {};
+    Release(applied_);
+    Release(savedWhole_);
+    Release(appliedCache_);
     appliedCacheValid_ = false;
     frozen_ = true;
 }
@@ -231,10 +271,10 @@ void PixelTexture::Apply() {
     allWritten_ = false;
     // What was shown before is no longer needed.
     saved_.clear();
-    // Keep room for the next edit's blocks, but never near a second copy of the picture.
-    if (saved_.capacity() * sizeof(SavedChunk) > bytes_.size() / 4) saved_ = {};
-    savedWhole_ = {};
-    appliedCache_ = {};
+    // Keep room for the next edit's blocks, but only a small part of the picture's size.
+    if (saved_.capacity() * sizeof(SavedChunk) > bytes_.size() / 16) Release(saved_);
+    Release(savedWhole_);
+    Release(appliedCache_);
     appliedCacheValid_ = false;
     ++appliedVersion_;
     if (changed.last <= changed.first) changed = {};

@@ -18,6 +18,10 @@ namespace bw {
 class PixelTexture {
 public:
     PixelTexture(int32_t width, int32_t height);
+    // A picture made straight from its bytes (RGBA8, bottom row first), taken over without a
+    // copy and shown at once, as if written and applied: nothing of an earlier picture is kept.
+    // Bytes short of width × height × 4 are transparent; bytes past it are dropped.
+    PixelTexture(int32_t width, int32_t height, std::vector<uint8_t> bytes);
     PixelTexture(const PixelTexture&) = delete;
     PixelTexture& operator=(const PixelTexture&) = delete;
 
@@ -36,6 +40,11 @@ public:
     std::vector<Rgba> GetPixels() const;
     // Writes min(count, width·height) entries; a shorter array leaves the rest as it was.
     void SetPixels(const std::vector<Rgba>& pixels);
+
+    // Writes one pixel value over columns [x0, x1) of row y, clipped to the picture: its four
+    // bytes in memory order (R, G, B, A), as loaded from bytes() with memcpy. For fills that
+    // work on the stored bytes rather than on colours.
+    void FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel);
 
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -63,6 +72,8 @@ public:
 
     // Unique for the life of the program; renderers key their caches on it.
     uint64_t id() const { return id_; }
+    // Bytes held: the pixels, and whatever is kept of what is shown while writes wait.
+    size_t memoryBytes() const;
 
     static uint8_t ToByte(float channel);
     static float ToFloat(uint8_t byte) { return static_cast<float>(byte) / 255.0f; }
@@ -116,6 +127,9 @@ using TexturePtr = std::shared_ptr<PixelTexture>;
 
 inline TexturePtr MakeTexture(int32_t width, int32_t height) {
     return std::make_shared<PixelTexture>(width, height);
+}
+inline TexturePtr MakeTexture(int32_t width, int32_t height, std::vector<uint8_t> bytes) {
+    return std::make_shared<PixelTexture>(width, height, std::move(bytes));
 }
 
 }  // namespace bw

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <vector>
@@ -203,6 +205,117 @@ TEST(PixelTextureApply, KeepsOneCopyAndTellsWhichRowsChanged) {
     rows = tex.RowsChangedSince(seen);
     EXPECT_EQ(rows.first, 0) << "too far back to remember: all of it";
     EXPECT_EQ(rows.last, 16);
+}
+
+// A span write keeps what was shown until Apply, is clipped to the picture, and reports its
+// rows as changed.
+TEST(PixelTextureFillSpan, WritesThePixelsOfOneRowAndAppliesLikeAnyWrite) {
+    PixelTexture t(40, 6);
+    t.Apply();
+    const uint64_t before = t.appliedVersion();
+    const uint8_t bytes[4] = {10, 20, 30, 40};
+    uint32_t pixel;
+    std::memcpy(&pixel, bytes, 4);
+    t.FillSpan(2, 5, 30, pixel);
+    t.FillSpan(4, -10, 3, pixel);  // clipped on the left
+    t.FillSpan(5, 38, 99, pixel);  // clipped on the right
+    t.FillSpan(6, 0, 40, pixel);   // no such row
+    t.FillSpan(-1, 0, 40, pixel);  // nor this
+    t.FillSpan(3, 20, 20, pixel);  // empty
+    for (int32_t y = 0; y < 6; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            bool written = (y == 2 && x >= 5 && x < 30) || (y == 4 && x < 3) || (y == 5 && x >= 38);
+            const uint8_t* p = &t.bytes()[(static_cast<size_t>(y) * 40 + x) * 4];
+            EXPECT_EQ(p[0], written ? 10 : 0) << x << "," << y;
+            EXPECT_EQ(p[3], written ? 40 : 0) << x << "," << y;
+            EXPECT_EQ(t.appliedBytes()[(static_cast<size_t>(y) * 40 + x) * 4], 0)
+                << "not shown before Apply";
+        }
+    t.Apply();
+    EXPECT_EQ(t.appliedBytes(), t.bytes());
+    PixelTexture::RowRange rows = t.RowsChangedSince(before);
+    EXPECT_EQ(rows.first, 2);
+    EXPECT_EQ(rows.last, 6);
+}
+
+// Whatever a write keeps of the shown picture goes at Apply: a texture that is not being
+// written holds its pixels and little else.
+TEST(PixelTextureMemory, NothingButThePixelsIsKeptOnceApplied) {
+    constexpr int32_t kSide = 256;
+    const size_t pixels = size_t{kSide} * kSide * 4;
+    struct Case {
+        const char* name;
+        std::function<void(PixelTexture&)> write;
+    };
+    std::vector<uint8_t> noise(pixels);
+    std::mt19937 random(5);
+    for (uint8_t& b : noise)
+        b = static_cast<uint8_t>(random());
+    const std::vector<Case> cases = {
+        {"every byte", [&](PixelTexture& t) { t.SetBytes(noise); }},
+        {"every pixel one by one",
+         [](PixelTexture& t) {
+             for (int32_t y = 0; y < kSide; ++y)
+                 for (int32_t x = 0; x < kSide; ++x)
+                     t.SetPixel(x, y, {0.5f, 0.25f, 1, 1});
+         }},
+        {"a fifth of the rows",
+         [&](PixelTexture& t) {
+             for (int32_t y = 0; y < kSide / 5; ++y)
+                 t.FillSpan(y, 0, kSide, 0x11223344u);
+         }},
+        {"a short stroke",
+         [](PixelTexture& t) {
+             for (int32_t i = 0; i < 40; ++i)
+                 t.SetPixel(i, i, {1, 0, 0, 1});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelTexture t(kSide, kSide);
+        t.Apply();
+        for (int round = 0; round < 3; ++round) {
+            c.write(t);
+            EXPECT_LE(t.memoryBytes(), pixels * 23 / 10) << "while writes wait: one copy more";
+            t.Apply();
+            EXPECT_LE(t.memoryBytes(), pixels * 107 / 100) << "once applied, round " << round;
+        }
+    }
+}
+
+TEST(PixelTextureFromBytes, IsShownAtOnceWithoutACopy) {
+    std::vector<uint8_t> bytes(4 * 3 * 4);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7);
+    const std::vector<uint8_t> expected = bytes;
+    const uint8_t* storage = bytes.data();
+    PixelTexture t(4, 3, std::move(bytes));
+    EXPECT_EQ(t.bytes().data(), storage) << "taken over, not copied";
+    EXPECT_EQ(t.bytes(), expected);
+    EXPECT_EQ(t.appliedBytes(), expected) << "shown without an Apply";
+    EXPECT_GT(t.appliedVersion(), 0u);
+    PixelTexture::RowRange rows = t.RowsChangedSince(0);
+    EXPECT_EQ(rows.first, 0);
+    EXPECT_EQ(rows.last, 3) << "a renderer that saw nothing uploads it all";
+    EXPECT_LE(t.memoryBytes(), expected.size() + 256);
+
+    // Written afterwards like any texture.
+    t.SetPixel(1, 2, {1, 1, 1, 1});
+    EXPECT_EQ(t.appliedBytes(), expected) << "the write waits for Apply";
+    t.Apply();
+    EXPECT_EQ(t.GetPixel(1, 2), (Rgba{1, 1, 1, 1}));
+    PixelTexture::RowRange written = t.RowsChangedSince(t.appliedVersion() - 1);
+    EXPECT_LE(written.first, 2);
+    EXPECT_GT(written.last, 2);
+
+    // Short bytes are transparent past their end; long ones are cut.
+    PixelTexture shortOne(2, 2, std::vector<uint8_t>(6, 9));
+    EXPECT_EQ(shortOne.bytes(),
+              (std::vector<uint8_t>{9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    PixelTexture longOne(1, 1, std::vector<uint8_t>(40, 3));
+    EXPECT_EQ(longOne.bytes(), (std::vector<uint8_t>(4, 3)));
+    PixelTexture none(0, 5, std::vector<uint8_t>(8, 1));
+    EXPECT_TRUE(none.bytes().empty());
 }
 
 }  // namespace

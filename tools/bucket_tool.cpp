@@ -1,42 +1,74 @@
 #include "tools/bucket_tool.h"
 
+#include <cstring>
+
 #include "platform/numeric.h"
-#include "raster/pixel_writes.h"
+#include "platform/pixel_texture.h"
+#include "raster/canvas.h"
 
 namespace bw {
+namespace {
 
-void BucketTool::OnFirstTouch(ToolHost& host, Int2 pos) {
-    const raster::Canvas layer = host.LayerCanvas();
-    pixels = raster::GetPixels(layer);
-    width = layer.size.x;
-    height = layer.size.y;
-    fillColor = host.CurrentColor();
-    size_t at =
-        static_cast<size_t>(pos.y) * static_cast<size_t>(width) + static_cast<size_t>(pos.x);
-    // Painted pixels must never match the start colour again, or the fill would not end.
-    if (ColorsMatchExactly(pixels[at], fillColor)) return;
-    FillSpans(pos, pixels[at]);
-    raster::SetPixels(layer, pixels);
+uint32_t PixelAt(const uint8_t* bytes, size_t index) {
+    uint32_t v;
+    std::memcpy(&v, bytes + index * 4, 4);
+    return v;
 }
 
-void BucketTool::FillSpans(Int2 pos, Rgba startColor) {
-    // Every pixel of the 4-connected area of exact start-colour pixels around pos takes the
-    // fill colour, and nothing else changes: the same pixels as any flood fill.
-    auto matches = [&](int32_t x, int32_t y) {
-        return ColorsMatchExactly(
-            pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)],
-            startColor);
+Rgba ColorOf(uint32_t pixel) {
+    uint8_t b[4];
+    std::memcpy(b, &pixel, 4);
+    return {PixelTexture::ToFloat(b[0]), PixelTexture::ToFloat(b[1]), PixelTexture::ToFloat(b[2]),
+            PixelTexture::ToFloat(b[3])};
+}
+
+// The bytes a colour is stored as.
+uint32_t PixelOf(const Rgba& c) {
+    uint8_t b[4] = {PixelTexture::ToByte(c.r), PixelTexture::ToByte(c.g), PixelTexture::ToByte(c.b),
+                    PixelTexture::ToByte(c.a)};
+    uint32_t v;
+    std::memcpy(&v, b, 4);
+    return v;
+}
+
+}  // namespace
+
+void BucketTool::OnFirstTouch(ToolHost& host, Int2 pos) {
+    const raster::Canvas canvas = host.LayerCanvas();
+    PixelTexture& layer = canvas.texture();
+    width = layer.width();
+    height = layer.height();
+    if (!layer.Contains(pos.x, pos.y)) return;
+    const Rgba fillColor = host.CurrentColor();
+    size_t at =
+        static_cast<size_t>(pos.y) * static_cast<size_t>(width) + static_cast<size_t>(pos.x);
+    const uint32_t start = PixelAt(layer.bytes().data(), at);
+    // Painted pixels must never match the start colour again, or the fill would not end.
+    if (ColorsMatchExactly(ColorOf(start), fillColor)) return;
+    // A fill colour stored as the start's very bytes changes no pixel.
+    const uint32_t fill = PixelOf(fillColor);
+    if (fill != start) FillSpans(layer, pos, start, fill);
+    layer.Apply();
+}
+
+void BucketTool::FillSpans(PixelTexture& layer, Int2 pos, uint32_t start, uint32_t fill) {
+    // Every pixel of the 4-connected area of start-coloured pixels around pos takes the fill
+    // colour, and nothing else changes: the same pixels as any flood fill. Painted pixels hold
+    // the fill's bytes, which differ from the start's, so the search never comes back to them.
+    const uint8_t* bytes = layer.bytes().data();
+    auto rowOf = [&](int32_t y) { return static_cast<size_t>(y) * static_cast<size_t>(width); };
+    auto matches = [&](size_t row, int32_t x) {
+        return PixelAt(bytes, row + static_cast<size_t>(x)) == start;
     };
     seeds.clear();
     // The tapped pixel's own span.
+    size_t row = rowOf(pos.y);
     int32_t x0 = pos.x, x1 = pos.x;
-    while (x0 > 0 && matches(x0 - 1, pos.y))
+    while (x0 > 0 && matches(row, x0 - 1))
         --x0;
-    while (x1 + 1 < width && matches(x1 + 1, pos.y))
+    while (x1 + 1 < width && matches(row, x1 + 1))
         ++x1;
-    Rgba* row = &pixels[static_cast<size_t>(pos.y) * static_cast<size_t>(width)];
-    for (int32_t x = x0; x <= x1; ++x)
-        row[x] = fillColor;
+    layer.FillSpan(pos.y, x0, x1 + 1, fill);
     seeds.push_back({pos.y + 1, x0, x1});
     seeds.push_back({pos.y - 1, x0, x1});
 
@@ -44,26 +76,24 @@ void BucketTool::FillSpans(Int2 pos, Rgba startColor) {
         Seed s = seeds.back();
         seeds.pop_back();
         if (s.y < 0 || s.y >= height) continue;
-        row = &pixels[static_cast<size_t>(s.y) * static_cast<size_t>(width)];
+        row = rowOf(s.y);
         int32_t x = s.x0;
         // A span may start left of the one above or below it.
-        if (ColorsMatchExactly(row[x], startColor)) {
-            while (x > 0 && ColorsMatchExactly(row[x - 1], startColor))
+        if (matches(row, x)) {
+            while (x > 0 && matches(row, x - 1))
                 --x;
         }
         while (x <= s.x1) {
-            if (!ColorsMatchExactly(row[x], startColor)) {
+            if (!matches(row, x)) {
                 ++x;
                 continue;
             }
-            int32_t start = x;
-            while (x < width && ColorsMatchExactly(row[x], startColor)) {
-                row[x] = fillColor;
+            int32_t begin = x;
+            while (x < width && matches(row, x))
                 ++x;
-            }
-            int32_t end = x - 1;
-            seeds.push_back({s.y + 1, start, end});
-            seeds.push_back({s.y - 1, start, end});
+            layer.FillSpan(s.y, begin, x, fill);
+            seeds.push_back({s.y + 1, begin, x - 1});
+            seeds.push_back({s.y - 1, begin, x - 1});
         }
     }
 }

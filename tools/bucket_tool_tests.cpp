@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -163,6 +165,45 @@ INSTANTIATE_TEST_SUITE_P(
                 {"rrrrr", "rgggr", "rgrgr", "rgggr", "rrrrr"},
                 {"*****", "*ggg*", "*grg*", "*ggg*", "*****"}}),
     [](const testing::TestParamInfo<ArtCase>& info) { return std::string(info.param.name); });
+
+// Layouts of a few colours in blotches and noise, tapped anywhere, filled with colours that
+// store exactly and colours that do not (and one that stores as the start's very bytes): the
+// fill over the layer's bytes gives the pixels of the plainest flood fill over colours.
+TEST(BucketTool, MatchesThePlainFloodFillOnRandomLayouts) {
+    std::mt19937 random(21);
+    const Rgba palette[] = {kRed, kGreen, kTransparent, kClearWhite, {0.2f, 0.4f, 0.6f, 0.8f}};
+    const Rgba fills[] = {kBlue,
+                          {0.5f, 0.25f, 0.125f, 1},
+                          {1 - 1.5e-5f, 0, 0, 1},
+                          {0.3f, 0.7f, 0.9f, 0.1f},
+                          kTransparent};
+    const Int2 sizes[] = {{1, 1}, {7, 5}, {16, 16}, {33, 17}, {64, 64}, {256, 3}};
+    for (Int2 size : sizes) {
+        for (int round = 0; round < 12; ++round) {
+            std::vector<Rgba> layout(static_cast<size_t>(size.x) * size.y);
+            // Blotches: runs of one colour, so that areas are large and ragged.
+            std::uniform_int_distribution<int> pick(0, round % 2 ? 1 : 4), run(1, 40);
+            for (size_t i = 0; i < layout.size();) {
+                Rgba c = palette[pick(random)];
+                for (int n = run(random); n > 0 && i < layout.size(); --n)
+                    layout[i++] = c;
+            }
+            ToolTestHost host(size);
+            BucketTool bucket;
+            host.Fill(layout);
+            std::uniform_int_distribution<int32_t> x(0, size.x - 1), y(0, size.y - 1);
+            Int2 tap{x(random), y(random)};
+            host.color = fills[static_cast<size_t>(round) % std::size(fills)];
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y << " round " << round);
+
+            bucket.OnFirstTouch(host, tap);
+
+            ASSERT_EQ(host.Layer().bytes(),
+                      StoredBytes(test::FloodFill(layout, size, tap, host.color)));
+            EXPECT_EQ(host.Layer().appliedBytes(), host.Layer().bytes()) << "applied";
+        }
+    }
+}
 
 // The same tool fills again from scratch: nothing queued by one fill leaks into the next.
 TEST(BucketTool, SecondFillStartsAfresh) {

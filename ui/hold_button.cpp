@@ -9,11 +9,6 @@ void HoldButton::Update() {
     if (holding_) EndHold();
 }
 
-double HoldButton::NextFrameDue() const {
-    // A hold ends in the frame after the last one that held it.
-    return holding_ ? engine().time() : Engine::kNever;
-}
-
 std::unique_ptr<Component> HoldButton::CloneFor(const CloneMap& map) const {
     auto copy = std::make_unique<HoldButton>();
     auto remap = [&map](Widget* w) -> Widget* {

@@ -15,6 +15,8 @@ class LongPress : public Component {
 public:
     // Called once per frame: counts the time the button is held and fires once per press.
     void Update() override;
+    // While a press counts, the time it fires at: a finger held still needs no frames before.
+    double NextFrameDue() const override;
 
     // How long the press must last, in seconds of frame time.
     static constexpr float kDefaultSeconds = 0.4f;
@@ -25,8 +27,10 @@ public:
     float seconds = kDefaultSeconds;
 
 private:
+    bool Counting() const;
     float held_ = 0;
     bool fired_ = false;
+    bool pressedBefore_ = false;  // the press was already seen in an earlier frame
 };
 
 }  // namespace bw

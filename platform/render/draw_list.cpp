@@ -213,23 +213,32 @@ DrawList DrawList::Collect(const ScreenRoot& root, double timeSeconds) {
     return list;
 }
 
-std::optional<PixelBox> DrawList::Damage(const DrawList& before, const DrawList& after) {
-    if (before.screenW_ != after.screenW_ || before.screenH_ != after.screenH_) return std::nullopt;
+bool DrawList::ForEachChange(const DrawList& before, const DrawList& after,
+                             const std::function<void(const PixelBox&)>& changed) {
+    if (before.screenW_ != after.screenW_ || before.screenH_ != after.screenH_) return false;
     const auto& a = before.entries_;
     const auto& b = after.entries_;
-    PixelBox damage;
     // Walk both lists in draw order; where they part, everything drawn in either from there on
     // may have moved in the stacking order, so all of it counts.
     size_t i = 0;
     for (; i < a.size() && i < b.size(); ++i) {
         if (a[i].widget != b[i].widget) break;
-        if (a[i].hash != b[i].hash || a[i].box != b[i].box)
-            damage = damage.Union(a[i].box).Union(b[i].box);
+        if (a[i].hash != b[i].hash || a[i].box != b[i].box) {
+            if (!a[i].box.empty()) changed(a[i].box);
+            if (!b[i].box.empty()) changed(b[i].box);
+        }
     }
     for (size_t j = i; j < a.size(); ++j)
-        damage = damage.Union(a[j].box);
+        if (!a[j].box.empty()) changed(a[j].box);
     for (size_t j = i; j < b.size(); ++j)
-        damage = damage.Union(b[j].box);
+        if (!b[j].box.empty()) changed(b[j].box);
+    return true;
+}
+
+std::optional<PixelBox> DrawList::Damage(const DrawList& before, const DrawList& after) {
+    PixelBox damage;
+    if (!ForEachChange(before, after, [&damage](const PixelBox& b) { damage = damage.Union(b); }))
+        return std::nullopt;
     return GrowForWholeOnly(after, damage);
 }
 

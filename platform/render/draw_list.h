@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,10 @@ public:
     // The part of the screen that differs between two lists (empty when they draw the same),
     // or nothing when the whole screen should be drawn again.
     static std::optional<PixelBox> Damage(const DrawList& before, const DrawList& after);
+    // The same piece by piece: each box that differs (an entry's old and new place), before
+    // any growing; false when the whole screen should be drawn again.
+    static bool ForEachChange(const DrawList& before, const DrawList& after,
+                              const std::function<void(const PixelBox&)>& changed);
     // The damage grown over every whole-only picture it touches.
     static PixelBox GrowForWholeOnly(const DrawList& list, PixelBox damage);
 

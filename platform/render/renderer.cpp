@@ -199,33 +199,60 @@ void SceneRenderer::DrawText(const std::string& text, const PixelRect& area, flo
     if (clipToArea) PopClip();
 }
 
-void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
+void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds) {
     Prepare(root);
     ++frame_;
     composedInLastDraw_ = 0;
     time_ = timeSeconds;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::DrawBox(ScreenRoot& root, const PixelBox& box) {
+    PixelBox d = box.Intersect({0, 0, screenW_, screenH_});
+    if (d.empty()) return;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b),
                            255);
-    if (damage) {
-        PixelBox d = damage->Intersect({0, 0, screenW_, screenH_});
-        if (d.empty()) return;
-        // The clear ignores the clip: fill the damaged part instead, and draw inside it only.
-        PixelRect r{static_cast<float>(d.x0), static_cast<float>(d.y0),
-                    static_cast<float>(d.x1 - d.x0), static_cast<float>(d.y1 - d.y0)};
-        SDL_Rect ir{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
-        SDL_RenderFillRect(renderer_, &ir);
-        PushClip(r);
-    } else {
-        SDL_RenderClear(renderer_);
-    }
+    // The clear ignores the clip: fill the damaged part instead, and draw inside it only.
+    PixelRect r{static_cast<float>(d.x0), static_cast<float>(d.y0), static_cast<float>(d.x1 - d.x0),
+                static_cast<float>(d.y1 - d.y0)};
+    SDL_Rect ir{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
+    SDL_RenderFillRect(renderer_, &ir);
+    PushClip(r);
     for (const auto& child : root.children())
         DrawWidget(*child, 1.0f);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SceneRenderer::EndDraw() {
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) Evict();
+    TrimUnused();
+}
+
+void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
+    BeginDraw(root, timeSeconds);
+    if (damage) {
+        DrawBox(root, *damage);
+    } else {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g),
+                               ToU8(clearColor.b), 255);
+        SDL_RenderClear(renderer_);
+        for (const auto& child : root.children())
+            DrawWidget(*child, 1.0f);
+    }
+    EndDraw();
+}
+
+void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const std::vector<PixelBox>& boxes) {
+    BeginDraw(root, timeSeconds);
+    for (const PixelBox& box : boxes)
+        DrawBox(root, box);
+    EndDraw();
 }
 
 PixelBox SceneRenderer::ClipBox(const PixelRect& c) const {
@@ -647,6 +674,63 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
             DrawWidget(*w.children()[i], alpha);
     }
     if (w.clipChildren) PopClip();
+}
+
+namespace {
+
+template <typename Cache>
+size_t CacheBytes(const Cache& cache, uint64_t notUsedIn) {
+    size_t total = 0;
+    for (const auto& [key, c] : cache)
+        if (c.lastUsed != notUsedIn)
+            total += static_cast<size_t>(std::max(c.width, 0)) *
+                     static_cast<size_t>(std::max(c.height, 0)) * 4;
+    return total;
+}
+
+}  // namespace
+
+size_t SceneRenderer::cachedBytes() const {
+    // No draw has number 0 past the first: every entry counts.
+    const uint64_t none = ~uint64_t{0};
+    return CacheBytes(textures_, none) + CacheBytes(tiles_, none) + CacheBytes(texts_, none);
+}
+
+size_t SceneRenderer::unusedCachedBytes() const {
+    return CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_);
+}
+
+void SceneRenderer::TrimUnused() {
+    auto bytes = [](const Cached& c) {
+        return static_cast<size_t>(std::max(c.width, 0)) *
+               static_cast<size_t>(std::max(c.height, 0)) * 4;
+    };
+    size_t unused = unusedCachedBytes();
+    if (unused <= kUnusedBytes) return;
+    struct Victim {
+        uint64_t lastUsed;
+        size_t bytes;
+        std::function<void()> drop;
+    };
+    std::vector<Victim> victims;
+    auto gather = [&](auto& cache) {
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->second.lastUsed != frame_)
+                victims.push_back({it->second.lastUsed, bytes(it->second), [&cache, it] {
+                                       SDL_DestroyTexture(it->second.texture);
+                                       cache.erase(it);
+                                   }});
+    };
+    gather(textures_);
+    gather(tiles_);
+    gather(texts_);
+    std::sort(victims.begin(), victims.end(),
+              [](const Victim& a, const Victim& b) { return a.lastUsed < b.lastUsed; });
+    for (const Victim& v : victims) {
+        if (unused <= kUnusedBytes) break;
+        v.drop();
+        unused -= v.bytes;
+    }
 }
 
 void SceneRenderer::Evict() {

@@ -25,9 +25,13 @@ struct Rect;
 
 // Draws the widget tree through an SDL renderer: the window's, or a software renderer on a
 // surface for screenshots, so both show the same pixels. Keeps GPU copies of pixel textures,
-// tiled pictures and rendered text, and drops those not drawn for a while.
+// tiled pictures and rendered text, and drops those not drawn for a while, and at once the least
+// recently drawn of them beyond kUnusedBytes: pictures that are not on screen (a strip's
+// thumbnails scrolled away, the texts of a counter) must not cost a copy each.
 class SceneRenderer {
 public:
+    static constexpr size_t kUnusedBytes = size_t{4} << 20;
+
     explicit SceneRenderer(SDL_Renderer* renderer);
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -36,6 +40,8 @@ public:
     // Draws into the renderer's current target, which is the screen's size: the whole screen,
     // or only the pixels of `damage`, leaving the rest as the last draw left it.
     void Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage = nullptr);
+    // Only the pixels of each box, one after another; the rest stays as the last draw left it.
+    void Draw(ScreenRoot& root, double timeSeconds, const std::vector<PixelBox>& boxes);
 
     // Brings the composed pictures (widgets with composeChildren) up to date and returns the
     // screen pixels that changed in them since the last call. Draw calls it too.
@@ -45,6 +51,10 @@ public:
 
     // How many subtrees the last Draw showed as composed pictures.
     int composedInLastDraw() const { return composedInLastDraw_; }
+    // Bytes of the cached copies of pixel textures, tiled pictures and texts, and of those
+    // among them the last Draw did not use.
+    size_t cachedBytes() const;
+    size_t unusedCachedBytes() const;
 
 private:
     struct Cached {
@@ -69,6 +79,9 @@ private:
         uint64_t lastUsed = 0;
     };
 
+    void BeginDraw(ScreenRoot& root, double timeSeconds);
+    void DrawBox(ScreenRoot& root, const PixelBox& box);
+    void EndDraw();
     void DrawWidget(Widget& w, float alpha);
     void PrepareWalk(Widget& w, float alpha, const PixelRect* clip, PixelBox& damage);
     void PrepareComposite(Widget& w, float alpha, PixelBox clip, PixelBox& damage);
@@ -87,6 +100,7 @@ private:
     void PushClip(const PixelRect& r);
     void PopClip();
     void Evict();
+    void TrimUnused();
 
     SDL_Renderer* renderer_;
     int screenW_ = 0, screenH_ = 0;

@@ -12,8 +12,10 @@
 
 #include "platform/event_system.h"
 #include "platform/log.h"
+#include "platform/render/damage_region.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sdl_pointer_events.h"
+#include "platform/sdl/renderer_choice.h"
 
 namespace bw {
 namespace {
@@ -51,10 +53,10 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
     float fit = std::min({0.9f * desktopW / screen.x, 0.9f * desktopH / screen.y, 1.0f});
     int winW = std::max(200, static_cast<int>(screen.x * fit));
     int winH = std::max(200, static_cast<int>(screen.y * fit));
+    RendererChoice choice = ChooseRenderer();
+    bool software = choice.software;
     // A window made without the flag the renderer needs is destroyed and opened again by
     // SDL_CreateRenderer; ask for OpenGL up front unless the software renderer is chosen.
-    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    bool software = driver && SDL_strcasecmp(driver, "software") == 0;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (!software) flags |= SDL_WINDOW_OPENGL;
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -76,7 +78,13 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
         w->renderer_ =
             SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!w->renderer_) return Error{std::string("cannot create a renderer: ") + SDL_GetError()};
-    w->software_ = software;
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(w->renderer_, &info);
+    // What SDL made, whatever was asked: only the software renderer shows through the window's
+    // surface, where single rectangles can be shown.
+    w->software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    Log::Write(std::string("Renderer: ") + (info.name ? info.name : "?") + " (" + choice.reason +
+               ")");
     w->scene_ = std::make_unique<SceneRenderer>(w->renderer_);
     w->Layout();
     if (!w->direct_ && !w->target_)
@@ -206,11 +214,15 @@ double SdlWindow::Now() const {
 }
 
 double SdlWindow::SecondsUntilDue(const Engine& engine) const {
-    // Frames come at most at the target rate, however many events arrive.
+    // Frames come at most at the target rate while tasks or components count frames, so that
+    // every delay counted in frames keeps its length; otherwise input runs a frame at once and
+    // reaches the screen without waiting out the rest of a frame.
     double interval = 1.0 / std::max(1, engine.targetFrameRate());
     double sinceLast = Now() - lastFrame_;
     double earliest = std::max(0.0, interval - sinceLast);
-    if (redrawAll_ || !pending_.empty() || settle_) return earliest;
+    if (!pending_.empty() || redrawAll_)
+        return engine.NextScheduledFrame() <= engine.time() ? earliest : 0.0;
+    if (settle_) return earliest;
     double due = engine.NextFrameDue();
     double timed = std::min(due, shown_.nextTimedChange());
     if (timed == Engine::kNever) return Engine::kNever;
@@ -245,11 +257,18 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
     // What changed: the composed canvas where its textures changed, and every widget drawn
     // differently from the picture shown.
     if (!direct_) SDL_SetRenderTarget(renderer_, target_);
-    PixelBox damage = scene_->Prepare(engine.root());
+    PixelBox composed = scene_->Prepare(engine.root());
     DrawList list = DrawList::Collect(engine.root(), engine.time());
-    std::optional<PixelBox> changed = DrawList::Damage(shown_, list);
-    bool all = redrawAll_ || !changed;
-    if (!all) damage = DrawList::GrowForWholeOnly(list, damage.Union(*changed));
+    DamageRegion changed;
+    bool all = redrawAll_ || !DrawList::ForEachChange(
+                                 shown_, list, [&changed](const PixelBox& b) { changed.Add(b); });
+    DamageRegion damage;
+    if (!all) {
+        changed.Add(composed);
+        for (const PixelBox& b : changed.boxes())
+            damage.Add(DrawList::GrowForWholeOnly(list, b));
+        damage.Clip({0, 0, screen_.x, screen_.y});
+    }
     shown_ = std::move(list);
     // Something that reads this frame's changes may show them only in the next one.
     settle_ = all || !damage.empty();
@@ -259,34 +278,88 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
     return true;
 }
 
-void SdlWindow::Present(Engine& engine, const PixelBox* damage) {
+void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
     redrawAll_ = false;
-    scene_->Draw(engine.root(), engine.time(), damage);
+    if (damage)
+        scene_->Draw(engine.root(), engine.time(), damage->boxes());
+    else
+        scene_->Draw(engine.root(), engine.time());
+    int ow = 0, oh = 0, ww = 1, wh = 1;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // Output pixels per window coordinate (more than 1 on HiDPI), and the screen's place and
+    // scale in output pixels.
+    float density = static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
+    float x0 = offsetX_ * density, y0 = offsetY_ * density, k = scale_ * density;
     if (!direct_) {
         SDL_SetRenderTarget(renderer_, nullptr);
-        // The screen covers the whole window when shown at its own size: nothing to clear.
-        if (!whole_) {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
+        // At one output pixel a screen pixel, on whole pixels, a part copies exactly as the
+        // whole would; a stretched copy is made whole, since SDL samples a part differently.
+        bool exact = k == 1.0f && x0 == std::floor(x0) && y0 == std::floor(y0);
+        if (damage && software_ && exact) {
+            for (const PixelBox& b : damage->boxes()) {
+                SDL_Rect src{b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0};
+                SDL_Rect dst{static_cast<int>(x0) + b.x0, static_cast<int>(y0) + b.y0, src.w,
+                             src.h};
+                SDL_RenderCopy(renderer_, target_, &src, &dst);
+            }
+        } else {
+            // The screen covers the whole window when shown at its own size: nothing to clear.
+            if (!whole_) {
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_RenderClear(renderer_);
+            }
+            SDL_FRect dst{x0, y0, screen_.x * k, screen_.y * k};
+            SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
         }
-        int ow = 0, oh = 0, ww = 1, wh = 1;
-        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        SDL_GetWindowSize(window_, &ww, &wh);
-        float density = static_cast<float>(ow) / static_cast<float>(ww);
-        SDL_FRect dst{offsetX_ * density, offsetY_ * density, screen_.x * scale_ * density,
-                      screen_.y * scale_ * density};
-        SDL_RenderCopyF(renderer_, target_, nullptr, &dst);
     }
-    SDL_RenderPresent(renderer_);
+    if (software_ && damage) {
+        // The window's surface is ours between frames: hand the display only what changed.
+        SDL_RenderFlush(renderer_);
+        std::vector<SDL_Rect> rects;
+        for (const PixelBox& b : damage->boxes()) {
+            // One output pixel more on each side for a filtered stretch.
+            int rx0 = std::max(0, static_cast<int>(std::floor(x0 + b.x0 * k)) - 1);
+            int ry0 = std::max(0, static_cast<int>(std::floor(y0 + b.y0 * k)) - 1);
+            int rx1 = std::min(ow, static_cast<int>(std::ceil(x0 + b.x1 * k)) + 1);
+            int ry1 = std::min(oh, static_cast<int>(std::ceil(y0 + b.y1 * k)) + 1);
+            if (rx1 > rx0 && ry1 > ry0) rects.push_back({rx0, ry0, rx1 - rx0, ry1 - ry0});
+        }
+        if (!rects.empty())
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        presentedArea_ += static_cast<uint64_t>(damage->area());
+    } else {
+        SDL_RenderPresent(renderer_);
+        presentedArea_ += static_cast<uint64_t>(screen_.x) * static_cast<uint64_t>(screen_.y);
+    }
     if (framesPresented_++ == 0)
         firstPresent_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - gLoaded).count();
 }
 
+std::vector<uint8_t> SdlWindow::ReadShownScreen() const {
+    int ow = 0, oh = 0, ww = 1, wh = 1;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (scale_ != 1.0f || ow != ww || oh != wh) return {};
+    std::vector<uint8_t> rgba(static_cast<size_t>(screen_.x) * screen_.y * 4);
+    SDL_Texture* old = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_Rect r{static_cast<int>(offsetX_), static_cast<int>(offsetY_), screen_.x, screen_.y};
+    int ok =
+        SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, rgba.data(), screen_.x * 4);
+    SDL_SetRenderTarget(renderer_, old);
+    if (ok != 0) return {};
+    return rgba;
+}
+
 void SdlWindow::WriteStats() const {
-    std::fprintf(stderr, "frame-stats first-present-ms %.1f run %llu presented %llu\n",
+    std::fprintf(stderr,
+                 "frame-stats first-present-ms %.1f run %llu presented %llu presented-pixels "
+                 "%llu\n",
                  firstPresent_ * 1000.0, static_cast<unsigned long long>(framesRun_),
-                 static_cast<unsigned long long>(framesPresented_));
+                 static_cast<unsigned long long>(framesPresented_),
+                 static_cast<unsigned long long>(presentedArea_));
 }
 
 void SdlWindow::Run(Engine& engine, bool touchMode) {

@@ -16,6 +16,7 @@ struct SDL_Texture;
 
 namespace bw {
 
+class DamageRegion;
 class SceneRenderer;
 
 // A real window: the simulated device screen drawn at its own size into a texture, shown scaled to
@@ -45,9 +46,16 @@ public:
     // Step with the events SDL has.
     void Queue(RawEvent event) { pending_.push_back(std::move(event)); }
 
-    // Frames run and frames presented since the window opened.
+    // Frames run and frames presented since the window opened, and the screen pixels those
+    // presents showed (a whole present counts the whole screen).
     uint64_t framesRun() const { return framesRun_; }
     uint64_t framesPresented() const { return framesPresented_; }
+    uint64_t presentedPixels() const { return presentedArea_; }
+    // Whether SDL's software renderer draws the window.
+    bool software() const { return software_; }
+    // What the window shows where the screen sits, as RGBA rows from the top, when the screen
+    // is shown at its own size; empty otherwise. For tests of what reaches the display.
+    std::vector<uint8_t> ReadShownScreen() const;
 
 private:
     SdlWindow() = default;
@@ -55,7 +63,9 @@ private:
     Float2 FromWindow(float wx, float wy) const;
     void Layout();
     double Now() const;
-    void Present(Engine& engine, const PixelBox* damage);
+    // Draws what changed (everything without `damage`) and shows it: with the software
+    // renderer only the changed rectangles go to the display.
+    void Present(Engine& engine, const DamageRegion* damage);
     void WriteStats() const;
 
     SDL_Window* window_ = nullptr;
@@ -78,6 +88,7 @@ private:
     bool idleGap_ = true;    // nothing was due at once after the last frame
     double lastFrame_ = 0;   // Now() when the last frame ran
     uint64_t framesRun_ = 0, framesPresented_ = 0;
+    uint64_t presentedArea_ = 0;
     double firstPresent_ = 0;  // seconds from the program's start to the first present
 };
 
