@@ -329,9 +329,10 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
     EXPECT_EQ(last->frames[0]->layers[0]->tex->GetPixel(9, 9), drawn);
 }
 
-// Pictures that do not change after a restore are written again as they were read: packed
-// the file's own way, here four equal pixels as a literal stretch rather than a run.
-TEST(AutosaveTest, UnchangedPicturesAreWrittenAsTheyWereRead) {
+// Pictures that do not change after a restore are not written again: the first write after it
+// is a record that names them (here a 2 x 2 picture packed as a literal stretch, which a new
+// packing would write as a run).
+TEST(AutosaveTest, UnchangedPicturesAreNotWrittenAgainAfterARestore) {
     Folder folder;
     WorkSettings s;
     s.currentCol = 17;
@@ -349,25 +350,27 @@ TEST(AutosaveTest, UnchangedPicturesAreWrittenAsTheyWereRead) {
     w.frames = {canvas, small};
     Result<Bytes> file = EncodeWork(w);
     ASSERT_TRUE(file);
-    // Found as the backup only, so the first write is a whole new work file.
-    testing::PutBytes(folder.backup(), *file);
+    testing::PutBytes(folder.work(), *file);
 
     AppRun run(folder);
-    ASSERT_EQ(run.keep().restored(), Autosave::Restored::kBackup);
+    ASSERT_EQ(run.keep().restored(), Autosave::Restored::kWork);
     EXPECT_EQ(run->Layer(1).GetPixel(1, 1), Rgba(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
     run->Settle();
     run->Stroke({{5, 5}});
     run->Frames(60);
     run.keep().Wait();
-    EXPECT_EQ(run.keep().wholeWrites(), 1u);
+    EXPECT_EQ(run.keep().wholeWrites(), 0u);
     run.Quit();
-    const Bytes now = testing::GetBytes(folder.work());
-    Bytes block = {static_cast<uint8_t>(literal.size()), 0, 0, 0};
-    block.insert(block.end(), literal.begin(), literal.end());
-    EXPECT_NE(std::search(now.begin(), now.end(), block.begin(), block.end()), now.end());
-    Result<RestoredWork> back = DecodeWork(now);
+    EXPECT_EQ(testing::GetBytes(folder.work()), *file) << "the work file is as it was";
+    const Bytes journal = testing::GetBytes(folder.journal());
+    const Bytes run9 = {9, 9, 9, 255};
+    EXPECT_EQ(std::search(journal.begin(), journal.end(), run9.begin(), run9.end()), journal.end())
+        << "the small picture is named, not written";
+    Result<RestoredWork> back = ReadWork(folder.work());
     ASSERT_TRUE(back);
     EXPECT_EQ(back->frames[0]->layers[0]->tex->GetPixel(5, 5), kWhite) << "the change is in";
+    EXPECT_EQ(back->frames[1]->layers[0]->tex->GetPixel(1, 1),
+              Rgba(9 / 255.0f, 9 / 255.0f, 9 / 255.0f, 1));
 }
 
 // A value a hair out of range must not stop the work from being kept.

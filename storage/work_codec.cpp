@@ -251,13 +251,12 @@ bool BlockGives(const uint8_t* data, size_t size, size_t pixelCount) {
 
 namespace {
 
-TexturePtr MakePicture(Int2 size, const BlockSpan& block, Bytes& scratch, RestoredWork& work) {
+// Made straight from the unpacked bytes: nothing of an earlier picture is kept for an Apply.
+TexturePtr MakePicture(Int2 size, const BlockSpan& block, RestoredWork& work) {
     const size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
-    scratch.resize(count * 4);
-    UnpackPixels(block.data, block.size, scratch.data(), count);
-    TexturePtr t = MakeTexture(size.x, size.y);
-    t->SetBytes(scratch);
-    t->Apply();
+    std::vector<uint8_t> pixels(count * 4);
+    UnpackPixels(block.data, block.size, pixels.data(), count);
+    TexturePtr t = MakeTexture(size.x, size.y, std::move(pixels));
     work.packed.push_back({t->id(), t->appliedVersion(),
                            std::make_shared<const Bytes>(block.data, block.data + block.size)});
     return t;
@@ -295,8 +294,7 @@ RestoredWork MakeWork(const WorkSpans& spans) {
     RestoredWork work;
     work.version = spans.version;
     work.settings = spans.settings;
-    Bytes scratch;
-    if (spans.copy) work.copy = MakePicture(spans.copy->first, spans.copy->second, scratch, work);
+    if (spans.copy) work.copy = MakePicture(spans.copy->first, spans.copy->second, work);
     work.frames.reserve(spans.frames.size());
     for (const FrameSpans& f : spans.frames) {
         auto frame = std::make_shared<StoredImage>();
@@ -305,7 +303,7 @@ RestoredWork MakeWork(const WorkSpans& spans) {
         for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
             if (!(f.present & (1u << k))) continue;
             auto layer = std::make_shared<ImageLayer>(
-                MakePicture(f.size, f.blocks[static_cast<size_t>(k)], scratch, work));
+                MakePicture(f.size, f.blocks[static_cast<size_t>(k)], work));
             layer->visible = !(f.hidden & (1u << k));
             frame->layers[static_cast<size_t>(k)] = std::move(layer);
         }
