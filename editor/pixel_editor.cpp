@@ -183,7 +183,7 @@ void PixelEditor::Update() {
     twoTouching = false;
     if (!touchControls) UpdateMouseNavigation();
     if (GetTouchStart()) OnTouchStart();
-    if (TouchInCanvas() && touching) OnTouchUpdate();
+    if (touching) FollowSamples();
     if (GetTouchRelease()) {
         touching = false;
         for (PendingTouch& p : pendingTouches)
