@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/frame_picture.h"
 #include "model/stored_image.h"
 #include "model/workspace.h"
 #include "platform/engine.h"
@@ -341,6 +342,9 @@ private:
 
     std::shared_ptr<Workspace> work_;
     bool adopted_ = false;
+    // The composed pictures the canvas and the onion skin show when a frame's layers are composed.
+    FramePicture canvasPicture_;
+    FramePicture onionPicture_;
     ChangeNotifier::Subscription frameNotices_;
     ChangeNotifier::Subscription sessionNotices_;
     // The frame the canvas views show.
