@@ -283,6 +283,8 @@ void Autosave::Update() {
     if (!editor->animationMenu || !editor->animationMenu->animating)
         imageBeforePlayback_ = editor->currentImage;
     TakeOutcomes();
+    if (std::optional<std::string> trouble = files_->TakeStorageTrouble())
+        Say(*trouble, "Autosave: " + *trouble);
     TakeSignature(now_);
     const double t = engine().time();
     if (now_ == saved_) {
@@ -293,6 +295,17 @@ void Autosave::Update() {
     if (t < retryAt_) return;
     const double age = t - *dirtySince_;
     if ((age >= kDelay && !editor->touching) || age >= kLongestDelay) Write();
+}
+
+double Autosave::NextFrameDue() const {
+    if (!enabled_) return Engine::kNever;
+    if (!dirtySince_) {
+        std::vector<uint64_t> now;
+        TakeSignature(now);
+        return now == saved_ ? Engine::kNever : engine().time();
+    }
+    const double wait = editor->touching ? kLongestDelay : kDelay;
+    return std::max(*dirtySince_ + wait, retryAt_);
 }
 
 void Autosave::SaveNow() {

@@ -41,6 +41,9 @@ public:
     void Start() override;
     // Called once per frame: notices changes and writes them when they are due.
     void Update() override;
+    // Called after each frame: a change not yet seen is looked at in the next frame, and a seen
+    // one is written at its time, also when nothing else asks for frames.
+    double NextFrameDue() const override;
     // Called when the app goes to the background: writes what is not written yet, and waits.
     void OnApplicationPause(bool paused) override;
     // Called when the app ends: writes what is not written yet, and waits.
@@ -52,7 +55,8 @@ public:
     void Wait();
 
     PixelEditor* editor = nullptr;  // scene input
-    Notice* notice = nullptr;       // scene input: says what happened to a damaged file
+    Notice* notice = nullptr;       // scene input: says what happened to a damaged file, and
+                                    // when the files stop lasting beyond this run
     bool background = true;         // scene input: write on a thread of its own
 
     // What the start found.

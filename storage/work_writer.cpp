@@ -59,6 +59,8 @@ WorkWriter::Outcome WorkWriter::Run(const Job& job) {
         out.saved = bytes.error();
         return out;
     }
+    // The backup and the new file reach lasting storage together, or neither does.
+    SaveScope save(*job.files);
     if (job.keepBackup && job.files->FileExists(job.path))
         out.backup = job.files->RenameFile(job.path, job.backupPath);
     out.saved = job.files->WriteFile(job.path, *bytes);

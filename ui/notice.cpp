@@ -14,6 +14,10 @@ bool Notice::shown() const {
     return panel && panel->active();
 }
 
+double Notice::NextFrameDue() const {
+    return left_ > 0 ? engine().time() + left_ : Engine::kNever;
+}
+
 void Notice::Update() {
     if (left_ <= 0) return;
     left_ -= engine().deltaTime();

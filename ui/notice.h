@@ -13,6 +13,8 @@ class Notice : public Component {
 public:
     // Called once per frame: hides the line when its time is over.
     void Update() override;
+    // Called after each frame: the line needs a frame when its time is over.
+    double NextFrameDue() const override;
 
     void Show(const std::string& text);
     bool shown() const;
