@@ -13,11 +13,14 @@ namespace bw {
 
 Widget* BuildTakeOverBar(Widget& root, const ScreenMeasure& measure,
                          std::function<void()> takeOver) {
-    // A button a finger can hit where the density is known, as the menus' close controls.
-    const float buttonHeight = measure.knowsDp() ? std::max(64.0f, measure.Dp(48)) : 64.0f;
-    const float buttonWidth = measure.knowsDp() ? std::max(170.0f, measure.Dp(120)) : 170.0f;
+    // A button a finger can hit: 48 dp where the density is known, else 48 screen pixels.
+    const float finger = measure.knowsDp()
+                             ? measure.Dp(48)
+                             : 48 * units::kReferenceWidth / static_cast<float>(measure.pixels.x);
+    const float buttonHeight = std::max(64.0f, finger);
+    const float buttonWidth = std::max(150.0f, measure.knowsDp() ? measure.Dp(100) : finger);
     const float height = buttonHeight + 16;
-    const float fontSize = measure.knowsDp() ? std::clamp(measure.Dp(15), 20.0f, 34.0f) : 22.0f;
+    const float fontSize = measure.knowsDp() ? std::clamp(measure.Dp(14), 20.0f, 34.0f) : 22.0f;
 
     auto* bar = kit::Panel(root, "readonly", theme::kPanelRaised, false);
     bar->SetAnchor({0, 0}, {0, 0});
@@ -28,7 +31,7 @@ Widget* BuildTakeOverBar(Widget& root, const ScreenMeasure& measure,
 
     auto* text = kit::Text(*bar, "readonly.text", "", fontSize, theme::kText, TextAlign::Left);
     text->StretchToParent(20, 0, buttonWidth + 28, 0);
-    SetFittedText(*text, "Open in another tab: nothing here is kept");
+    SetFittedText(*text, "Another tab keeps the work");
 
     auto* button =
         kit::TextButton(*bar, "readonly.takeover", "Use here", fontSize, std::move(takeOver));

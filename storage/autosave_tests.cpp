@@ -528,5 +528,82 @@ TEST(AutosaveTest, FailingWritesAreSaidOnceKeepTheOldFileAndAreTriedAgain) {
     EXPECT_EQ(now->frames[0]->layers[0]->tex->GetPixel(3, 10), kWhite);
 }
 
+// ---- What the platform's storage says, and where one save begins and ends ---------------------
+
+TEST(AutosaveTest, EachWriteIsOneSaveOfTheBackupAndTheNewFileTogether) {
+    Folder folder;
+    std::shared_ptr<testing::FaultyFileSystem> files;
+    AppRun run(folder, [&](Services& s) {
+        files = std::make_shared<testing::FaultyFileSystem>(s.files);
+        s.files = files;
+    });
+    run->Settle();
+    for (int i = 0; i < 3; ++i) {
+        run->Stroke({{i, 5}});
+        run->Frames(60);
+        run.keep().Wait();
+    }
+    EXPECT_EQ(files->saves, 3);
+    EXPECT_EQ(files->saveDepth, 0) << "every save ended";
+    // The first write has no good file to keep; each later one renames it to the backup (the
+    // test double copies, with a write) and then writes the new file, all inside its save.
+    ASSERT_EQ(files->written,
+              (std::vector<std::string>{folder.work(), folder.backup(), folder.work(),
+                                        folder.backup(), folder.work()}));
+    EXPECT_EQ(files->writeDepths, (std::vector<int>{1, 1, 1, 1, 1}));
+}
+
+TEST(AutosaveTest, WhatTheStorageSaysIsOnTheNoticeLineOnce) {
+    Folder folder;
+    std::shared_ptr<testing::FaultyFileSystem> files;
+    LogLines log;
+    AppRun run(folder, [&](Services& s) {
+        files = std::make_shared<testing::FaultyFileSystem>(s.files);
+        s.files = files;
+    });
+    run->Settle();
+    EXPECT_FALSE(run.notice().shown());
+    const std::string full = "Storage is full: the work is kept only until this page closes";
+    files->trouble = full;
+    run->Frames(1);
+    ASSERT_TRUE(run.notice().shown());
+    EXPECT_EQ(run.notice().label->text, full);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Autosave: " + full});
+    // The line needs a frame when its time is over, also with nothing else to do.
+    Engine& engine = run->engine();
+    EXPECT_LE(engine.NextFrameDue(), engine.time() + run.notice().seconds);
+    run->Frames(60 * 7);
+    EXPECT_FALSE(run.notice().shown());
+    EXPECT_EQ(log.lines.size(), 1u) << "said once";
+}
+
+// A frame loop that sleeps while nothing is due (the browser's, the desktop window's) must still
+// wake for the write a change waits for.
+TEST(AutosaveTest, AWaitingWriteIsAFrameDueWhenNothingElseIs) {
+    Folder folder;
+    AppRun run(folder);
+    run->Settle();
+    run->Frames(10);
+    Engine& engine = run->engine();
+    ASSERT_EQ(engine.NextFrameDue(), Engine::kNever) << "at rest";
+    run->Stroke({{2, 3}});
+    // As such a loop runs: frames only up to each time the scene says it needs one.
+    int frames = 0;
+    for (double due = engine.NextFrameDue(); due != Engine::kNever && frames < 200;
+         due = engine.NextFrameDue()) {
+        EXPECT_LE(due, engine.time() + Autosave::kLongestDelay);
+        do {
+            run->Frames(1);
+            ++frames;
+        } while (engine.time() < due);
+    }
+    EXPECT_LE(frames, 60) << "written within a second";
+    run.keep().Wait();
+    Result<RestoredWork> work = ReadWork(folder.work());
+    ASSERT_TRUE(work) << "written when it said it was due";
+    EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(2, 3), kWhite);
+    EXPECT_EQ(engine.NextFrameDue(), Engine::kNever) << "at rest once written";
+}
+
 }  // namespace
 }  // namespace bw
