@@ -165,9 +165,12 @@ private:
         if (!picked.refused.empty() && scene_.notice && scene_.notice->label) {
             if (scene_.fileMenu && scene_.fileMenu->isOpen()) scene_.fileMenu->Close();
             scene_.notice->Show("");
+            // A long name is shortened in its middle; the reason stays whole.
+            const FileChooser::Refusal& first = picked.refused.front();
             const size_t more = picked.refused.size() - 1;
-            SetFittedText(*scene_.notice->label, "Not imported: ", picked.refused.front(),
-                          more ? " (and " + std::to_string(more) + " more)" : "");
+            SetFittedText(
+                *scene_.notice->label, "Not imported: ", first.name,
+                ": " + first.why + (more ? " (and " + std::to_string(more) + " more)" : ""));
         }
     }
 

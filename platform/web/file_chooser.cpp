@@ -41,7 +41,7 @@ void FileChooser::Take(const std::string& name, const Bytes& bytes) {
 
 void FileChooser::Refuse(const std::string& name, const std::string& why) {
     Log::Write("Not imported: " + name + ": " + why);
-    picked_.refused.push_back(name + ": " + why);
+    picked_.refused.push_back({name, why});
 }
 
 void FileChooser::Finish() {

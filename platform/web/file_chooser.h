@@ -15,9 +15,13 @@ namespace bw {
 // imported is refused with its reason.
 class FileChooser {
 public:
+    struct Refusal {
+        std::string name;
+        std::string why;
+    };
     struct Picked {
-        std::vector<std::string> paths;    // the pictures, in the order they were picked
-        std::vector<std::string> refused;  // one line a refused file: its name and why
+        std::vector<std::string> paths;  // the pictures, in the order they were picked
+        std::vector<Refusal> refused;
     };
 
     FileChooser(std::shared_ptr<FileSystem> files, std::string folder, int32_t maxSide);

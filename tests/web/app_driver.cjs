@@ -64,8 +64,10 @@ class App {
     this.out = out;
     this.report = report;
     this.logs = [];
+    this.kinds = [];
     page.on('console', (m) => {
       this.logs.push(m.text());
+      this.kinds.push([m.type(), m.text()]);
       console.log(`page: ${m.text()}`);
     });
     page.on('pageerror', (e) => console.log(`page error: ${e.stack || e.message}`));

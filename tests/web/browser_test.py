@@ -14,6 +14,7 @@ Usage: browser_test.py SITE_DIR   (the folder scripts/web.sh build fills: build-
 import gzip
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -45,6 +46,8 @@ KEPT_ONLY_HERE = ": the work is kept only until this page closes"
 TAP_DP = 44
 BANNER_DP = 50
 FIELDS = ("save.name", "save.scale", "new.width", "new.height", "anim.timing")
+# Too long for the notice line: shortened in its middle, as on the desktop.
+REFUSED_NAME = "notes_from_a_long_meeting_about_sprites_and_frames_and_colours_0123456789.png"
 
 
 def widgets(path):
@@ -187,7 +190,7 @@ class BrowserBuild(Session):
         cls.out = tempfile.mkdtemp(prefix="brackwen-web-")
         picked = os.path.join(cls.out, "from_device.png")
         Image.new("RGBA", (8, 8), PICKED_COLOUR).save(picked)
-        refused = os.path.join(cls.out, "notes.png")
+        refused = os.path.join(cls.out, REFUSED_NAME)
         with open(refused, "w", encoding="utf-8") as f:
             f.write("not a picture at all")
         cls.drive_ok = run_node("drive.cjs", [Server.url, cls.out, picked, refused])
@@ -314,6 +317,17 @@ class BrowserBuild(Session):
         colour = self.screen("drawn").centre("swatch.3")
         self.assertDrawing(self.screen("reloaded"), colour, "after the reload")
 
+    def test_diagnostic_lines_go_to_the_consoles_log(self):
+        kinds = self.report["console"]
+        app_lines = [(kind, text) for kind, text in kinds
+                     if text.startswith(("Brackwen:", "Autosave", "Not imported", "android."))]
+        self.assertIn(("log", "android.permission.READ_EXTERNAL_STORAGE"), app_lines)
+        self.assertTrue(any(t.startswith("Not imported: notes_") for _, t in app_lines))
+        self.assertEqual([line for line in app_lines if line[0] != "log"], [])
+        # The browser's own warnings about its software GL aside, nothing is an error.
+        errors = [text for kind, text in kinds if kind == "error" and "GL" not in text]
+        self.assertEqual(errors, [])
+
     def test_file_chooser_imports_a_picture_at_once_and_says_why_it_refused_one(self):
         shot = self.screen("picked")
         # The picked picture is the new current frame, without a listing or a tick.
@@ -324,11 +338,29 @@ class BrowserBuild(Session):
         before = self.report["framesBeforePick"].split("/")
         after = self.report["framesAfterPick"].split("/")
         self.assertEqual(int(after[1]), int(before[1]) + 1, "one frame more, not two")
-        self.assertEqual(self.report["pickNotice"], "Not imported: notes.png: not a PNG or JPEG picture")
+        # The long name shortened in its middle to fit the line; the reason whole.
+        notice = self.report["pickNotice"]
+        shortened = re.fullmatch("Not imported: (.+)\u2026(.+): not a PNG or JPEG picture", notice)
+        self.assertIsNotNone(shortened, notice)
+        self.assertTrue(REFUSED_NAME.startswith(shortened.group(1)), notice)
+        self.assertTrue(REFUSED_NAME.endswith(shortened.group(2)), notice)
         self.assertTrue(shot.active("notice"))
         # Imported, not kept: only the work and the album are in the browser's storage.
         keys = self.report["storedAfterPick"]["keys"]
         self.assertEqual([k for k in keys if "from_device" in k or "notes" in k], [], keys)
+
+
+class StorageStalled(Scenario):
+    name = "stalled"
+
+    def test_a_copy_without_an_answer_is_given_up_said_and_tried_again(self):
+        r = self.report
+        self.assertLess(r["secondsToGiveUp"], 30)
+        self.assertEqual(r["gaveUp"], 1)
+        self.assertEqual(r["notice"], "Storage failed" + KEPT_ONLY_HERE)
+        self.assertEqual(r["storage"]["outcomes"][0], 4, "the first copy failed")
+        self.assertEqual(r["storage"]["outcomes"][-1], 0, "and a later one was kept")
+        self.assertIn("/data/work.bwk", r["stored"]["keys"])
 
 
 class StorageFull(Scenario):

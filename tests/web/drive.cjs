@@ -143,6 +143,7 @@ async function main() {
     report.framesBeforePick = framesBefore;
     report.framesAfterPick = await app.text('frame.counter');
     report.pickNotice = await app.text('notice.text');
+    report.console = app.kinds;
     await app.settled();
     report.storedAfterPick = await app.stored();
   } finally {

@@ -204,6 +204,49 @@ async function withoutStorage() {
   }
 }
 
+// A browser that never answers a transaction (a stuck disk, a hung storage process): the
+// page hears nothing of the copies while window.brackwenStall holds.
+function stallWrites() {
+  window.brackwenStall = true;
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+    const tx = transaction.call(this, stores, mode, ...rest);
+    if (mode !== 'readwrite' || !window.brackwenStall) return tx;
+    return new Proxy(tx, {
+      get: (target, key) => {
+        const value = target[key];
+        return typeof value === 'function' ? value.bind(target) : value;
+      },
+      set: (target, key, value) => {
+        if (!/^on/.test(String(key))) target[key] = value;
+        return true;
+      },
+    });
+  };
+}
+
+async function stalled() {
+  const browser = await launch();
+  try {
+    const app = await App.open(browser, url, outDir, report, { beforeLoad: stallWrites });
+    const started = Date.now();
+    await app.row(4);
+    await app.waitFor('the copy given up', async () => (await app.storage()).failed >= 1, 40000);
+    report.secondsToGiveUp = (Date.now() - started) / 1000;
+    await app.waitForActive('notice');
+    report.notice = await app.text('notice.text');
+    await app.page.evaluate(() => { window.brackwenStall = false; });
+    await app.waitFor('kept once the browser answers', async () => (await app.storage()).kept >= 1,
+                      40000);
+    await app.settled();
+    report.storage = await app.storage();
+    report.stored = await app.stored();
+    report.gaveUp = app.logs.filter((l) => l.includes('no answer in')).length;
+  } finally {
+    await close(browser);
+  }
+}
+
 async function twoTabs() {
   const browser = await launch();
   try {
@@ -633,7 +676,7 @@ async function share() {
   }
 }
 
-const SCENARIOS = { quota, 'without-storage': withoutStorage, 'two-tabs': twoTabs,
+const SCENARIOS = { quota, 'without-storage': withoutStorage, stalled, 'two-tabs': twoTabs,
                     'close-after-stroke': closeAfterStroke, installed, density, rest, back,
                     keyboard, rotation, share };
 
