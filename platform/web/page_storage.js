@@ -367,8 +367,9 @@ brackwenPage.storage = (function (page) {
                            'the browser may clear the stored work under storage pressure');
       }, function (e) { page.log('cannot ask to keep the stored work: ' + describe(e)); });
     },
+    // Loads the page again as the writer; the mark rides in the address, not in the history.
     takeOver: function () {
-      location.hash = TAKE_OVER;
+      history.replaceState(history.state, '', location.pathname + location.search + TAKE_OVER);
       location.reload();
     },
     // For tests: resolves once nothing waits to be copied.
