@@ -69,6 +69,13 @@ function fillStorage() {
         tx.objectStore('blobs').put(bytes, `blob${count++}`);
         tx.oncomplete = () => {
           written += size;
+          // Never more than a small profile holds: a quota that does not hold fails the test,
+          // not the machine's disk.
+          if (written >= 256 << 20) {
+            db.close();
+            resolve({ written, error: 'no quota' });
+            return;
+          }
           next();
         };
         tx.onabort = () => {
@@ -97,9 +104,10 @@ function emptyStorage() {
 }
 
 // A small disk for the profile, so the browser's quota is small: a tmpfs where the machine lets
-// us mount one, else the quota the DevTools protocol sets.
+// us mount one (not with BRACKWEN_NO_TMPFS set), else the quota the DevTools protocol sets.
 function smallProfile(megabytes) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'brackwen-small-'));
+  if (process.env.BRACKWEN_NO_TMPFS) return { dir, mounted: false };
   try {
     childProcess.execFileSync('mount', ['-t', 'tmpfs', '-o', `size=${megabytes}m`, 'tmpfs', dir],
                               { stdio: 'ignore' });
@@ -125,12 +133,14 @@ async function quota() {
   report.tmpfs = profile.mounted;
   const browser = await launch({ profile: profile.dir });
   try {
-    const app = await App.open(browser, url, outDir, report);
+    const app = await App.open(browser, null, outDir, report);
     if (!profile.mounted) {
       const cdp = await app.page.createCDPSession();
       await cdp.send('Storage.overrideQuotaForOrigin',
                      { origin: new URL(url).origin, quotaSize: 24 << 20 });
     }
+    await app.page.goto(url, { waitUntil: 'load' });
+    await app.waitReady();
     step('a first stroke, kept');
     await app.row(2);
     await app.waitFor('the first stroke kept', async () => (await app.storage()).kept >= 1);
