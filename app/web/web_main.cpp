@@ -28,7 +28,6 @@
 #include "platform/web/web_window.h"
 #include "platform/widgets.h"
 #include "storage/file_menu.h"
-#include "storage/save_load.h"
 #include "ui/menu.h"
 #include "ui/notice.h"
 
