@@ -19,6 +19,7 @@
 #include "app/test_app.h"
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
 #include "storage/storage_test_support.h"
 #include "tools/pixel_tool.h"
@@ -567,7 +568,11 @@ TEST(AutosaveTest, WhatTheStorageSaysIsOnTheNoticeLineOnce) {
     files->trouble = full;
     run->Frames(1);
     ASSERT_TRUE(run.notice().shown());
-    EXPECT_EQ(run.notice().label->text, full);
+    const Label& line = *run.notice().label;
+    EXPECT_EQ(line.text, full);
+    EXPECT_LE(Services::Get().text->LineWidth(line.text, LabelPixelSize(line), line.bold),
+              LabelPixelWidth(line))
+        << "the whole line fits its panel";
     EXPECT_EQ(log.lines, std::vector<std::string>{"Autosave: " + full});
     // The line needs a frame when its time is over, also with nothing else to do.
     Engine& engine = run->engine();

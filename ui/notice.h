@@ -25,6 +25,8 @@ public:
 
 private:
     float left_ = 0;
+    // The label's own font size; a long line is shown smaller, down to two thirds of it.
+    float fontSize_ = 0;
 };
 
 }  // namespace bw
