@@ -83,7 +83,8 @@ Int2 SheetExport::SheetSize(const std::vector<Int2>& sizes, int32_t scale) {
 Status SheetExport::RunStep(size_t step) {
     if (step < bands_.size()) return EncodeBand(bands_[step]);
     if (step > bands_.size()) return Error{"there is no such step"};
-    std::string json = Json(sizes_, saveName_, scale_, milliseconds_, ShownLayers(frames_, layers_));
+    std::string json =
+        Json(sizes_, saveName_, scale_, milliseconds_, ShownLayers(frames_, layers_));
     return SaveLoad::SaveFile(Bytes(json.begin(), json.end()), JsonName());
 }
 
