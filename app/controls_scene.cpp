@@ -23,9 +23,11 @@ constexpr float kBarMargin = 6;
 constexpr float kBarButtonGap = 6;
 constexpr float kBarButtonHeight = 82;
 constexpr float kBarCenterY = 50;
-// The bar's own buttons, the phone's two frame arrows, and the menu buttons.
+// The bar's own buttons, the phone's two frame arrows, and the first menu buttons. The tablet
+// has a slot more for the button of the menus beyond them; the phone has that by its tools.
+constexpr bool kHasMoreMenus = kMoreMenuCount > 0;
 constexpr int kPhoneBarSlots = kBarButtonCount + 2 + kMenuButtonCount;
-constexpr int kTabletBarSlots = kPhoneBarSlots - 2;
+constexpr int kTabletBarSlots = kPhoneBarSlots - 2 + (kHasMoreMenus ? 1 : 0);
 constexpr int kFirstArrowSlot = kBarButtonCount;
 constexpr float kBarIcon = 40;
 
@@ -132,16 +134,24 @@ Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet) {
     return bar;
 }
 
-void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet) {
+Button* AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet) {
     const std::vector<Float2> slots = SharedSlots(tablet);
     const BarLook look = BarLookFor(tablet);
     auto place = [&](int i) {
         return Spot{&bar, slots[static_cast<size_t>(kBarButtonCount + i)], look.button, look.icon};
     };
     WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place), editor, menus);
+    if (!tablet || !kHasMoreMenus) return nullptr;
+    return BuildMoreButton(place(kMenuButtonCount));
 }
 
-BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette) {
+void AddMoreSheet(Widget& root, PixelEditor& editor, const MenuScenes& menus, Button& more) {
+    BuildMoreSheet(root, editor, menus, MenuSet::More,
+                   {.row = 100, .gap = 12, .side = 24, .captionFont = 30}, more);
+}
+
+BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette,
+                                 bool withMore) {
     using M = PhoneMeasures;
     BuiltControls built;
     auto* phone = root.Add<Widget>("phone");
@@ -173,6 +183,13 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
         BuildTools(*tools, editor, centers, M::kTool, {.iconShare = 0.62f, .tab = M::kTab});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tools, buttons[0]->anchoredPosition, M::kTool);
+    // The lower row is the shorter: the button of the menus beyond the first goes in its room on
+    // the right, one step after the last tool.
+    if (withMore && kHasMoreMenus) {
+        const Float2 last = centers.back();
+        built.more = BuildMoreButton(
+            {tools, {last.x + M::kTool.x + M::kToolStep, last.y}, M::kTool, kBarIcon});
+    }
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;

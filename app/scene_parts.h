@@ -18,17 +18,24 @@ void BuildCanvas(Widget& root, PixelEditor& editor);
 // The bar under the canvas with undo, grid and onion. The phone keeps two of its slots free for
 // the frame arrows, which belong to the phone's controls.
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet);
-// The menu buttons in the bar's remaining slots.
-void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet);
+// The first menu buttons in the bar's remaining slots; on the tablet, the button of the menus
+// beyond them in the last slot, which it gives.
+Button* AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet);
+// The sheet of the menus beyond the first, which `more` opens.
+void AddMoreSheet(Widget& root, PixelEditor& editor, const MenuScenes& menus, Button& more);
 
 // A layout's controls and the height of its top edge, in layout units from the bottom.
 struct BuiltControls {
     ControlLayout layout;
     float top = 0;
+    // The phone's button of the menus beyond the first, when built.
+    Button* more = nullptr;
 };
 
-// Two rows of tools above the canvas and, when `withPalette`, two rows of ten swatches.
-BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette);
+// Two rows of tools above the canvas and, when `withPalette`, two rows of ten swatches; when
+// `withMore`, the button of the menus beyond the first at the end of the lower row.
+BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette,
+                                 bool withMore);
 // One row of the arrows and the tools, and one row of twenty swatches, above the canvas.
 BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale);
 
