@@ -145,6 +145,12 @@ void PixelEditor::ShowWork() {
 
 void PixelEditor::Subscribe() {
     frameNotices_ = document().notices().Subscribe([this](const Change& c) {
+        if (c.what == Change::What::Pixels && c.frame) {
+            // Composed pictures follow the rows that changed.
+            canvasPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            onionPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            return;
+        }
         if (c.what != Change::What::Layers || images().empty()) return;
         // The current layer stays one of the work's.
         const int32_t used = layerCount();
@@ -183,7 +189,7 @@ void PixelEditor::Update() {
     twoTouching = false;
     if (!touchControls) UpdateMouseNavigation();
     if (GetTouchStart()) OnTouchStart();
-    if (TouchInCanvas() && touching) OnTouchUpdate();
+    if (touching) FollowSamples();
     if (GetTouchRelease()) {
         touching = false;
         for (PendingTouch& p : pendingTouches)

@@ -300,21 +300,28 @@ TEST_F(ShareExportTest, TheSheetPutsFramesInARowBottomLeftInTheirCells) {
               "\"RGBA8888\", \"size\": {\"w\": 18, \"h\": 6}, \"scale\": 2}}\n");
 }
 
-TEST_F(ShareExportTest, EveryKindFlattensLayersByAlpha) {
-    // Slot 1 replaces the base where its alpha is at least the base's: the left pixel, not the
-    // right one.
+TEST_F(ShareExportTest, EveryKindExportsTheFramesAsTheCanvasShowsThem) {
+    // Slot 1 over the base with straight alpha, worked out by hand; then slot 1 hidden.
     std::vector<uint8_t> base = {10, 20, 30, 200, 40, 50, 60, 255};
     std::vector<uint8_t> top = {200, 0, 0, 200, 0, 200, 0, 128};
-    std::vector<uint8_t> flat = {200, 0, 0, 200, 40, 50, 60, 255};
+    std::vector<uint8_t> composed = {166, 4, 5, 243, 20, 125, 30, 255};
     UseFrames({Frame({2, 1}, base, top)});
-    Export("png", "2", &SaveMenu::SaveImages);
-    EXPECT_EQ(SavedPng("png.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
-    Export("gif", "2", &SaveMenu::SaveGif);
-    std::optional<testing::ReadGif> gif = SavedGif("gif.gif");
-    ASSERT_TRUE(gif);
-    EXPECT_EQ(gif->frames.at(0).screen, Expected(flat, {2, 1}, {2, 1}, 2, true));
-    Export("sheet", "2", &SaveMenu::SaveSheet);
-    EXPECT_EQ(SavedPng("sheet_sheet.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
+    for (const auto& flat : {composed, base}) {
+        SCOPED_TRACE(flat == base ? "top hidden" : "both shown");
+        if (flat == base) {
+            LayerInfo hidden = app.editor().document().layers()[1];
+            hidden.visible = false;
+            app.editor().document().SetLayer(1, hidden);
+        }
+        Export("png", "2", &SaveMenu::SaveImages);
+        EXPECT_EQ(SavedPng("png.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
+        Export("gif", "2", &SaveMenu::SaveGif);
+        std::optional<testing::ReadGif> gif = SavedGif("gif.gif");
+        ASSERT_TRUE(gif);
+        EXPECT_EQ(gif->frames.at(0).screen, Expected(flat, {2, 1}, {2, 1}, 2, true));
+        Export("sheet", "2", &SaveMenu::SaveSheet);
+        EXPECT_EQ(SavedPng("sheet_sheet.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
+    }
 }
 
 TEST_F(ShareExportTest, ScaledPngsKeepTheirNamesAndALargeOneTakesSeveralSteps) {

@@ -120,7 +120,7 @@ Status SheetExport::EncodeBand(const ExportStep& band) {
                         std::memset(cell, 0, cellBytes);
                         continue;
                     }
-                    SaveLoad::FlattenRows(*frames_[f], y, y + 1, frameRow_.data());
+                    SaveLoad::FlattenRows(*frames_[f], y, y + 1, frameRow_.data(), layers_);
                     ScaleRow(frameRow_.data(), size.x, 4, scale_, cell);
                 }
             }

@@ -36,7 +36,9 @@ public:
     SheetExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
                 int32_t frameMilliseconds);
     explicit SheetExport(const ExportRequest& r)
-        : SheetExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {}
+        : SheetExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {
+        layers_ = r.layers;
+    }
     ~SheetExport() override;
 
     size_t StepCount() const override { return bands_.size() + 1; }
@@ -55,6 +57,7 @@ public:
 
 private:
     Status EncodeBand(const ExportStep& band);
+    LayerInfos layers_{};
     std::string PngName() const { return saveName_ + "_sheet.png"; }
     std::string JsonName() const { return saveName_ + "_sheet.json"; }
 
