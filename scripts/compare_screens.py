@@ -26,7 +26,8 @@ SCREENS = [
     ("480x800", "1.5"),
 ]
 
-MENU_BUTTONS = ["open.color", "open.new", "open.animation", "open.save", "open.files"]
+MENU_BUTTONS = ["open.color", "open.new", "open.animation", "open.save", "open.files",
+                "open.layers"]
 
 
 def run(binary, screen, density, touch, script, out_png, data_dir, env_extra=None):
