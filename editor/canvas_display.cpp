@@ -1,8 +1,8 @@
 #include <cmath>
 
 #include "editor/pixel_editor.h"
-#include "platform/layout_units.h"
 #include "model/frame_picture.h"
+#include "platform/layout_units.h"
 #include "platform/numeric.h"
 
 namespace bw {
@@ -38,8 +38,10 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
     // One layer as it always was: its slot's view shows it. Several, or one hidden or seen
     // through: the first view shows them composed, as the exports write them.
     const bool asIs = AsIsLayer(image, document().layers()) != nullptr;
-    if (!asIs) canvasPicture_.Show(image, document().layers());
-    else canvasPicture_.Clear();
+    if (!asIs)
+        canvasPicture_.Show(image, document().layers());
+    else
+        canvasPicture_.Clear();
     for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
         TextureView* view = canvasLayers[k];
         if (!view) continue;

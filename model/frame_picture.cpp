@@ -5,6 +5,9 @@
 #include "platform/compose.h"
 
 namespace bw {
+
+static_assert(StoredImage::kLayerSlots <= kMostLayers, "every layer slot is composed");
+
 namespace {
 
 bool Shows(const ImageLayer* layer, const LayerInfo& info) {

@@ -11,7 +11,8 @@ using Pixel = std::vector<uint8_t>;
 
 Pixel Compose(const std::vector<std::pair<Pixel, int32_t>>& stack) {
     std::vector<ComposeLayer> layers;
-    for (const auto& [pixel, opacity] : stack) layers.push_back({pixel.data(), opacity});
+    for (const auto& [pixel, opacity] : stack)
+        layers.push_back({pixel.data(), opacity});
     Pixel out(4, 0xEE);
     ComposeOver(layers.data(), layers.size(), 1, out.data());
     return out;
@@ -25,21 +26,29 @@ TEST(ComposeOver, PutsEachPictureOverTheOnesBelow) {
         Pixel want;
     };
     const Case cases[] = {
-        {"opaque over opaque is the top", {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 255}, 100}},
+        {"opaque over opaque is the top",
+         {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 255}, 100}},
          {200, 100, 50, 255}},
-        {"half alpha over opaque mixes", {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 128}, 100}},
+        {"half alpha over opaque mixes",
+         {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 128}, 100}},
          {105, 60, 40, 255}},
         {"half opacity over opaque mixes evenly",
-         {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 255}, 50}}, {105, 60, 40, 255}},
-        {"half over half adds coverage", {{{0, 0, 255, 128}, 100}, {{255, 0, 0, 128}, 100}},
+         {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 255}, 50}},
+         {105, 60, 40, 255}},
+        {"half over half adds coverage",
+         {{{0, 0, 255, 128}, 100}, {{255, 0, 0, 128}, 100}},
          {170, 0, 85, 192}},
-        {"clear over a colour leaves it", {{{10, 20, 30, 255}, 100}, {{9, 8, 7, 0}, 100}},
+        {"clear over a colour leaves it",
+         {{{10, 20, 30, 255}, 100}, {{9, 8, 7, 0}, 100}},
          {10, 20, 30, 255}},
-        {"over nothing a colour keeps its channels", {{{1, 2, 3, 0}, 100}, {{9, 8, 7, 100}, 100}},
+        {"over nothing a colour keeps its channels",
+         {{{1, 2, 3, 0}, 100}, {{9, 8, 7, 100}, 100}},
          {9, 8, 7, 100}},
-        {"an opacity of 0 hides the top", {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 255}, 0}},
+        {"an opacity of 0 hides the top",
+         {{{10, 20, 30, 255}, 100}, {{200, 100, 50, 255}, 0}},
          {10, 20, 30, 255}},
-        {"a lone picture at half opacity halves its alpha", {{{40, 50, 60, 200}, 50}},
+        {"a lone picture at half opacity halves its alpha",
+         {{{40, 50, 60, 200}, 50}},
          {40, 50, 60, 100}},
         {"nothing to show is clear", {{{40, 50, 60, 200}, 0}}, {0, 0, 0, 0}},
         {"no pictures is clear", {}, {0, 0, 0, 0}},

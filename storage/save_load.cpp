@@ -60,8 +60,8 @@ std::vector<uint8_t> SaveLoad::Flatten(const StoredImage& image, const LayerInfo
     return out;
 }
 
-void SaveLoad::FlattenRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
-                           uint8_t* out, const LayerInfos& layers) {
+void SaveLoad::FlattenRows(const StoredImage& image, int32_t firstRow, int32_t endRow, uint8_t* out,
+                           const LayerInfos& layers) {
     if (image.size.x <= 0 || firstRow < 0 || endRow > image.size.y || firstRow >= endRow) return;
     const size_t width = static_cast<size_t>(image.size.x);
     const size_t whole = width * static_cast<size_t>(image.size.y) * 4;

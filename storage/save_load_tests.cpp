@@ -68,12 +68,17 @@ std::vector<uint8_t> OnePixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
 
 LayerInfos Infos(std::initializer_list<std::pair<int, LayerInfo>> changed) {
     LayerInfos infos{};
-    for (const auto& [slot, info] : changed) infos[slot] = info;
+    for (const auto& [slot, info] : changed)
+        infos[slot] = info;
     return infos;
 }
 
-LayerInfo Hidden() { return {"", false, false, 100}; }
-LayerInfo AtOpacity(int32_t percent) { return {"", true, false, percent}; }
+LayerInfo Hidden() {
+    return {"", false, false, 100};
+}
+LayerInfo AtOpacity(int32_t percent) {
+    return {"", true, false, percent};
+}
 
 // The export's picture worked out through float colours of a texture, pixel by pixel, with the
 // same "over" as the canvas: the byte-level rows must give the same bytes.
@@ -169,7 +174,8 @@ TEST(SaveLoadFlatten, AnyRowsOfAnyLayersGiveTheBytesOfFloatColours) {
     for (auto [first, end] : {std::pair{0, 1}, {5, 17}, {22, 23}}) {
         SCOPED_TRACE(first);
         const uint8_t* rows = SaveLoad::FlatRows(*image, first, end, scratch, infos);
-        EXPECT_TRUE(std::equal(rows, rows + rowBytes * (end - first), want.begin() + rowBytes * first));
+        EXPECT_TRUE(
+            std::equal(rows, rows + rowBytes * (end - first), want.begin() + rowBytes * first));
     }
 }
 

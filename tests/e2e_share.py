@@ -159,6 +159,8 @@ class Share(unittest.TestCase):
         self.assertEqual(data["meta"]["size"], {"w": 128, "h": 64})
         self.assertEqual(data["meta"]["scale"], SCALE)
         self.assertEqual(data["meta"]["image"], "share_sheet.png")
+        self.assertEqual(data["meta"]["layers"],
+                         [{"name": "Layer 1", "opacity": 255, "blendMode": "normal"}])
         # Each rectangle cut out of the sheet is that frame.
         for f, frame in zip(data["frames"], (first, second)):
             r = f["frame"]

@@ -5,13 +5,13 @@
 
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
+#include "model/frame_picture.h"
 #include "platform/layout_units.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
 #include "platform/numeric.h"
 #include "platform/widgets.h"
 #include "ui/animation_image.h"
-#include "model/frame_picture.h"
 
 namespace bw {
 namespace {
@@ -134,8 +134,10 @@ AnimationImage* AnimationMenu::BuildThumbnail(int i) {
     // as the canvas and the exports show it.
     const LayerInfos& infos = editor->document().layers();
     const bool asIs = AsIsLayer(frame, infos) != nullptr;
-    if (asIs) image->picture.Clear();
-    else image->picture.Show(frame, infos);
+    if (asIs)
+        image->picture.Clear();
+    else
+        image->picture.Show(frame, infos);
     for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
         TextureView* view = image->layers[static_cast<size_t>(k)];
         const ImageLayer* layer = frame.layers[static_cast<size_t>(k)].get();
