@@ -196,6 +196,13 @@ class Layers(unittest.TestCase):
         with open(os.path.join(self.album, "final_sheet.json"), encoding="utf-8") as f:
             sheet = json.load(f)
         self.assertEqual(sheet["frames"][0]["frame"], {"x": 0, "y": 0, "w": 16, "h": 16})
+        # The layers the sheet shows, bottom first, their opacity out of 255 as sprite tools read
+        # it.
+        shown = sheet["meta"]["layers"]
+        self.assertEqual([(l["name"], l["blendMode"]) for l in shown],
+                         [("Layer 1", "normal"), ("Layer 2", "normal")])
+        self.assertEqual(shown[0]["opacity"], 255)
+        self.assertLessEqual(abs(shown[1]["opacity"] - 127.5), 0.5)
 
 
 if __name__ == "__main__":
