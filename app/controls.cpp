@@ -8,6 +8,7 @@
 
 #include "app/history_buttons.h"
 #include "app/menu_table.h"
+#include "app/scene.h"
 #include "app/status_label.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets.h"
 #include "ui/hold_button.h"
 #include "ui/long_press.h"
+#include "ui/menu.h"
 #include "ui/ratio_label.h"
 
 namespace bw {
@@ -270,10 +272,10 @@ Button* BuildPalettePageButton(const Spot& spot, float font, float captionFont, 
 // ---- The menus ---------------------------------------------------------------------------------
 
 std::vector<Button*> BuildMenuButtons(MenuButtonForm form, const std::function<Spot(int)>& place,
-                                      float captionFont) {
+                                      float captionFont, MenuSet set) {
     std::vector<Button*> buttons;
     for (const MenuEntry& entry : kMenuTable) {
-        if (!entry.hasButton()) continue;
+        if (!InSet(entry, set)) continue;
         const Spot spot = place(static_cast<int>(buttons.size()));
         buttons.push_back(MenuButton(entry, form, spot, captionFont));
     }
@@ -284,6 +286,31 @@ Button* BuildMoreButton(const Spot& spot) {
     auto* b = kit::IconButton(*spot.parent, "open.more", Icon::More, spot.icon, nullptr);
     kit::PlaceAt(*b, spot.center, spot.size);
     return b;
+}
+
+Menu* BuildMoreSheet(Widget& layer, PixelEditor& editor, const MenuScenes& menus, MenuSet set,
+                     const SheetLook& look, Button& more) {
+    MenuFrame f = BuildMenuFrame(layer, "menu.more", "Menus", "more.close");
+    auto* menu = f.panel->AddComponent<Menu>();
+    menu->editor = &editor;
+    f.close->onClick = [menu] { menu->Close(); };
+    const float n = static_cast<float>(MenuButtonCount(set));
+    const float room = f.content->size().y;
+    const float height = std::min(look.row, (room - (n + 1) * look.gap) / n);
+    const Float2 size{units::kReferenceWidth - 2 * look.side, height};
+    auto place = [&](int i) {
+        return Spot{f.content,
+                    {units::kReferenceWidth * 0.5f,
+                     room - look.gap - height * 0.5f - (height + look.gap) * static_cast<float>(i)},
+                    size,
+                    height * 0.5f};
+    };
+    WireMenuButtons(BuildMenuButtons(MenuButtonForm::Listed, place,
+                                     std::min(look.captionFont, height * 0.4f), set),
+                    editor, menus, set);
+    PixelEditor* e = &editor;
+    more.onClick = [e, menu] { e->OpenMenu(menu); };
+    return menu;
 }
 
 // ---- The title ---------------------------------------------------------------------------------

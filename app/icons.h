@@ -53,6 +53,15 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The layers panel: its button, the moves and the merge, and each row's eye and lock, on and
+    // off.
+    Layers,
+    Down,
+    MergeDown,
+    Visible,
+    Hidden,
+    Locked,
+    Unlocked,
     Count
 };
 

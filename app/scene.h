@@ -15,6 +15,7 @@ class Button;
 class ButtonListener;
 class ColorMenu;
 class FileMenu;
+class LayersMenu;
 class Menu;
 class NewImageMenu;
 class Notice;
@@ -45,6 +46,7 @@ struct Scene {
     AnimationMenu* animationMenu = nullptr;
     SaveMenu* saveMenu = nullptr;
     FileMenu* fileMenu = nullptr;
+    LayersMenu* layersMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;
