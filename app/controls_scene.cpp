@@ -177,9 +177,15 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
     built.top = firstRow + M::kPaletteLift;
-    if (withPalette)
+    if (withPalette) {
         PlacePalette(*phone, editor, {M::kFirstSwatchX, firstRow}, M::kSwatch, M::kSwatchPitch,
                      M::kSwatchColumns);
+        // The page button in the free room right of the lower row of tools.
+        const float lowerRight = centers.back().x + M::kTool.x * 0.5f;
+        BuildPalettePageButton(
+            editor, {tools, {(lowerRight + units::kReferenceWidth) * 0.5f, rowA}, M::kTool}, 28,
+            18);
+    }
     return built;
 }
 
@@ -225,6 +231,13 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
     }
     built.top = units::kCanvasTop + M::kHeight * scale;
     return built;
+}
+
+void BuildTabletPageButton(Widget& root, PixelEditor& editor, float controlsTop) {
+    // Where the title row lies, between the program's name and the status line, which leave the
+    // middle free; the room is there whether or not the title is.
+    BuildPalettePageButton(
+        editor, {&root, {240, controlsTop + 10 + kTitleHeight * 0.5f}, {100, 44}}, 20, 12);
 }
 
 void BuildTitleBar(Widget& root, float controlsTop) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "app/controls.h"
 #include "app/history_buttons.h"
 #include "app/menu_scenes.h"
 #include "app/scene_parts.h"
@@ -160,6 +161,7 @@ void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const Sc
     editor.tabletControls = tabletControls.layout;
     editor.controls = phone.layout;
     BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+    if (tablet) BuildTabletPageButton(root, editor, tabletControls.top);
 }
 
 // With a density: the layout the screen's width in dp asks for, every control measured in dp.
@@ -232,6 +234,9 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ads->enableAds = config.enableAds;
     ads->appKey = config.adAppKey;
     scene.adManager = ads;
+
+    // Over everything, the banner too: the colour a swatch's drag carries.
+    BuildSwatchDrag(root, *system, *editor, engine.events());
 
     // Last, so that it starts after the editor and sees each frame's changes once they are made.
     if (config.keepWork) {

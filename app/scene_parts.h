@@ -34,6 +34,8 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 
 // The name and the status line, just above the controls when the room below the banner allows.
 void BuildTitleBar(Widget& root, float controlsTop);
+// The tablet's palette page button, in the middle of the title row.
+void BuildTabletPageButton(Widget& root, PixelEditor& editor, float controlsTop);
 
 // ---- With a known density: the same controls, measured in dp ---------------------------------
 
