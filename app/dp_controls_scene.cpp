@@ -251,14 +251,14 @@ struct PhoneGrid {
     }
 };
 
-// The tools, the frame counter, and the buttons for what went behind one. The upper row ends
+// The tools, the frame counter, and the buttons for what went behind one, and the palette's
+// page button, shown when the palette has more colours than its swatches. The upper row ends
 // with those buttons, the menus' button last: no menu's title bar covers that row, so the
-// button also closes its sheet and switches from any menu to another. The lower row ends with
-// the frame counter, and before it, where the palette shows all twenty swatches, the palette's
-// page button, shown when the palette has more colours.
+// button also closes its sheet and switches from any menu to another, and the palette pages
+// with the colour picker open. The lower row ends with the frame counter.
 void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
                      const PhonePlan& plan, const PhoneGrid& grid, DpControls& out) {
-    const int extras = (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    const int extras = (plan.menuRow ? 0 : 1) + 1;
     const int upperTools = plan.columns - extras;
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
@@ -276,8 +276,7 @@ void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
     int extra = plan.columns - 1;
     const float icon = std::min(cell.x, cell.y) * 0.55f;
     if (!plan.menuRow) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
-    const Float2 pageCell = plan.paged ? grid.Cell(0, extra--) : grid.Cell(1, plan.columns - 2);
-    BuildPalettePageButton(editor, {tools, pageCell, cell}, m.Dp(15), small);
+    BuildPalettePageButton(editor, {tools, grid.Cell(0, extra--), cell}, m.Dp(15), small);
     out.layout.toolMarker =
         ToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, std::max(10.0f, m.Dp(6)));
 }

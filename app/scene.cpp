@@ -192,6 +192,9 @@ void Scene::Take(const MenuScenes& menus) {
     animationMenu = menus.animation;
     saveMenu = menus.save;
     fileMenu = menus.files;
+    // A palette is exported under the name the save menu has.
+    if (menus.color && menus.save)
+        menus.color->exportName = [save = menus.save] { return save->saveName; };
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;
 }

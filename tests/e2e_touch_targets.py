@@ -22,7 +22,8 @@ SCREENS = (("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0), ("1536x2
 # Every control a finger taps, by the names the scene gives them.
 CONTROLS = re.compile(
     r"^(tool\.\d+|toolsettings\.\d+|undo|redo|grid|onion|frame\.(prev|next)|open\.\w+|"
-    r"palette\.page|color\.(add|close)|settings\.(track\.\d|close)|"
+    r"palette\.(page|presets|export|preset\.\d+)|color\.(add|close|replace|delete|hex)|"
+    r"settings\.(track\.\d|close)|"
     r"new\.(width|height|create|close|preset\.\d+)|"
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
     r"save\.(name|scale|export|gif|sheet|close)|"
@@ -35,7 +36,7 @@ SWATCH = re.compile(r"^swatch\.\d+$")
 MENUS = ("color", "new", "animation", "save", "files")
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
-          "more": "menu.more"}
+          "more": "menu.more", "palettes": "palette.panel", "long": "palette.page"}
 
 
 def active_entries(table):
@@ -80,6 +81,14 @@ class TouchTargets(unittest.TestCase):
             lines = (["tap open.more", "frames 2"] if via_sheet else []) + [f"tap open.{menu}"]
             tables[menu] = self.run_state(screen, density, lines, menu)
         tables["settings"] = self.run_state(screen, density, ["hold tool.0 30"], "settings")
+        # The palettes panel over the picker, and a palette of 64 colours that pages.
+        color = (["tap open.more", "frames 2"] if via_sheet else []) + ["tap open.color",
+                                                                        "frames 2"]
+        tables["palettes"] = self.run_state(screen, density, color + ["tap palette.presets"],
+                                            "palettes")
+        tables["long"] = self.run_state(
+            screen, density, color + ["tap palette.presets", "frames 2", "tap palette.preset.5",
+                                      "frames 2", "tap color.close", "frames 12"], "long")
         if via_sheet:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
@@ -102,7 +111,7 @@ class TouchTargets(unittest.TestCase):
                         problems.append(f"{state}: button {name} is not a known control")
                     continue
                 # With a menu open, the controls under its panel are out of reach.
-                if state != "screen" and not self.in_menu(name, state):
+                if state not in ("screen", "long") and not self.in_menu(name, state):
                     continue
                 targets[name] = rect
             for name, (x, y, w, h) in targets.items():
@@ -127,11 +136,12 @@ class TouchTargets(unittest.TestCase):
 
     @staticmethod
     def in_menu(name, state):
-        prefix = {"color": ("color.",), "new": ("new.",), "animation": ("anim.",),
+        prefix = {"color": ("color.", "palette."), "palettes": ("color.", "palette."),
+                  "long": (), "new": ("new.",), "animation": ("anim.",),
                   "save": ("save.",), "files": ("files.",), "settings": ("settings.",),
                   "more": ("more.", "open.")}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
-        return name.startswith(prefix) or (state == "color" and SWATCH.match(name)) or \
+        return name.startswith(prefix) or (state in ("color", "palettes") and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))
 
     def check_screen(self, screen, density):
