@@ -98,7 +98,7 @@ std::optional<std::string> ReadChannels(std::string_view& s, int count, int line
     out = {0, 0, 0, 255};
     for (int i = 0; i < count; ++i) {
         int v = Channel(NextWord(s));
-        if (v == -1) return LineError(line, "has a colour value above 255");
+        if (v == -1) return LineError(line, "has a value over 255");
         if (v < 0) return LineError(line, "is not a colour");
         out[static_cast<size_t>(i)] = v;
     }
@@ -114,8 +114,7 @@ std::optional<std::string> NotAPalette(std::string_view text) {
 
 Result<std::vector<Rgba>> Finished(std::vector<Rgba> colors) {
     if (colors.empty()) return Error{"it has no colours"};
-    if (colors.size() < palette::kMinColors)
-        return Error{"it has only one colour; a palette needs two"};
+    if (colors.size() < palette::kMinColors) return Error{"it has only one colour"};
     return colors;
 }
 
@@ -190,7 +189,7 @@ Result<std::vector<Rgba>> ReadGpl(std::string_view text) {
     Lines lines(text);
     std::string_view line;
     if (!lines.Next(line) || Trim(line) != kGimpHeader)
-        return Error{"it does not begin with \"GIMP Palette\""};
+        return Error{"it has no GIMP Palette header"};
     int channels = 3;
     std::vector<Rgba> colors;
     while (lines.Next(line)) {
@@ -204,7 +203,7 @@ Result<std::vector<Rgba>> ReadGpl(std::string_view text) {
             else if (value == "RGBA")
                 channels = 4;
             else
-                return Error{LineError(lines.number(), "names channels other than RGB or RGBA")};
+                return Error{LineError(lines.number(), "names unknown channels")};
             continue;
         }
         std::array<int, 4> c;
@@ -220,10 +219,9 @@ Result<std::vector<Rgba>> ReadJascPal(std::string_view text) {
     if (auto why = NotAPalette(text)) return Error{*why};
     Lines lines(text);
     std::string_view line;
-    if (!lines.Next(line) || Trim(line) != kJascHeader)
-        return Error{"it does not begin with \"JASC-PAL\""};
+    if (!lines.Next(line) || Trim(line) != kJascHeader) return Error{"it has no JASC-PAL header"};
     if (!lines.Next(line) || Trim(line) != kJascVersion)
-        return Error{"its second line is not \"0100\""};
+        return Error{"its JASC version is not 0100"};
     if (!lines.Next(line)) return Error{"it has no colour count"};
     std::string_view countText = Trim(line);
     size_t count = 0;
@@ -233,7 +231,7 @@ Result<std::vector<Rgba>> ReadJascPal(std::string_view text) {
         count = count * 10 + static_cast<size_t>(c - '0');
     }
     if (count > palette::kMaxColors)
-        return Error{"it claims " + std::to_string(count) + " colours; a palette holds at most " +
+        return Error{"it claims " + std::to_string(count) + " colours, over " +
                      std::to_string(palette::kMaxColors)};
     std::vector<Rgba> colors;
     while (colors.size() < count) {
