@@ -27,7 +27,7 @@ CONTROLS = re.compile(
     r"new\.(width|height|create|close|preset\.\d+)|"
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
     r"save\.(name|scale|export|gif|sheet|close)|"
-    r"files\.(row\.\d+|up|home|external|import|close))$")
+    r"files\.(row\.\d+|up|home|external|import|close|as\.palette))$")
 SWATCH = re.compile(r"^swatch\.\d+$")
 # The file browser lays out its own controls, and it is being reworked elsewhere; its title bar
 # and close button are this scene's and are measured here.
