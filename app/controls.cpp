@@ -88,10 +88,16 @@ void Outline(Widget& w, float width, Rgba color) {
 // pages to turn.
 class PalettePageButton : public Component {
 public:
+    // Called when the scene starts, after the editor has filled the palette: the button is
+    // there for the first frame's input.
+    void Start() override { Update(); }
     void Update() override {
         if (!editor || !button) return;
         const int32_t pages = editor->palettePages();
-        if (button->active() != (pages > 1)) button->SetActive(pages > 1);
+        if (keepsPlace)
+            button->interactable = pages > 1;
+        else if (button->active() != (pages > 1))
+            button->SetActive(pages > 1);
         std::string text =
             std::to_string(editor->palettePage() + 1) + " / " + std::to_string(pages);
         if (label && label->text != text) label->text = std::move(text);
@@ -99,6 +105,7 @@ public:
     PixelEditor* editor = nullptr;
     Button* button = nullptr;
     Label* label = nullptr;
+    bool keepsPlace = false;
 };
 
 // A menu button in one of its forms, without its action yet.
@@ -292,8 +299,8 @@ Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
     return marker;
 }
 
-Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font,
-                               float captionFont) {
+Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font, float captionFont,
+                               bool keepsPlace) {
     PixelEditor* e = &editor;
     Button* b =
         kit::TextButton(*spot.parent, "palette.page", "", font, [e] { e->TurnPalettePage(); });
@@ -309,6 +316,7 @@ Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font
     pages->editor = e;
     pages->button = b;
     pages->label = page;
+    pages->keepsPlace = keepsPlace;
     pages->Update();
     return b;
 }

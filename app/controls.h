@@ -109,9 +109,10 @@ void BuildSwatchDrag(Widget& root, Widget& system, PixelEditor& editor, const Ev
 // The ring around the selected swatch, for swatches `swatch` large.
 Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch);
 // The button that turns the palette's pages (`palette.page`): its caption over the page on show
-// ("2 / 3"). It is shown while the palette has more than one page.
-Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font,
-                               float captionFont);
+// ("2 / 3"). It is shown while the palette has more than one page; where a layout `keepsPlace`
+// for it, it is always shown and disabled while there is one page.
+Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font, float captionFont,
+                               bool keepsPlace = false);
 
 // ---- The menus ---------------------------------------------------------------------------------
 

@@ -226,7 +226,7 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
     BuildBarButtons(*b.bar, editor, b.slots, DpBarLook(b, m));
     if (tablet)
         BuildPalettePageButton(editor, {b.bar, b.slots.back(), b.buttonSize}, m.Dp(15),
-                               std::min(m.Dp(11), b.buttonSize.y * 0.26f));
+                               std::min(m.Dp(11), b.buttonSize.y * 0.26f), true);
     return b;
 }
 
@@ -252,8 +252,8 @@ struct PhoneGrid {
 };
 
 // The tools, the frame counter, and the buttons for what went behind one, and the palette's
-// page button, shown when the palette has more colours than its swatches. The upper row ends
-// with those buttons, the menus' button last: no menu's title bar covers that row, so the
+// page button, which turns pages once the palette has more colours than its swatches. The upper row
+// ends with those buttons, the menus' button last: no menu's title bar covers that row, so the
 // button also closes its sheet and switches from any menu to another, and the palette pages
 // with the colour picker open. The lower row ends with the frame counter.
 void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
@@ -276,7 +276,7 @@ void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
     int extra = plan.columns - 1;
     const float icon = std::min(cell.x, cell.y) * 0.55f;
     if (!plan.menuRow) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
-    BuildPalettePageButton(editor, {tools, grid.Cell(0, extra--), cell}, m.Dp(15), small);
+    BuildPalettePageButton(editor, {tools, grid.Cell(0, extra--), cell}, m.Dp(15), small, true);
     out.layout.toolMarker =
         ToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, std::max(10.0f, m.Dp(6)));
 }
