@@ -15,8 +15,12 @@ void Collect(Widget& w, Float2 p, std::vector<Widget*>& out) {
     Rect r = w.screenRect();
     if (w.raycastTarget && r.Contains(p)) out.push_back(&w);
     if (w.clipChildren && !r.Contains(p)) return;
-    for (const auto& child : w.children())
-        Collect(*child, p, out);
+    if (w.childCulling == Widget::ChildCulling::None) {
+        for (const auto& child : w.children())
+            Collect(*child, p, out);
+        return;
+    }
+    w.ForEachChildIn({p, p}, [&](Widget& child) { Collect(child, p, out); });
 }
 
 template <typename T>

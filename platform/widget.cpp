@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/event_system.h"
@@ -110,7 +111,11 @@ Rect Widget::localRect() const {
 
 WorldTransform Widget::worldTransform() const {
     if (!parent_) return {anchoredPosition, localScale};
-    WorldTransform pw = parent_->worldTransform();
+    return WorldTransformUnder(parent_->worldTransform());
+}
+
+WorldTransform Widget::WorldTransformUnder(const WorldTransform& pw) const {
+    if (!parent_) return {anchoredPosition, localScale};
     Rect pr = parent_->localRect();
     Float2 ps{pr.width(), pr.height()};
     Float2 refMin{pr.min.x + anchorMin.x * ps.x, pr.min.y + anchorMin.y * ps.y};
@@ -120,12 +125,77 @@ WorldTransform Widget::worldTransform() const {
     return {pw.Apply(pivotPos), {pw.scale.x * localScale.x, pw.scale.y * localScale.y}};
 }
 
-Rect Widget::screenRect() const {
-    WorldTransform w = worldTransform();
-    Rect r = localRect();
+namespace {
+
+Rect ScreenRectOf(const WorldTransform& w, const Rect& r) {
     Float2 a = w.Apply(r.min);
     Float2 b = w.Apply(r.max);
     return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+}  // namespace
+
+Rect Widget::screenRect() const {
+    return ScreenRectOf(worldTransform(), localRect());
+}
+
+Rect Widget::ScreenRectUnder(const WorldTransform& parentWorld) const {
+    return ScreenRectOf(WorldTransformUnder(parentWorld), localRect());
+}
+
+void Widget::ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>& visit) const {
+    if (childCulling == ChildCulling::None) {
+        for (size_t i = 0; i < children_.size(); ++i)
+            if (children_[i]->active_ && !children_[i]->destroyed_) visit(*children_[i]);
+        return;
+    }
+    const WorldTransform world = worldTransform();
+    const float margin = kCullMargin * std::max(std::abs(world.scale.x), std::abs(world.scale.y));
+    auto reach = [&](const Widget& child) {
+        Rect r = child.ScreenRectUnder(world);
+        r.min = {r.min.x - margin, r.min.y - margin};
+        r.max = {r.max.x + margin, r.max.y + margin};
+        return r;
+    };
+    auto meets = [&clip](const Rect& r) {
+        return r.min.x <= clip.max.x && r.max.x >= clip.min.x && r.min.y <= clip.max.y &&
+               r.max.y >= clip.min.y;
+    };
+    auto shown = [](const Widget& c) { return c.active_ && !c.destroyed_; };
+    const size_t n = children_.size();
+    if (childCulling == ChildCulling::Each) {
+        for (size_t i = 0; i < n; ++i)
+            if (shown(*children_[i]) && meets(reach(*children_[i]))) visit(*children_[i]);
+        return;
+    }
+    // In order along the axis: `before` holds for the children wholly before the clip, then
+    // for none, and `after` for those wholly past it.
+    const bool column = childCulling == ChildCulling::Column;
+    auto before = [&](const Rect& r) {
+        return column ? r.min.y > clip.max.y : r.max.x < clip.min.x;
+    };
+    auto after = [&](const Rect& r) {
+        return column ? r.max.y < clip.min.y : r.min.x > clip.max.x;
+    };
+    auto nextShown = [&](size_t i) {
+        while (i < n && !shown(*children_[i]))
+            ++i;
+        return i;
+    };
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        size_t j = nextShown(mid);
+        if (j < hi && before(reach(*children_[j])))
+            lo = j + 1;
+        else
+            hi = mid;
+    }
+    for (size_t i = nextShown(lo); i < n; i = nextShown(i + 1)) {
+        Rect r = reach(*children_[i]);
+        if (after(r)) break;
+        if (meets(r)) visit(*children_[i]);
+    }
 }
 
 Component* Widget::AttachComponent(std::unique_ptr<Component> component) {

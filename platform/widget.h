@@ -99,6 +99,15 @@ public:
     WorldTransform worldTransform() const;
     // The rectangle in screen layout units.
     Rect screenRect() const;
+    // The same, given the parent's world transform: a walk that has it saves the climb to the
+    // root.
+    WorldTransform WorldTransformUnder(const WorldTransform& parentWorld) const;
+    Rect ScreenRectUnder(const WorldTransform& parentWorld) const;
+
+    // Calls visit for each active child a walk inside `clip` (screen layout units) must visit,
+    // in child order: all of them, or, where the children are culled, those that reach the
+    // clip.
+    void ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>& visit) const;
 
     // Looks shared by the visual kinds.
     Rgba color{1, 1, 1, 1};
@@ -111,6 +120,15 @@ public:
     // With clipChildren: the renderer may draw the children as one composed picture, kept
     // between frames and updated where their pixels change.
     bool composeChildren = false;
+    // Lets the walks over the screen (drawing, the draw list, hit tests) leave out children
+    // that lie outside the clip without visiting what they hold, so that a long list costs what
+    // its visible rows cost. Each child must draw and take hits only inside its own rectangle
+    // grown by kCullMargin units (its text included). Each: every child is looked at. Column:
+    // besides, the active children run down the screen in child order (rows of a list), and
+    // those across the clip are found by halving. Row: they run left to right.
+    enum class ChildCulling { None, Each, Column, Row };
+    ChildCulling childCulling = ChildCulling::None;
+    static constexpr float kCullMargin = 8;
     // Whether pressing it gives it input focus.
     bool selectable = false;
 

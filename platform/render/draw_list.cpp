@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 #include "platform/pixel_texture.h"
 #include "platform/widgets.h"
@@ -72,6 +73,14 @@ struct Walker {
         // One pixel more on every side: backends round positions each in their own way.
         return {static_cast<int>(std::floor(x)) - 1, static_cast<int>(std::floor(y)) - 1,
                 static_cast<int>(std::ceil(x + w)) + 1, static_cast<int>(std::ceil(y + h)) + 1};
+    }
+
+    // A clip in screen layout units, for culled children.
+    Rect UnitsOf(const PixelBox& b) const {
+        float k = pixelsPerUnit;
+        float h = static_cast<float>(screenH);
+        return {{static_cast<float>(b.x0) / k, (h - static_cast<float>(b.y1)) / k},
+                {static_cast<float>(b.x1) / k, (h - static_cast<float>(b.y0)) / k}};
     }
 
     void Visit(const Widget& w, float parentAlpha, const PixelBox& clip) {
@@ -152,6 +161,8 @@ struct Walker {
             const auto& pv = static_cast<const PictureView&>(w);
             wholeOnly = composed == 0 && pv.sprite && pv.mode == PictureView::Mode::Tiled;
         }
+        // A panel draws nothing of its own: what it does to its children is in theirs.
+        if (w.kind() == WidgetKind::Panel) box = {};
         out->push_back({&w, h.value(), box.Intersect(clip), wholeOnly});
 
         if (w.children().empty()) return;
@@ -167,8 +178,12 @@ struct Walker {
         }
         bool composes = w.clipChildren && w.composeChildren;
         composed += composes;
-        for (const auto& child : w.children())
-            Visit(*child, alpha, inner);
+        if (w.childCulling == Widget::ChildCulling::None) {
+            for (const auto& child : w.children())
+                Visit(*child, alpha, inner);
+        } else {
+            w.ForEachChildIn(UnitsOf(inner), [&](Widget& child) { Visit(child, alpha, inner); });
+        }
         composed -= composes;
     }
 };
@@ -218,20 +233,42 @@ bool DrawList::ForEachChange(const DrawList& before, const DrawList& after,
     if (before.screenW_ != after.screenW_ || before.screenH_ != after.screenH_) return false;
     const auto& a = before.entries_;
     const auto& b = after.entries_;
-    // Walk both lists in draw order; where they part, everything drawn in either from there on
-    // may have moved in the stacking order, so all of it counts.
-    size_t i = 0;
-    for (; i < a.size() && i < b.size(); ++i) {
-        if (a[i].widget != b[i].widget) break;
-        if (a[i].hash != b[i].hash || a[i].box != b[i].box) {
-            if (!a[i].box.empty()) changed(a[i].box);
-            if (!b[i].box.empty()) changed(b[i].box);
+    auto report = [&changed](const Entry& e) {
+        if (!e.box.empty()) changed(e.box);
+    };
+    // Walk both lists in draw order. Entries that came or went (rows scrolled into or out of a
+    // culled list) count, and the rest keep their order, so the walk goes on past them. Where
+    // two widgets changed places in the order, everything drawn in either from there on may
+    // have moved in the stacking order, so all of it counts.
+    std::unordered_set<const Widget*> inBefore, inAfter;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].widget == b[j].widget) {
+            if (a[i].hash != b[j].hash || a[i].box != b[j].box) {
+                report(a[i]);
+                report(b[j]);
+            }
+            ++i, ++j;
+            continue;
+        }
+        if (inBefore.empty()) {
+            for (const Entry& e : a)
+                inBefore.insert(e.widget);
+            for (const Entry& e : b)
+                inAfter.insert(e.widget);
+        }
+        if (!inAfter.contains(a[i].widget)) {
+            report(a[i++]);
+        } else if (!inBefore.contains(b[j].widget)) {
+            report(b[j++]);
+        } else {
+            break;
         }
     }
-    for (size_t j = i; j < a.size(); ++j)
-        if (!a[j].box.empty()) changed(a[j].box);
-    for (size_t j = i; j < b.size(); ++j)
-        if (!b[j].box.empty()) changed(b[j].box);
+    for (; i < a.size(); ++i)
+        report(a[i]);
+    for (; j < b.size(); ++j)
+        report(b[j]);
     return true;
 }
 

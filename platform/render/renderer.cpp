@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/pixel_texture.h"
+#include "platform/render/flipped_pieces.h"
 #include "platform/widgets.h"
 
 namespace bw {
@@ -28,6 +29,18 @@ SDL_FRect ToSdl(float x, float y, float w, float h) {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     if (!TTF_WasInit()) TTF_Init();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        flipped_ = std::make_unique<FlippedPieces>(renderer_);
+}
+
+void SceneRenderer::CopyFlipped(SDL_Texture* t, const PixelTexture& tex, const SDL_Rect* src,
+                                const SDL_FRect& dst) {
+    if (!flipped_) {
+        SDL_RenderCopyExF(renderer_, t, src, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+        return;
+    }
+    flipped_->Copy(t, tex, src ? *src : SDL_Rect{0, 0, tex.width(), tex.height()}, dst);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -202,6 +215,7 @@ void SceneRenderer::DrawText(const std::string& text, const PixelRect& area, flo
 void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds) {
     Prepare(root);
     ++frame_;
+    if (flipped_) flipped_->SetFrame(frame_);
     composedInLastDraw_ = 0;
     time_ = timeSeconds;
     clips_.clear();
@@ -271,6 +285,24 @@ PixelBox SceneRenderer::Prepare(ScreenRoot& root) {
     return damage;
 }
 
+bool SceneRenderer::Changes(ScreenRoot& root, double timeSeconds, DamageRegion& damage) {
+    damage = {};
+    PixelBox composed = Prepare(root);
+    DrawList list = DrawList::Collect(root, timeSeconds);
+    DamageRegion changed;
+    bool known = shownAny_ && DrawList::ForEachChange(
+                                  shown_, list, [&changed](const PixelBox& b) { changed.Add(b); });
+    if (known) {
+        changed.Add(composed);
+        for (const PixelBox& b : changed.boxes())
+            damage.Add(DrawList::GrowForWholeOnly(list, b));
+        damage.Clip({0, 0, screenW_, screenH_});
+    }
+    shown_ = std::move(list);
+    shownAny_ = true;
+    return known;
+}
+
 void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* clip,
                                 PixelBox& damage) {
     // The same visibility, alpha and clips as DrawWidget.
@@ -296,8 +328,21 @@ void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* c
             return;
         }
     }
-    for (const auto& child : w.children())
-        PrepareWalk(*child, alpha, childClip, damage);
+    if (w.childCulling == Widget::ChildCulling::None) {
+        for (const auto& child : w.children())
+            PrepareWalk(*child, alpha, childClip, damage);
+        return;
+    }
+    w.ForEachChildIn(UnitsOf(childClip),
+                     [&](Widget& child) { PrepareWalk(child, alpha, childClip, damage); });
+}
+
+Rect SceneRenderer::UnitsOf(const PixelRect* clip) const {
+    PixelRect c =
+        clip ? *clip : PixelRect{0, 0, static_cast<float>(screenW_), static_cast<float>(screenH_)};
+    float k = pixelsPerUnit_;
+    float h = static_cast<float>(screenH_);
+    return {{c.x / k, (h - (c.y + c.h)) / k}, {(c.x + c.w) / k, (h - c.y) / k}};
 }
 
 bool SceneRenderer::CollectOps(Widget& w, float parentAlpha, std::vector<ComposeOp>& ops) const {
@@ -605,13 +650,13 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
                         SDL_FRect dst =
                             ToSdl(xs[ix], ys[iy], xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]);
                         if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-                        SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+                        CopyFlipped(t, tex, &src, dst);
                     }
-            } else {
+            } else if (pv.mode == PictureView::Mode::Tiled) {
                 SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-                SDL_RendererFlip flip =
-                    pv.mode == PictureView::Mode::Tiled ? SDL_FLIP_NONE : SDL_FLIP_VERTICAL;
-                SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, flip);
+                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+            } else {
+                CopyFlipped(t, tex, nullptr, ToSdl(r.x, r.y, r.w, r.h));
             }
             break;
         }
@@ -622,8 +667,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
             if (!t) break;
             SDL_SetTextureColorMod(t, ToU8(w.color.r), ToU8(w.color.g), ToU8(w.color.b));
             SDL_SetTextureAlphaMod(t, ToU8(w.color.a * alpha));
-            SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+            CopyFlipped(t, *tv.texture, nullptr, ToSdl(r.x, r.y, r.w, r.h));
             break;
         }
         case WidgetKind::Label: {
@@ -669,9 +713,12 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
         SDL_Rect dst{c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0};
         SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
         ++composedInLastDraw_;
-    } else {
+    } else if (w.childCulling == Widget::ChildCulling::None) {
         for (size_t i = 0; i < w.children().size(); ++i)
             DrawWidget(*w.children()[i], alpha);
+    } else {
+        w.ForEachChildIn(UnitsOf(clips_.empty() ? nullptr : &clips_.back()),
+                         [&](Widget& child) { DrawWidget(child, alpha); });
     }
     if (w.clipChildren) PopClip();
 }
@@ -693,11 +740,13 @@ size_t CacheBytes(const Cache& cache, uint64_t notUsedIn) {
 size_t SceneRenderer::cachedBytes() const {
     // No draw has number 0 past the first: every entry counts.
     const uint64_t none = ~uint64_t{0};
-    return CacheBytes(textures_, none) + CacheBytes(tiles_, none) + CacheBytes(texts_, none);
+    return CacheBytes(textures_, none) + CacheBytes(tiles_, none) + CacheBytes(texts_, none) +
+           (flipped_ ? flipped_->bytes() : 0);
 }
 
 size_t SceneRenderer::unusedCachedBytes() const {
-    return CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_);
+    return CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_) +
+           (flipped_ ? flipped_->bytesNotUsedSince(frame_) : 0);
 }
 
 void SceneRenderer::TrimUnused() {
@@ -705,8 +754,17 @@ void SceneRenderer::TrimUnused() {
         return static_cast<size_t>(std::max(c.width, 0)) *
                static_cast<size_t>(std::max(c.height, 0)) * 4;
     };
-    size_t unused = unusedCachedBytes();
-    if (unused <= kUnusedBytes) return;
+    size_t unused =
+        CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_);
+    size_t pieces = flipped_ ? flipped_->bytesNotUsedSince(frame_) : 0;
+    if (unused + pieces <= kUnusedBytes) return;
+    // Flipped pieces go first: each is made again from its texture at the cost of one copy.
+    if (flipped_) {
+        flipped_->Trim(frame_, unused >= kUnusedBytes ? 0 : kUnusedBytes - unused);
+        pieces = flipped_->bytesNotUsedSince(frame_);
+    }
+    const size_t keep = kUnusedBytes - std::min(pieces, kUnusedBytes);
+    if (unused <= keep) return;
     struct Victim {
         uint64_t lastUsed;
         size_t bytes;
@@ -727,7 +785,7 @@ void SceneRenderer::TrimUnused() {
     std::sort(victims.begin(), victims.end(),
               [](const Victim& a, const Victim& b) { return a.lastUsed < b.lastUsed; });
     for (const Victim& v : victims) {
-        if (unused <= kUnusedBytes) break;
+        if (unused <= keep) break;
         v.drop();
         unused -= v.bytes;
     }
@@ -747,6 +805,7 @@ void SceneRenderer::Evict() {
     sweep(textures_);
     sweep(tiles_);
     sweep(texts_);
+    if (flipped_) flipped_->Evict(kEvictAfterFrames);
     for (auto it = composites_.begin(); it != composites_.end();) {
         if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -8,20 +8,23 @@
 #include <vector>
 
 #include "platform/render/canvas_compositor.h"
+#include "platform/render/damage_region.h"
 #include "platform/render/draw_list.h"
 #include "platform/result.h"
 #include "platform/types.h"
+#include "platform/widget.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
+struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace bw {
 
+class FlippedPieces;
 class PixelTexture;
 class ScreenRoot;
-class Widget;
-struct Rect;
 
 // Draws the widget tree through an SDL renderer: the window's, or a software renderer on a
 // surface for screenshots, so both show the same pixels. Keeps GPU copies of pixel textures,
@@ -46,6 +49,14 @@ public:
     // Brings the composed pictures (widgets with composeChildren) up to date and returns the
     // screen pixels that changed in them since the last call. Draw calls it too.
     PixelBox Prepare(ScreenRoot& root);
+
+    // What a window must draw again to show the tree at `timeSeconds`, against what it showed
+    // at the last call: the composed pictures where their textures changed and every widget
+    // drawn differently, as a few rectangles (empty when nothing changed). False when the whole
+    // screen must be drawn: the first call, or a screen of another size.
+    bool Changes(ScreenRoot& root, double timeSeconds, DamageRegion& damage);
+    // When the screen changes by itself (a caret's blink) after the last Changes, or infinity.
+    double nextTimedChange() const { return shown_.nextTimedChange(); }
 
     Rgba clearColor{0.08f, 0.08f, 0.1f, 1};
 
@@ -83,11 +94,16 @@ private:
     void DrawBox(ScreenRoot& root, const PixelBox& box);
     void EndDraw();
     void DrawWidget(Widget& w, float alpha);
+    // A texture drawn upside down (pixel textures keep their bottom row first).
+    void CopyFlipped(SDL_Texture* t, const PixelTexture& tex, const SDL_Rect* src,
+                     const SDL_FRect& dst);
     void PrepareWalk(Widget& w, float alpha, const PixelRect* clip, PixelBox& damage);
     void PrepareComposite(Widget& w, float alpha, PixelBox clip, PixelBox& damage);
     bool CollectOps(Widget& w, float alpha, std::vector<ComposeOp>& ops) const;
     bool BaseUnder(const Widget& w, PixelBox clip, std::vector<ComposeFill>& base) const;
     PixelBox ClipBox(const PixelRect& r) const;
+    // A clip in screen layout units, for culled children; the whole screen without one.
+    Rect UnitsOf(const PixelRect* clip) const;
     PixelRect ToPixels(const Rect& unitsRect) const;
     SDL_Texture* Upload(const PixelTexture& tex);
     SDL_Texture* Tiled(const Widget& w, const PixelTexture& tex, float tileUnitsX, float tileUnitsY,
@@ -103,6 +119,7 @@ private:
     void TrimUnused();
 
     SDL_Renderer* renderer_;
+    std::unique_ptr<FlippedPieces> flipped_;  // with SDL's software renderer
     int screenW_ = 0, screenH_ = 0;
     float pixelsPerUnit_ = 1;
     double time_ = 0;
@@ -113,6 +130,8 @@ private:
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::vector<PixelRect> clips_;
     std::map<const Widget*, Composite> composites_;
+    DrawList shown_;  // what the last Changes found on the screen
+    bool shownAny_ = false;
     bool fontWarned_ = false;
     int composedInLastDraw_ = 0;
 };

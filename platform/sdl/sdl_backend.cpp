@@ -224,7 +224,7 @@ double SdlWindow::SecondsUntilDue(const Engine& engine) const {
         return engine.NextScheduledFrame() <= engine.time() ? earliest : 0.0;
     if (settle_) return earliest;
     double due = engine.NextFrameDue();
-    double timed = std::min(due, shown_.nextTimedChange());
+    double timed = std::min(due, scene_->nextTimedChange());
     if (timed == Engine::kNever) return Engine::kNever;
     return std::max(earliest, timed - engine.time() - sinceLast);
 }
@@ -257,19 +257,8 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
     // What changed: the composed canvas where its textures changed, and every widget drawn
     // differently from the picture shown.
     if (!direct_) SDL_SetRenderTarget(renderer_, target_);
-    PixelBox composed = scene_->Prepare(engine.root());
-    DrawList list = DrawList::Collect(engine.root(), engine.time());
-    DamageRegion changed;
-    bool all = redrawAll_ || !DrawList::ForEachChange(
-                                 shown_, list, [&changed](const PixelBox& b) { changed.Add(b); });
     DamageRegion damage;
-    if (!all) {
-        changed.Add(composed);
-        for (const PixelBox& b : changed.boxes())
-            damage.Add(DrawList::GrowForWholeOnly(list, b));
-        damage.Clip({0, 0, screen_.x, screen_.y});
-    }
-    shown_ = std::move(list);
+    bool all = !scene_->Changes(engine.root(), engine.time(), damage) || redrawAll_;
     // Something that reads this frame's changes may show them only in the next one.
     settle_ = all || !damage.empty();
     if (settle_) Present(engine, all ? nullptr : &damage);

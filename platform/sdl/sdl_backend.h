@@ -82,7 +82,6 @@ private:
     bool whole_ = false;     // the screen fills the window at its own size
 
     std::vector<RawEvent> pending_;
-    DrawList shown_;         // what the presented picture shows
     bool redrawAll_ = true;  // the window lost its picture (opened, resized, exposed)
     bool settle_ = false;    // the last frame changed the picture: run one more
     bool idleGap_ = true;    // nothing was due at once after the last frame
