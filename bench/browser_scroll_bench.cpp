@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/window_drawing.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
@@ -94,34 +95,6 @@ const std::string& Folder() {
     }();
     return dir;
 }
-
-// The window's drawing of each frame: what changed, drawn, in a surface of the screen's size
-// and of an X11 window's format (XRGB8888).
-class WindowDrawing {
-public:
-    explicit WindowDrawing(Int2 size) {
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 32, SDL_PIXELFORMAT_RGB888);
-        renderer_ = SDL_CreateSoftwareRenderer(surface_);
-        scene_ = std::make_unique<SceneRenderer>(renderer_);
-    }
-    ~WindowDrawing() {
-        scene_.reset();
-        SDL_DestroyRenderer(renderer_);
-        SDL_FreeSurface(surface_);
-    }
-    void Frame(Engine& engine) {
-        DamageRegion damage;
-        if (!scene_->Changes(engine.root(), engine.time(), damage))
-            scene_->Draw(engine.root(), engine.time());
-        else if (!damage.empty())
-            scene_->Draw(engine.root(), engine.time(), damage.boxes());
-    }
-
-private:
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    std::unique_ptr<SceneRenderer> scene_;
-};
 
 struct Figures {
     double list = 0, scroll = 0;

@@ -89,9 +89,16 @@ Rect Widget::ParentRect() const {
 
 Float2 Widget::size() const {
     if (!parent_) return sizeDelta;
-    Rect pr = parent_->localRect();
+    return SizeIn(parent_->localRect());
+}
+
+Float2 Widget::SizeIn(const Rect& pr) const {
     return {(anchorMax.x - anchorMin.x) * pr.width() + sizeDelta.x,
             (anchorMax.y - anchorMin.y) * pr.height() + sizeDelta.y};
+}
+
+Rect Widget::RectOfSize(Float2 s) const {
+    return {{-pivot.x * s.x, -pivot.y * s.y}, {(1 - pivot.x) * s.x, (1 - pivot.y) * s.y}};
 }
 
 void Widget::SetSize(Float2 s) {
@@ -105,8 +112,7 @@ void Widget::SetSize(Float2 s) {
 }
 
 Rect Widget::localRect() const {
-    Float2 s = size();
-    return {{-pivot.x * s.x, -pivot.y * s.y}, {(1 - pivot.x) * s.x, (1 - pivot.y) * s.y}};
+    return RectOfSize(size());
 }
 
 WorldTransform Widget::worldTransform() const {
@@ -116,7 +122,10 @@ WorldTransform Widget::worldTransform() const {
 
 WorldTransform Widget::WorldTransformUnder(const WorldTransform& pw) const {
     if (!parent_) return {anchoredPosition, localScale};
-    Rect pr = parent_->localRect();
+    return TransformIn(pw, parent_->localRect());
+}
+
+WorldTransform Widget::TransformIn(const WorldTransform& pw, const Rect& pr) const {
     Float2 ps{pr.width(), pr.height()};
     Float2 refMin{pr.min.x + anchorMin.x * ps.x, pr.min.y + anchorMin.y * ps.y};
     Float2 refMax{pr.min.x + anchorMax.x * ps.x, pr.min.y + anchorMax.y * ps.y};
@@ -143,6 +152,10 @@ Rect Widget::ScreenRectUnder(const WorldTransform& parentWorld) const {
     return ScreenRectOf(WorldTransformUnder(parentWorld), localRect());
 }
 
+Rect Widget::ScreenRectIn(const WorldTransform& parentWorld, const Rect& parentLocal) const {
+    return ScreenRectOf(TransformIn(parentWorld, parentLocal), RectOfSize(SizeIn(parentLocal)));
+}
+
 void Widget::ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>& visit) const {
     if (childCulling == ChildCulling::None) {
         for (size_t i = 0; i < children_.size(); ++i)
@@ -150,9 +163,10 @@ void Widget::ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>
         return;
     }
     const WorldTransform world = worldTransform();
+    const Rect local = localRect();
     const float margin = kCullMargin * std::max(std::abs(world.scale.x), std::abs(world.scale.y));
     auto reach = [&](const Widget& child) {
-        Rect r = child.ScreenRectUnder(world);
+        Rect r = child.ScreenRectIn(world, local);
         r.min = {r.min.x - margin, r.min.y - margin};
         r.max = {r.max.x + margin, r.max.y + margin};
         return r;

@@ -103,6 +103,9 @@ public:
     // root.
     WorldTransform WorldTransformUnder(const WorldTransform& parentWorld) const;
     Rect ScreenRectUnder(const WorldTransform& parentWorld) const;
+    // The same given the parent's local rectangle too: each step of a walk then costs the same
+    // at any depth. Only for a widget with a parent.
+    Rect ScreenRectIn(const WorldTransform& parentWorld, const Rect& parentLocal) const;
 
     // Calls visit for each active child a walk inside `clip` (screen layout units) must visit,
     // in child order: all of them, or, where the children are culled, those that reach the
@@ -165,6 +168,10 @@ protected:
     void CopyBaseTo(Widget& target) const;
 
 private:
+    // The pieces of the layout, each from what the parent gives.
+    Float2 SizeIn(const Rect& parentLocal) const;
+    Rect RectOfSize(Float2 size) const;
+    WorldTransform TransformIn(const WorldTransform& parentWorld, const Rect& parentLocal) const;
     Widget* CloneInto(Widget* parent, CloneMap& map) const;
     void CloneComponents(const Widget& source, const CloneMap& map);
     Rect ParentRect() const;
