@@ -225,6 +225,17 @@ PixelBox CanvasCompositor::RowsOnScreen(const ComposeOp& op, int first, int last
     return {op.x, top, op.x + op.w, bottom};
 }
 
+PixelBox CanvasCompositor::AreaOnScreen(const ComposeOp& op, const PixelTexture::Area& area) {
+    PixelBox rows = RowsOnScreen(op, area.y0, area.y1);
+    if (op.kind == ComposeOp::Kind::Tiled || op.texture->width() <= 0 || op.w <= 0) return rows;
+    // Texel column c lands on screen columns from the left of the rectangle, unflipped; one
+    // column more each way covers the sampling's rounding.
+    double k = static_cast<double>(op.w) / op.texture->width();
+    rows.x0 = op.x + static_cast<int>(std::floor(area.x0 * k)) - 1;
+    rows.x1 = op.x + static_cast<int>(std::ceil(area.x1 * k)) + 1;
+    return rows;
+}
+
 void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
                                const std::vector<ComposeFill>& base, PixelBox clip, int surfaceW,
                                int surfaceH, PixelBox region, uint8_t* out, size_t stride) {

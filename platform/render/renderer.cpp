@@ -279,6 +279,7 @@ PixelBox SceneRenderer::Prepare(ScreenRoot& root) {
     screenW_ = root.screenPixels().x;
     screenH_ = root.screenPixels().y;
     pixelsPerUnit_ = root.pixelsPerUnit();
+    exactDamage_ = {};
     PixelBox damage;
     for (const auto& child : root.children())
         PrepareWalk(*child, 1.0f, nullptr, damage);
@@ -287,7 +288,8 @@ PixelBox SceneRenderer::Prepare(ScreenRoot& root) {
 
 bool SceneRenderer::Changes(ScreenRoot& root, double timeSeconds, DamageRegion& damage) {
     damage = {};
-    PixelBox composed = Prepare(root);
+    Prepare(root);
+    const PixelBox composed = exactDamage_;
     DrawList list = DrawList::Collect(root, timeSeconds);
     DamageRegion changed;
     bool known = shownAny_ && DrawList::ForEachChange(
@@ -511,16 +513,19 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
     }
 
     bool full = layout != c.layout || !c.texture || c.exact != exact;
-    PixelBox changed;
+    // What changed: the texels' own columns, and (what Prepare reports) their whole rows.
+    PixelBox changed, rows;
     if (!full && exact) {
         for (size_t i = 0; i < ops.size(); ++i) {
             uint64_t seen = c.seen[i].second;
             if (ops[i].texture->appliedVersion() == seen) continue;
-            PixelTexture::RowRange rows = ops[i].texture->RowsChangedSince(seen);
-            if (rows.last <= rows.first) continue;
-            changed = changed.Union(CanvasCompositor::RowsOnScreen(ops[i], rows.first, rows.last));
+            PixelTexture::Area area = ops[i].texture->AreaChangedSince(seen);
+            if (area.empty()) continue;
+            changed = changed.Union(CanvasCompositor::AreaOnScreen(ops[i], area));
+            rows = rows.Union(CanvasCompositor::RowsOnScreen(ops[i], area.y0, area.y1));
         }
         changed = changed.Intersect(clip);
+        rows = rows.Intersect(clip);
     }
     c.layout = layout;
     c.exact = exact;
@@ -538,7 +543,10 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
                 t = pv->sprite->texture.get();
             if (t) contents = contents * 1099511628211ull + t->id() * 31 + t->appliedVersion();
         });
-        if (full || contents != c.contents) damage = damage.Union(clip);
+        if (full || contents != c.contents) {
+            damage = damage.Union(clip);
+            exactDamage_ = exactDamage_.Union(clip);
+        }
         c.contents = contents;
         return;
     }
@@ -560,12 +568,13 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
             if (!c.texture) {
                 c.exact = false;
                 damage = damage.Union(clip);
+                exactDamage_ = exactDamage_.Union(clip);
                 return;
             }
             SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
             SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
         }
-        changed = clip;
+        changed = rows = clip;
     }
     if (changed.empty()) return;
     SDL_Rect rect{changed.x0 - clip.x0, changed.y0 - clip.y0, changed.x1 - changed.x0,
@@ -575,12 +584,14 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
     if (SDL_LockTexture(c.texture, &rect, &pixels, &pitch) != 0) {
         c.exact = false;
         damage = damage.Union(clip);
+        exactDamage_ = exactDamage_.Union(clip);
         return;
     }
     CanvasCompositor::Compose(c.ops, c.base, clip, screenW_, screenH_, changed,
                               static_cast<uint8_t*>(pixels), static_cast<size_t>(pitch));
     SDL_UnlockTexture(c.texture);
-    damage = damage.Union(changed);
+    damage = damage.Union(rows);
+    exactDamage_ = exactDamage_.Union(changed);
 }
 
 void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {

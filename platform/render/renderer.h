@@ -47,7 +47,8 @@ public:
     void Draw(ScreenRoot& root, double timeSeconds, const std::vector<PixelBox>& boxes);
 
     // Brings the composed pictures (widgets with composeChildren) up to date and returns the
-    // screen pixels that changed in them since the last call. Draw calls it too.
+    // screen pixels that changed in them since the last call, as whole rows of their textures
+    // (Changes goes by the changed texels themselves). Draw calls it too.
     PixelBox Prepare(ScreenRoot& root);
 
     // What a window must draw again to show the tree at `timeSeconds`, against what it showed
@@ -130,7 +131,8 @@ private:
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::vector<PixelRect> clips_;
     std::map<const Widget*, Composite> composites_;
-    DrawList shown_;  // what the last Changes found on the screen
+    DrawList shown_;        // what the last Changes found on the screen
+    PixelBox exactDamage_;  // what the last Prepare recomposed, texel by texel
     bool shownAny_ = false;
     bool fontWarned_ = false;
     int composedInLastDraw_ = 0;
