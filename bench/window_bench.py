@@ -34,7 +34,9 @@ damage window's, and its move to pixel within 2 times mtPaint's, on both screens
 Installs what it needs (Xvfb, xdotool, the two peers, the X damage and test headers for its
 probes).
 
-Usage: bench/window_bench.py [--build build] [--seconds 5] [--only NAME]
+Figures are medians of three interleaved rounds (--runs), ratios the median of each round's.
+
+Usage: bench/window_bench.py [--build build] [--seconds 5] [--runs 3] [--only NAME[,NAME...]]
 """
 
 import argparse
@@ -348,7 +350,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--seconds", type=float, default=5.0)
-    ap.add_argument("--only", default="")
+    ap.add_argument("--runs", type=int, default=3, help="interleaved rounds; medians are shown")
+    ap.add_argument("--only", default="",
+                    help="measure only the programs whose names hold one of these, comma-separated")
     ap.add_argument("--brackwen", default="", help="the program to measure (default: BUILD/brackwen)")
     ap.add_argument("--no-frame-stats", action="store_true",
                     help="for a build that does not count its frames (SIGUSR1 would end it)")
@@ -374,82 +378,127 @@ def main():
             env.pop("XAUTHORITY", None)
             env.pop("SDL_RENDER_DRIVER", None)
             size = f"{screen[0]}x{screen[1]}"
-            brackwen_argv = [brackwen, "--screen", size, "--data-dir", home]
-            programs = [
-                ("brackwen", brackwen_argv, {}, True),
-                ("brackwen opengl", brackwen_argv, {"SDL_RENDER_DRIVER": "opengl"}, True),
-                ("bare SDL window", [bare, str(screen[0]), str(screen[1])], {}, False),
-                ("bare damage window", [bare_damage, str(screen[0]), str(screen[1])], {}, True),
-                ("grafx2", ["grafx2"], {}, False),
-                ("mtpaint", ["mtpaint"], {}, False),
-            ]
-            for name, argv, extra, counts in programs:
-                if args.only and args.only not in name:
-                    continue
-                counts = counts and not (name.startswith("brackwen") and args.no_frame_stats)
-                run_env = dict(env, **extra)
-                cwd = None
-                if name in ("grafx2", "mtpaint"):
-                    # A HOME of its own, with the folder GrafX2 keeps its settings in, so that
-                    # neither writes anywhere else.
-                    own = tempfile.mkdtemp(prefix=name + "-home-", dir=home)
-                    os.makedirs(os.path.join(own, ".config"), exist_ok=True)
-                    run_env["HOME"] = own
-                    cwd = own
-                r = measure(name, argv, run_env, probes, screen, args.seconds, counts, xvfb.pid,
-                            cwd)
-                r["screen"] = screen_name
-                rows.append(r)
-                print(f"[{screen_name}] {name}: {r}", flush=True)
+
+            def brackwen_argv():
+                # A data folder of its own each time: the work one run kept is not the next's.
+                data = tempfile.mkdtemp(prefix="brackwen-data-", dir=home)
+                return [brackwen, "--screen", size, "--data-dir", data]
+
+            # The programs in turn, the whole round again for each run, so that the machine's
+            # load weighs on all of them alike.
+            for run in range(args.runs):
+                programs = [
+                    ("brackwen", brackwen_argv(), {}, True),
+                    ("brackwen opengl", brackwen_argv(), {"SDL_RENDER_DRIVER": "opengl"}, True),
+                    ("bare SDL window", [bare, str(screen[0]), str(screen[1])], {}, False),
+                    ("bare damage window", [bare_damage, str(screen[0]), str(screen[1])], {},
+                     True),
+                    ("grafx2", ["grafx2"], {}, False),
+                    ("mtpaint", ["mtpaint"], {}, False),
+                ]
+                for name, argv, extra, counts in programs:
+                    if args.only and not any(o and o in name for o in args.only.split(",")):
+                        continue
+                    counts = counts and not (name.startswith("brackwen") and args.no_frame_stats)
+                    run_env = dict(env, **extra)
+                    cwd = None
+                    if name in ("grafx2", "mtpaint"):
+                        # A HOME of its own, with the folder GrafX2 keeps its settings in, so
+                        # that neither writes anywhere else.
+                        own = tempfile.mkdtemp(prefix=name + "-home-", dir=home)
+                        os.makedirs(os.path.join(own, ".config"), exist_ok=True)
+                        run_env["HOME"] = own
+                        cwd = own
+                    r = measure(name, argv, run_env, probes, screen, args.seconds, counts,
+                                xvfb.pid, cwd)
+                    r["screen"] = screen_name
+                    r["run"] = run
+                    rows.append(r)
+                    print(f"[{screen_name} run {run + 1}] {name}: {r}", flush=True)
         finally:
             xvfb.terminate()
             xvfb.wait()
     shutil.rmtree(home, ignore_errors=True)
+    report(rows, args.runs)
 
-    print()
-    print(f"{'screen':7} {'program':19} {'first ms':>9} {'self ms':>8} {'idle %':>7} "
-          f"{'X idle%':>7} {'idle fr':>7} {'ms/frame':>9} {'ms/move':>8} {'frames':>6} "
-          f"{'drew':>5} {'move ms':>8} {'p90 ms':>7} {'RSS MB':>7} {'anon MB':>7}")
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    if not values:
+        return None
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def report(rows, runs):
+    names = []
     for r in rows:
-        rss = r["rss"]["VmRSS"] / 1024
-        anon = r["rss"].get("RssAnon", 0) / 1024
-        drew = r.get("drew")
-        print(f"{r['screen']:7} {r['name']:19} {fmt(r['first_ms'], '9.1f')} "
-              f"{fmt(r.get('self_first_ms'), '8.1f')} {r['idle_core'] * 100:7.2f} "
-              f"{r['idle_x_core'] * 100:7.2f} {fmt(r.get('idle_presented'), '7d')} "
-              f"{fmt(per_frame_ms(r), '9.2f')} {fmt(per_move_ms(r), '8.2f')} "
-              f"{fmt(r.get('drag_presented'), '6d')} {'-' if drew is None else str(drew):>5} "
-              f"{fmt(r.get('move_ms'), '8.2f')} {fmt(r.get('move_p90_ms'), '7.2f')} {rss:7.1f} "
-              f"{anon:7.1f}")
-    print("\nCPU figures are the program's and the X server's together.\n")
+        if r["name"] not in names:
+            names.append(r["name"])
 
-    def ratio(x, y):
-        return "-" if not x or not y else f"{x / y:.2f}"
+    def of(screen, name):
+        return [r for r in rows if r["screen"] == screen and r["name"] == name]
 
-    for screen_name in SCREENS:
-        by = {r["name"]: r for r in rows if r["screen"] == screen_name}
-        for b in ("brackwen", "brackwen opengl"):
-            if b not in by:
+    print(f"\nMedians of {runs} interleaved runs; CPU figures are the program's and the X "
+          "server's together.\n")
+    print(f"{'screen':7} {'program':19} {'first ms':>9} {'self ms':>8} {'idle %':>7} "
+          f"{'X idle%':>7} {'ms/frame':>9} {'ms/move':>8} {'frames':>6} {'drew':>5} "
+          f"{'move ms':>8} {'p90 ms':>7} {'RSS MB':>7} {'anon MB':>7}")
+    for screen in SCREENS:
+        for name in names:
+            rs = of(screen, name)
+            if not rs:
                 continue
-            a = by[b]
-            if "bare damage window" in by:
-                c = by["bare damage window"]
-                print(f"[{screen_name}] {b} / bare damage window: CPU per frame "
-                      f"{ratio(per_frame_ms(a), per_frame_ms(c))} (goal at most 2), per move "
-                      f"{ratio(per_move_ms(a), per_move_ms(c))}")
-            if "mtpaint" in by:
-                c = by["mtpaint"]
-                print(f"[{screen_name}] {b} / mtpaint: move to pixel "
-                      f"{ratio(a.get('move_ms'), c.get('move_ms'))} (goal at most 2)")
+            m = lambda f: median(f(r) for r in rs)  # noqa: E731
+            drew = [r.get("drew") for r in rs if r.get("drew") is not None]
+            frames = m(lambda r: r.get("drag_presented"))
+            print(f"{screen:7} {name:19} {fmt(m(lambda r: r['first_ms']), '9.1f')} "
+                  f"{fmt(m(lambda r: r.get('self_first_ms')), '8.1f')} "
+                  f"{m(lambda r: r['idle_core']) * 100:7.2f} "
+                  f"{m(lambda r: r['idle_x_core']) * 100:7.2f} {fmt(m(per_frame_ms), '9.2f')} "
+                  f"{fmt(m(per_move_ms), '8.2f')} {fmt(frames, '6.0f')} "
+                  f"{('-' if not drew else str(all(drew))):>5} "
+                  f"{fmt(m(lambda r: r.get('move_ms')), '8.2f')} "
+                  f"{fmt(m(lambda r: r.get('move_p90_ms')), '7.2f')} "
+                  f"{m(lambda r: r['rss']['VmRSS']) / 1024:7.1f} "
+                  f"{m(lambda r: r['rss'].get('RssAnon', 0)) / 1024:7.1f}")
+    print()
+
+    def ratios(screen, a, b, f):
+        """Each run's ratio (the two measured in the same round), and their median."""
+        out = []
+        for ra in of(screen, a):
+            rb = [r for r in of(screen, b) if r["run"] == ra["run"]]
+            x, y = f(ra), f(rb[0]) if rb else None
+            out.append(x / y if x and y else None)
+        return median(out), out
+
+    def show(v):
+        med, each = v
+        return "-" if med is None else (f"{med:.2f} (runs: " +
+                                        ", ".join("-" if e is None else f"{e:.2f}" for e in each)
+                                        + ")")
+
+    for screen in SCREENS:
+        for b in ("brackwen", "brackwen opengl"):
+            if not of(screen, b):
+                continue
+            if of(screen, "bare damage window"):
+                print(f"[{screen}] {b} / bare damage window: CPU per frame "
+                      f"{show(ratios(screen, b, 'bare damage window', per_frame_ms))} "
+                      f"(goal at most 2)")
+            if of(screen, "mtpaint"):
+                print(f"[{screen}] {b} / mtpaint: move to pixel "
+                      f"{show(ratios(screen, b, 'mtpaint', lambda r: r.get('move_ms')))} "
+                      f"(goal at most 2)")
             for peer in ("bare SDL window", "grafx2", "mtpaint"):
-                if peer not in by:
+                if not of(screen, peer):
                     continue
-                c = by[peer]
-                print(f"[{screen_name}] {b} / {peer}: first frame "
-                      f"{ratio(a['first_ms'], c['first_ms'])}, RSS "
-                      f"{ratio(a['rss']['VmRSS'], c['rss']['VmRSS'])}, CPU per move "
-                      f"{ratio(per_move_ms(a), per_move_ms(c))}, idle "
-                      f"{a['idle_core'] * 100:.2f} % vs {c['idle_core'] * 100:.2f} % of a core")
+                first = ratios(screen, b, peer, lambda r: r["first_ms"])[0]
+                rss = ratios(screen, b, peer, lambda r: r["rss"]["VmRSS"])[0]
+                move = ratios(screen, b, peer, per_move_ms)[0]
+                print(f"[{screen}] {b} / {peer}: first frame {fmt(first, '.2f')}, RSS "
+                      f"{fmt(rss, '.2f')}, CPU per move {fmt(move, '.2f')}")
 
 
 if __name__ == "__main__":

@@ -27,9 +27,9 @@ public:
     void Frame(Engine& engine) {
         DamageRegion damage;
         if (!scene_->Changes(engine.root(), engine.time(), damage))
-            scene_->Draw(engine.root(), engine.time());
+            scene_->DrawChanges(engine.root(), engine.time(), nullptr);
         else if (!damage.empty())
-            scene_->Draw(engine.root(), engine.time(), damage.boxes());
+            scene_->DrawChanges(engine.root(), engine.time(), &damage);
     }
 
 private:

@@ -152,21 +152,40 @@ Rect Widget::ScreenRectUnder(const WorldTransform& parentWorld) const {
     return ScreenRectOf(WorldTransformUnder(parentWorld), localRect());
 }
 
-Rect Widget::ScreenRectIn(const WorldTransform& parentWorld, const Rect& parentLocal) const {
-    return ScreenRectOf(TransformIn(parentWorld, parentLocal), RectOfSize(SizeIn(parentLocal)));
+Widget::Placement Widget::PlaceIn(const Placement* parent) const {
+    Placement p;
+    if (!parent_ || !parent) {
+        p.world = worldTransform();
+        p.local = localRect();
+    } else {
+        p.world = TransformIn(parent->world, parent->local);
+        p.local = RectOfSize(SizeIn(parent->local));
+    }
+    p.screen = ScreenRectOf(p.world, p.local);
+    return p;
+}
+
+Widget::Placement Widget::placement() const {
+    return PlaceIn(nullptr);
 }
 
 void Widget::ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>& visit) const {
+    ForEachChildIn(clip, placement(), [&visit](Widget& child, const Placement&) { visit(child); });
+}
+
+void Widget::ForEachChildIn(const Rect& clip, const Placement& self,
+                            const std::function<void(Widget&, const Placement&)>& visit) const {
+    auto shown = [](const Widget& c) { return c.active_ && !c.destroyed_; };
+    const size_t n = children_.size();
     if (childCulling == ChildCulling::None) {
-        for (size_t i = 0; i < children_.size(); ++i)
-            if (children_[i]->active_ && !children_[i]->destroyed_) visit(*children_[i]);
+        for (size_t i = 0; i < n; ++i)
+            if (shown(*children_[i])) visit(*children_[i], children_[i]->PlaceIn(&self));
         return;
     }
-    const WorldTransform world = worldTransform();
-    const Rect local = localRect();
-    const float margin = kCullMargin * std::max(std::abs(world.scale.x), std::abs(world.scale.y));
-    auto reach = [&](const Widget& child) {
-        Rect r = child.ScreenRectIn(world, local);
+    const float margin =
+        kCullMargin * std::max(std::abs(self.world.scale.x), std::abs(self.world.scale.y));
+    auto reach = [&margin](const Placement& p) {
+        Rect r = p.screen;
         r.min = {r.min.x - margin, r.min.y - margin};
         r.max = {r.max.x + margin, r.max.y + margin};
         return r;
@@ -175,11 +194,12 @@ void Widget::ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>
         return r.min.x <= clip.max.x && r.max.x >= clip.min.x && r.min.y <= clip.max.y &&
                r.max.y >= clip.min.y;
     };
-    auto shown = [](const Widget& c) { return c.active_ && !c.destroyed_; };
-    const size_t n = children_.size();
     if (childCulling == ChildCulling::Each) {
-        for (size_t i = 0; i < n; ++i)
-            if (shown(*children_[i]) && meets(reach(*children_[i]))) visit(*children_[i]);
+        for (size_t i = 0; i < n; ++i) {
+            if (!shown(*children_[i])) continue;
+            Placement p = children_[i]->PlaceIn(&self);
+            if (meets(reach(p))) visit(*children_[i], p);
+        }
         return;
     }
     // In order along the axis: `before` holds for the children wholly before the clip, then
@@ -200,15 +220,16 @@ void Widget::ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>
     while (lo < hi) {
         size_t mid = lo + (hi - lo) / 2;
         size_t j = nextShown(mid);
-        if (j < hi && before(reach(*children_[j])))
+        if (j < hi && before(reach(children_[j]->PlaceIn(&self))))
             lo = j + 1;
         else
             hi = mid;
     }
     for (size_t i = nextShown(lo); i < n; i = nextShown(i + 1)) {
-        Rect r = reach(*children_[i]);
+        Placement p = children_[i]->PlaceIn(&self);
+        Rect r = reach(p);
         if (after(r)) break;
-        if (meets(r)) visit(*children_[i]);
+        if (meets(r)) visit(*children_[i], p);
     }
 }
 

@@ -103,13 +103,25 @@ public:
     // root.
     WorldTransform WorldTransformUnder(const WorldTransform& parentWorld) const;
     Rect ScreenRectUnder(const WorldTransform& parentWorld) const;
-    // The same given the parent's local rectangle too: each step of a walk then costs the same
-    // at any depth. Only for a widget with a parent.
-    Rect ScreenRectIn(const WorldTransform& parentWorld, const Rect& parentLocal) const;
+
+    // Where a widget lies, worked out from its parent's: a walk down the tree carries it from
+    // parent to child, so that each step costs the same at any depth. The very numbers of
+    // worldTransform(), localRect() and screenRect().
+    struct Placement {
+        WorldTransform world;
+        Rect local;
+        Rect screen;
+    };
+    // Given the parent's placement (null for a widget without a parent).
+    Placement PlaceIn(const Placement* parent) const;
+    // Climbs to the root for it, as screenRect() does.
+    Placement placement() const;
 
     // Calls visit for each active child a walk inside `clip` (screen layout units) must visit,
-    // in child order: all of them, or, where the children are culled, those that reach the
-    // clip.
+    // in child order, with the child's placement: all of them, or, where the children are
+    // culled, those that reach the clip. `self` is this widget's placement.
+    void ForEachChildIn(const Rect& clip, const Placement& self,
+                        const std::function<void(Widget&, const Placement&)>& visit) const;
     void ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>& visit) const;
 
     // Looks shared by the visual kinds.

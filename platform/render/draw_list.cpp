@@ -13,14 +13,21 @@
 namespace bw {
 namespace {
 
-// FNV-1a over the bytes of each value folded in.
+// Folds values in eight bytes at a time, each word spread by a 64-bit mixer first (the
+// finaliser of splitmix64), so that any change of a value changes the sum.
 class Hasher {
 public:
     void Bytes(const void* data, size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h_ ^= p[i];
-            h_ *= 1099511628211ull;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Word(w);
+        }
+        if (n > 0) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            Word(w ^ (uint64_t{n} << 56));
         }
     }
     template <typename T>
@@ -55,6 +62,14 @@ public:
     uint64_t value() const { return h_; }
 
 private:
+    void Word(uint64_t w) {
+        w += 0x9e3779b97f4a7c15ull;
+        w = (w ^ (w >> 30)) * 0xbf58476d1ce4e5b9ull;
+        w = (w ^ (w >> 27)) * 0x94d049bb133111ebull;
+        w ^= w >> 31;
+        h_ = (h_ ^ w) * 0x100000001b3ull + (h_ >> 29);
+    }
+
     uint64_t h_ = 1469598103934665603ull;
 };
 
@@ -83,7 +98,8 @@ struct Walker {
                 {static_cast<float>(b.x1) / k, (h - static_cast<float>(b.y0)) / k}};
     }
 
-    void Visit(const Widget& w, float parentAlpha, const PixelBox& clip) {
+    void Visit(const Widget& w, float parentAlpha, const PixelBox& clip,
+               const Widget::Placement& place) {
         if (!w.active() || w.destroyed()) return;
         float alpha = parentAlpha * w.groupAlpha;
         const auto* button = dynamic_cast<const Button*>(&w);
@@ -92,14 +108,14 @@ struct Walker {
         if (field && !field->interactable) alpha *= 0.5f;
         if (alpha <= 0.0f) return;
 
-        Rect units = w.screenRect();
+        const Rect units = place.screen;
         PixelBox box = Box(units);
         Hasher h;
         h.Add(static_cast<int>(w.kind()));
         h.Add(alpha);
         h.Add(units.min);
         h.Add(units.max);
-        h.Add(w.worldTransform().scale.y);
+        h.Add(place.world.scale.y);
         h.Add(w.color);
         h.Add(w.clipChildren);
 
@@ -135,7 +151,7 @@ struct Walker {
                 h.Add(l.bold);
                 h.Add(static_cast<int>(l.align));
                 // A label's text is not clipped to its rectangle: allow for the text's extent.
-                float text = l.fontSize * pixelsPerUnit * w.worldTransform().scale.y;
+                float text = l.fontSize * pixelsPerUnit * place.world.scale.y;
                 int grow = static_cast<int>(std::ceil(text)) + 2;
                 box = {clip.x0, box.y0 - grow, clip.x1, box.y1 + grow};
                 break;
@@ -178,12 +194,9 @@ struct Walker {
         }
         bool composes = w.clipChildren && w.composeChildren;
         composed += composes;
-        if (w.childCulling == Widget::ChildCulling::None) {
-            for (const auto& child : w.children())
-                Visit(*child, alpha, inner);
-        } else {
-            w.ForEachChildIn(UnitsOf(inner), [&](Widget& child) { Visit(child, alpha, inner); });
-        }
+        w.ForEachChildIn(UnitsOf(inner), place, [&](Widget& child, const Widget::Placement& p) {
+            Visit(child, alpha, inner, p);
+        });
         composed -= composes;
     }
 };
@@ -222,8 +235,9 @@ DrawList DrawList::Collect(const ScreenRoot& root, double timeSeconds) {
     walker.time = timeSeconds;
     walker.out = &list.entries_;
     PixelBox screen{0, 0, list.screenW_, list.screenH_};
+    const Widget::Placement top = root.placement();
     for (const auto& child : root.children())
-        walker.Visit(*child, 1.0f, screen);
+        walker.Visit(*child, 1.0f, screen, child->PlaceIn(&top));
     list.nextTimedChange_ = walker.nextChange;
     return list;
 }

@@ -212,8 +212,8 @@ void SceneRenderer::DrawText(const std::string& text, const PixelRect& area, flo
     if (clipToArea) PopClip();
 }
 
-void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds) {
-    Prepare(root);
+void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds, bool prepare) {
+    if (prepare) Prepare(root);
     ++frame_;
     if (flipped_) flipped_->SetFrame(frame_);
     composedInLastDraw_ = 0;
@@ -234,8 +234,9 @@ void SceneRenderer::DrawBox(ScreenRoot& root, const PixelBox& box) {
     SDL_Rect ir{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
     SDL_RenderFillRect(renderer_, &ir);
     PushClip(r);
+    const Widget::Placement top = root.placement();
     for (const auto& child : root.children())
-        DrawWidget(*child, 1.0f);
+        DrawWidget(*child, 1.0f, child->PlaceIn(&top));
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -247,18 +248,32 @@ void SceneRenderer::EndDraw() {
     TrimUnused();
 }
 
+void SceneRenderer::DrawWhole(ScreenRoot& root) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b),
+                           255);
+    SDL_RenderClear(renderer_);
+    const Widget::Placement top = root.placement();
+    for (const auto& child : root.children())
+        DrawWidget(*child, 1.0f, child->PlaceIn(&top));
+}
+
 void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
     BeginDraw(root, timeSeconds);
-    if (damage) {
+    if (damage)
         DrawBox(root, *damage);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g),
-                               ToU8(clearColor.b), 255);
-        SDL_RenderClear(renderer_);
-        for (const auto& child : root.children())
-            DrawWidget(*child, 1.0f);
-    }
+    else
+        DrawWhole(root);
+    EndDraw();
+}
+
+void SceneRenderer::DrawChanges(ScreenRoot& root, double timeSeconds, const DamageRegion* damage) {
+    BeginDraw(root, timeSeconds, false);
+    if (!damage)
+        DrawWhole(root);
+    else
+        for (const PixelBox& box : damage->boxes())
+            DrawBox(root, box);
     EndDraw();
 }
 
@@ -281,8 +296,9 @@ PixelBox SceneRenderer::Prepare(ScreenRoot& root) {
     pixelsPerUnit_ = root.pixelsPerUnit();
     exactDamage_ = {};
     PixelBox damage;
+    const Widget::Placement top = root.placement();
     for (const auto& child : root.children())
-        PrepareWalk(*child, 1.0f, nullptr, damage);
+        PrepareWalk(*child, 1.0f, nullptr, damage, child->PlaceIn(&top));
     return damage;
 }
 
@@ -306,7 +322,7 @@ bool SceneRenderer::Changes(ScreenRoot& root, double timeSeconds, DamageRegion& 
 }
 
 void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* clip,
-                                PixelBox& damage) {
+                                PixelBox& damage, const Widget::Placement& place) {
     // The same visibility, alpha and clips as DrawWidget.
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
@@ -316,7 +332,7 @@ void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* c
     PixelRect inner{};
     const PixelRect* childClip = clip;
     if (w.clipChildren) {
-        PixelRect c = ToPixels(w.screenRect());
+        PixelRect c = ToPixels(place.screen);
         if (clip) {
             float x0 = std::max(c.x, clip->x), y0 = std::max(c.y, clip->y);
             float x1 = std::min(c.x + c.w, clip->x + clip->w);
@@ -330,13 +346,9 @@ void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* c
             return;
         }
     }
-    if (w.childCulling == Widget::ChildCulling::None) {
-        for (const auto& child : w.children())
-            PrepareWalk(*child, alpha, childClip, damage);
-        return;
-    }
-    w.ForEachChildIn(UnitsOf(childClip),
-                     [&](Widget& child) { PrepareWalk(child, alpha, childClip, damage); });
+    w.ForEachChildIn(UnitsOf(childClip), place, [&](Widget& child, const Widget::Placement& p) {
+        PrepareWalk(child, alpha, childClip, damage, p);
+    });
 }
 
 Rect SceneRenderer::UnitsOf(const PixelRect* clip) const {
@@ -594,16 +606,16 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
     exactDamage_ = exactDamage_.Union(changed);
 }
 
-void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
+void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Placement& place) {
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
     if (auto* b = dynamic_cast<Button*>(&w); b && !b->interactable) alpha *= b->disabledAlpha;
     if (auto* f = dynamic_cast<TextField*>(&w); f && !f->interactable) alpha *= 0.5f;
     if (alpha <= 0.0f) return;
 
-    Rect units = w.screenRect();
+    const Rect units = place.screen;
     PixelRect r = ToPixels(units);
-    float scale = w.worldTransform().scale.y;
+    float scale = place.world.scale.y;
 
     // Nothing of a picture wholly outside the clip would reach the target; its children may.
     bool outside = false;
@@ -724,12 +736,10 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
         SDL_Rect dst{c.clip.x0, c.clip.y0, c.clip.x1 - c.clip.x0, c.clip.y1 - c.clip.y0};
         SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
         ++composedInLastDraw_;
-    } else if (w.childCulling == Widget::ChildCulling::None) {
-        for (size_t i = 0; i < w.children().size(); ++i)
-            DrawWidget(*w.children()[i], alpha);
     } else {
-        w.ForEachChildIn(UnitsOf(clips_.empty() ? nullptr : &clips_.back()),
-                         [&](Widget& child) { DrawWidget(child, alpha); });
+        w.ForEachChildIn(
+            UnitsOf(clips_.empty() ? nullptr : &clips_.back()), place,
+            [&](Widget& child, const Widget::Placement& p) { DrawWidget(child, alpha, p); });
     }
     if (w.clipChildren) PopClip();
 }

@@ -45,6 +45,9 @@ public:
     void Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage = nullptr);
     // Only the pixels of each box, one after another; the rest stays as the last draw left it.
     void Draw(ScreenRoot& root, double timeSeconds, const std::vector<PixelBox>& boxes);
+    // Draws right after Changes, with nothing changed between them: what Changes found (the
+    // whole screen without `damage`), without bringing the composed pictures up to date again.
+    void DrawChanges(ScreenRoot& root, double timeSeconds, const DamageRegion* damage);
 
     // Brings the composed pictures (widgets with composeChildren) up to date and returns the
     // screen pixels that changed in them since the last call, as whole rows of their textures
@@ -91,14 +94,16 @@ private:
         uint64_t lastUsed = 0;
     };
 
-    void BeginDraw(ScreenRoot& root, double timeSeconds);
+    void BeginDraw(ScreenRoot& root, double timeSeconds, bool prepare = true);
+    void DrawWhole(ScreenRoot& root);
     void DrawBox(ScreenRoot& root, const PixelBox& box);
     void EndDraw();
-    void DrawWidget(Widget& w, float alpha);
+    void DrawWidget(Widget& w, float alpha, const Widget::Placement& place);
     // A texture drawn upside down (pixel textures keep their bottom row first).
     void CopyFlipped(SDL_Texture* t, const PixelTexture& tex, const SDL_Rect* src,
                      const SDL_FRect& dst);
-    void PrepareWalk(Widget& w, float alpha, const PixelRect* clip, PixelBox& damage);
+    void PrepareWalk(Widget& w, float alpha, const PixelRect* clip, PixelBox& damage,
+                     const Widget::Placement& place);
     void PrepareComposite(Widget& w, float alpha, PixelBox clip, PixelBox& damage);
     bool CollectOps(Widget& w, float alpha, std::vector<ComposeOp>& ops) const;
     bool BaseUnder(const Widget& w, PixelBox clip, std::vector<ComposeFill>& base) const;

@@ -269,10 +269,7 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
 
 void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
     redrawAll_ = false;
-    if (damage)
-        scene_->Draw(engine.root(), engine.time(), damage->boxes());
-    else
-        scene_->Draw(engine.root(), engine.time());
+    scene_->DrawChanges(engine.root(), engine.time(), damage);
     int ow = 0, oh = 0, ww = 1, wh = 1;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
