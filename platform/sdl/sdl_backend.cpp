@@ -222,7 +222,9 @@ double SdlWindow::SecondsUntilDue(const Engine& engine) const {
     double earliest = std::max(0.0, interval - sinceLast);
     if (!pending_.empty() || redrawAll_)
         return engine.NextScheduledFrame() <= engine.time() ? earliest : 0.0;
-    if (settle_) return earliest;
+    // The frame after a presenting one only makes sure nothing follows from it; two frame
+    // times later, so that during a drag the next move comes first and serves for it.
+    if (settle_) return std::max(0.0, 2 * interval - sinceLast);
     double due = engine.NextFrameDue();
     double timed = std::min(due, scene_->nextTimedChange());
     if (timed == Engine::kNever) return Engine::kNever;
