@@ -245,7 +245,8 @@ void SceneRenderer::EndDraw() {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) Evict();
-    TrimUnused();
+    // Every few draws: a sweep walks every cache, and what it keeps is bounded all the same.
+    if (frame_ % kTrimEveryDraws == 0) TrimUnused();
 }
 
 void SceneRenderer::DrawWhole(ScreenRoot& root) {

@@ -28,12 +28,13 @@ class ScreenRoot;
 
 // Draws the widget tree through an SDL renderer: the window's, or a software renderer on a
 // surface for screenshots, so both show the same pixels. Keeps GPU copies of pixel textures,
-// tiled pictures and rendered text, and drops those not drawn for a while, and at once the least
-// recently drawn of them beyond kUnusedBytes: pictures that are not on screen (a strip's
-// thumbnails scrolled away, the texts of a counter) must not cost a copy each.
+// tiled pictures and rendered text, and drops those not drawn for a while, and (every few
+// draws) the least recently drawn of them beyond kUnusedBytes: pictures that are not on screen
+// (a strip's thumbnails scrolled away, the texts of a counter) must not cost a copy each.
 class SceneRenderer {
 public:
     static constexpr size_t kUnusedBytes = size_t{4} << 20;
+    static constexpr uint64_t kTrimEveryDraws = 8;
 
     explicit SceneRenderer(SDL_Renderer* renderer);
     ~SceneRenderer();
