@@ -272,6 +272,9 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
 void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
     redrawAll_ = false;
     scene_->DrawChanges(engine.root(), engine.time(), damage);
+    // The window's own output from here on: with the screen texture as the target, the output
+    // size would be the texture's.
+    if (!direct_) SDL_SetRenderTarget(renderer_, nullptr);
     int ow = 0, oh = 0, ww = 1, wh = 1;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -280,7 +283,6 @@ void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
     float density = static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
     float x0 = offsetX_ * density, y0 = offsetY_ * density, k = scale_ * density;
     if (!direct_) {
-        SDL_SetRenderTarget(renderer_, nullptr);
         // At one output pixel a screen pixel, on whole pixels, a part copies exactly as the
         // whole would; a stretched copy is made whole, since SDL samples a part differently.
         bool exact = k == 1.0f && x0 == std::floor(x0) && y0 == std::floor(y0);
@@ -316,13 +318,26 @@ void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
         if (!rects.empty())
             SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
         presentedArea_ += static_cast<uint64_t>(damage->area());
+        lastShown_ = {};
+        for (const SDL_Rect& r : rects)
+            lastShown_ = lastShown_.Union({r.x, r.y, r.x + r.w, r.y + r.h});
     } else {
         SDL_RenderPresent(renderer_);
         presentedArea_ += static_cast<uint64_t>(screen_.x) * static_cast<uint64_t>(screen_.y);
+        lastShown_ = {0, 0, ow, oh};
     }
     if (framesPresented_++ == 0)
         firstPresent_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - gLoaded).count();
+}
+
+Int2 SdlWindow::outputSize() const {
+    Int2 size;
+    SDL_Texture* old = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &size.x, &size.y);
+    SDL_SetRenderTarget(renderer_, old);
+    return size;
 }
 
 std::vector<uint8_t> SdlWindow::ReadShownScreen() const {
