@@ -227,11 +227,11 @@ TEST_F(IdleWindow, ALongPressHeldStillOpensTheSettingsAtItsTime) {
 
 TEST_F(IdleWindow, InputRunsAFrameAtOnceUnlessFramesAreCounted) {
     Open({1080, 2400}, false);
-    // Frames a tenth of a second apart, so that the pace shows.
-    engine_->SetTargetFrameRate(10);
+    // Frames a second apart, so that the pace shows even on a busy machine.
+    engine_->SetTargetFrameRate(1);
     ASSERT_TRUE(Frame());
     window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, CanvasCentre()));
-    EXPECT_GT(window_->SecondsUntilDue(*engine_), 0.05)
+    EXPECT_GT(window_->SecondsUntilDue(*engine_), 0.5)
         << "the start-up delay counts frames: they keep their pace";
     engine_->SetTargetFrameRate(static_cast<int>(kRefresh));
     ASSERT_TRUE(Settle());
