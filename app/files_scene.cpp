@@ -123,6 +123,9 @@ Widget* BuildList(Widget& c, FileMenu* menu, float top, float bottom) {
     content->anchorMax = {1, 1};
     content->pivot = {0.5f, 1};
     content->sizeDelta = {0, 0};
+    // The rows run down the list in the order they are added, each holding all it draws: a
+    // folder of thousands costs what the rows in view cost.
+    content->childCulling = Widget::ChildCulling::Column;
     scroll->content = content;
     menu->contentBox = content;
 
