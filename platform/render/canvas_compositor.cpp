@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include "platform/pixel_texture.h"
 
@@ -95,15 +97,41 @@ void RunsOf(const std::vector<int>& cols, std::vector<Run>& runs) {
     }
 }
 
-// Blends one row: the texel of each run, at `src + run.offset`, onto its target pixels from
-// `dst`. Each blitter leaves the target as it was under a clear texel and gives the same
-// pixel for the same texel over the same pixel, so whole runs are skipped, filled or copied.
+// The runs of a row whose texels are not clear, worked out once for each source row: every
+// blitter leaves the target as it was under a clear texel, and a grid or a sparse layer is
+// mostly clear.
+class RowRuns {
+public:
+    void Reset(const std::vector<Run>& runs, int sourceRows) {
+        runs_ = &runs;
+        pool_.clear();
+        ranges_.assign(static_cast<size_t>(sourceRows), {-1, 0});
+    }
+    std::span<const Run> Of(int row, const uint8_t* src) {
+        auto& [first, count] = ranges_[static_cast<size_t>(row)];
+        if (first < 0) {
+            first = static_cast<int>(pool_.size());
+            for (const Run& run : *runs_)
+                if (src[run.offset + 3] != 0) pool_.push_back(run);
+            count = static_cast<int>(pool_.size()) - first;
+        }
+        return {pool_.data() + first, static_cast<size_t>(count)};
+    }
+
+private:
+    const std::vector<Run>* runs_ = nullptr;
+    std::vector<Run> pool_;
+    std::vector<std::pair<int, int>> ranges_;  // first run in the pool and how many, per row
+};
+
+// Blends one row: the texel of each run, at `src + run.offset` and not clear, onto its target
+// pixels from `dst`. Each blitter gives the same pixel for the same texel over the same pixel,
+// so a run under an opaque texel is filled and the rest worked out once for each pixel value.
 template <Blitter B>
-void BlendRuns(const uint8_t* src, const std::vector<Run>& runs, uint8_t* dst, const uint8_t* mod,
+void BlendRuns(const uint8_t* src, std::span<const Run> runs, uint8_t* dst, const uint8_t* mod,
                bool modColor, bool modAlpha) {
     for (const Run& run : runs) {
         const uint8_t* s = src + run.offset;
-        if (s[3] == 0) continue;
         uint8_t* d = dst + static_cast<size_t>(run.begin) * 4;
         uint8_t* end = dst + static_cast<size_t>(run.end) * 4;
         if constexpr (B != Blitter::General) {
@@ -135,7 +163,7 @@ void BlendRuns(const uint8_t* src, const std::vector<Run>& runs, uint8_t* dst, c
     }
 }
 
-void BlendRowWith(Blitter b, const uint8_t* src, const std::vector<Run>& runs, uint8_t* dst,
+void BlendRowWith(Blitter b, const uint8_t* src, std::span<const Run> runs, uint8_t* dst,
                   const uint8_t* mod, bool modColor, bool modAlpha) {
     switch (b) {
         case Blitter::SameLayout:
@@ -289,6 +317,7 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
 
     std::vector<int> cols;
     std::vector<Run> runs;
+    RowRuns rowRuns;
     for (const ComposeOp& op : ops) {
         bool modColor = op.mod[0] != 255 || op.mod[1] != 255 || op.mod[2] != 255;
         bool modAlpha = op.mod[3] != 255;
@@ -311,19 +340,25 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
                 cols[static_cast<size_t>(x - box.x0)] =
                     (scaled ? Sample(incX, x - op.x) : x - op.x) * 4;
             RunsOf(cols, runs);
+            rowRuns.Reset(runs, th);
             for (int y = box.y0; y < box.y1; ++y) {
                 int flipped = op.h - 1 - (y - op.y);
                 int sy = scaled ? Sample(incY, flipped) : flipped;
                 const uint8_t* srcRow = texels + static_cast<size_t>(sy) * tw * 4;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
-                BlendRowWith(b, srcRow, runs, dst, op.mod, modColor, modAlpha);
+                BlendRowWith(b, srcRow, rowRuns.Of(sy, srcRow), dst, op.mod, modColor, modAlpha);
             }
             continue;
         }
 
         // A tiled picture: drawn as it is, stretched through a temporary surface when it
         // reaches past the target's edges, or stretched straight into the clip otherwise.
+        // The runs of pattern row j, over the texture row it shows.
+        auto rowOf = [&](int j) {
+            int row = PatternRow(op, j);
+            return rowRuns.Of(row, texels + static_cast<size_t>(row) * tw * 4);
+        };
         auto rowStart = [&](int j) {
             return texels + static_cast<size_t>(PatternRow(op, j)) * tw * 4;
         };
@@ -340,11 +375,12 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
                 cols[static_cast<size_t>(x - box.x0)] =
                     colOffset(scaled ? Sample(incX, x - op.x) : x - op.x);
             RunsOf(cols, runs);
+            rowRuns.Reset(runs, th);
             for (int y = box.y0; y < box.y1; ++y) {
                 int j = scaled ? Sample(incY, y - op.y) : y - op.y;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
-                BlendRowWith(b, rowStart(j), runs, dst, op.mod, modColor, modAlpha);
+                BlendRowWith(b, rowStart(j), rowOf(j), dst, op.mod, modColor, modAlpha);
             }
             continue;
         }
@@ -361,11 +397,12 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
             cols[static_cast<size_t>(x - box.x0)] =
                 colOffset(r.src.x0 + Sample(incX, x - r.dst.x0));
         RunsOf(cols, runs);
+        rowRuns.Reset(runs, th);
         for (int y = box.y0; y < box.y1; ++y) {
             int j = r.src.y0 + Sample(incY, y - r.dst.y0);
             uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                            static_cast<size_t>(box.x0 - region.x0) * 4;
-            BlendRowWith(Blitter::General, rowStart(j), runs, dst, op.mod, modColor, modAlpha);
+            BlendRowWith(Blitter::General, rowStart(j), rowOf(j), dst, op.mod, modColor, modAlpha);
         }
     }
 }
