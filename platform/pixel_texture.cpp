@@ -75,14 +75,13 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     if (!Contains(x, y)) return;
     assert(!frozen_);
     size_t at = (static_cast<size_t>(y) * width_ + x) * 4;
-    const uint8_t bytes[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
-    uint8_t* p = &bytes_[at];
-    // A stroke goes over its last pixel again at every step: a pixel that keeps its colour is
-    // not written, so that only what changed is shown again (and saved) after Apply.
-    if (std::memcmp(p, bytes, 4) == 0) return;
     WillWrite(at);
     NoteColumns(x, x + 1);
-    std::memcpy(p, bytes, 4);
+    uint8_t* p = &bytes_[at];
+    p[0] = ToByte(color.r);
+    p[1] = ToByte(color.g);
+    p[2] = ToByte(color.b);
+    p[3] = ToByte(color.a);
 }
 
 void PixelTexture::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {

@@ -338,13 +338,6 @@ TEST(PixelTextureArea, ReportsTheWrittenColumnsAndRows) {
              t.SetPixel(60, 40, {1, 0, 0, 1});
          },
          5, 61},
-        {"a pixel written with the colour it has, beside one that changes",
-         [](PixelTexture& t) {
-             t.SetPixel(5, 3, {0, 0, 0, 0});
-             t.SetPixel(60, 40, {1, 0, 0, 1});
-             t.SetPixel(60, 40, {1, 0, 0, 1});
-         },
-         60, 61},
         {"a span", [](PixelTexture& t) { t.FillSpan(9, 10, 20, 0xff0000ffu); }, 10, 20},
         {"colours over the whole",
          [](PixelTexture& t) {
