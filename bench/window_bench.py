@@ -43,6 +43,7 @@ Figures are medians of interleaved rounds (--runs, five by default), ratios the 
 round's, with every round's figure and their spread (lowest to highest) beside it.
 
 Usage: bench/window_bench.py [--build build] [--seconds 5] [--runs 5] [--only NAME[,NAME...]]
+                             [--skip NAME[,NAME...]]
 """
 
 import argparse
@@ -382,6 +383,8 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="interleaved rounds; medians are shown")
     ap.add_argument("--only", default="",
                     help="measure only the programs whose names hold one of these, comma-separated")
+    ap.add_argument("--skip", default="",
+                    help="leave out the programs whose names hold one of these, comma-separated")
     ap.add_argument("--brackwen", default="", help="the program to measure (default: BUILD/brackwen)")
     ap.add_argument("--no-frame-stats", action="store_true",
                     help="for a build that does not count its frames (SIGUSR1 would end it)")
@@ -398,8 +401,6 @@ def main():
                                                                                   "brackwen")
     home = tempfile.mkdtemp(prefix="window-bench-")
     big_work = os.path.join(home, "big-work.bwk")
-    if not args.only or "256" in args.only:
-        write_big_work(big_work)
 
     rows = []
     for screen_name, screen in SCREENS.items():
@@ -415,6 +416,8 @@ def main():
                 # A data folder of its own each time: the work one run kept is not the next's.
                 data = tempfile.mkdtemp(prefix="brackwen-data-", dir=home)
                 if work:
+                    if not os.path.exists(work):
+                        write_big_work(work)
                     shutil.copyfile(work, os.path.join(data, "work.bwk"))
                 return [brackwen, "--screen", size, "--data-dir", data]
 
@@ -424,7 +427,7 @@ def main():
                 programs = [
                     ("brackwen", brackwen_argv(), {}, True),
                     ("brackwen opengl", brackwen_argv(), {"SDL_RENDER_DRIVER": "opengl"}, True),
-                    ("brackwen 256 frames", brackwen_argv(big_work), {}, True),
+                    ("brackwen 256 frames", lambda: brackwen_argv(big_work), {}, True),
                     ("bare SDL window", [bare, str(screen[0]), str(screen[1])], {}, False),
                     ("bare damage window", [bare_damage, str(screen[0]), str(screen[1])], {},
                      True),
@@ -434,7 +437,11 @@ def main():
                 for name, argv, extra, counts in programs:
                     if args.only and not any(o and o in name for o in args.only.split(",")):
                         continue
+                    if any(o and o in name for o in args.skip.split(",")):
+                        continue
                     counts = counts and not (name.startswith("brackwen") and args.no_frame_stats)
+                    if callable(argv):  # made only for a program that runs
+                        argv = argv()
                     run_env = dict(env, **extra)
                     cwd = None
                     if name in ("grafx2", "mtpaint"):

@@ -251,15 +251,13 @@ bool BlockGives(const uint8_t* data, size_t size, size_t pixelCount) {
 
 namespace {
 
-// Made straight from the unpacked bytes: nothing of an earlier picture is kept for an Apply.
-TexturePtr MakePicture(Int2 size, const BlockSpan& block, RestoredWork& work) {
+// Made straight from the unpacked bytes: nothing of an earlier picture is kept for an Apply,
+// and nothing of the packed form either (as large as the pixels for a picture without runs).
+TexturePtr MakePicture(Int2 size, const BlockSpan& block) {
     const size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
     std::vector<uint8_t> pixels(count * 4);
     UnpackPixels(block.data, block.size, pixels.data(), count);
-    TexturePtr t = MakeTexture(size.x, size.y, std::move(pixels));
-    work.packed.push_back({t->id(), t->appliedVersion(),
-                           std::make_shared<const Bytes>(block.data, block.data + block.size)});
-    return t;
+    return MakeTexture(size.x, size.y, std::move(pixels));
 }
 
 }  // namespace
@@ -294,7 +292,7 @@ RestoredWork MakeWork(const WorkSpans& spans) {
     RestoredWork work;
     work.version = spans.version;
     work.settings = spans.settings;
-    if (spans.copy) work.copy = MakePicture(spans.copy->first, spans.copy->second, work);
+    if (spans.copy) work.copy = MakePicture(spans.copy->first, spans.copy->second);
     work.frames.reserve(spans.frames.size());
     for (const FrameSpans& f : spans.frames) {
         auto frame = std::make_shared<StoredImage>();
@@ -302,8 +300,8 @@ RestoredWork MakeWork(const WorkSpans& spans) {
         frame->blank = f.blank;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
             if (!(f.present & (1u << k))) continue;
-            auto layer = std::make_shared<ImageLayer>(
-                MakePicture(f.size, f.blocks[static_cast<size_t>(k)], work));
+            auto layer =
+                std::make_shared<ImageLayer>(MakePicture(f.size, f.blocks[static_cast<size_t>(k)]));
             layer->visible = !(f.hidden & (1u << k));
             frame->layers[static_cast<size_t>(k)] = std::move(layer);
         }
