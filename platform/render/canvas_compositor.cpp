@@ -111,9 +111,17 @@ public:
         auto& [first, count] = ranges_[static_cast<size_t>(row)];
         if (first < 0) {
             first = static_cast<int>(pool_.size());
-            for (const Run& run : *runs_)
-                if (src[run.offset + 3] != 0) pool_.push_back(run);
-            count = static_cast<int>(pool_.size()) - first;
+            // Without a branch: clear and shown texels alternate all along a grid's rows, and
+            // a mispredicted jump at each run cost more than the copy of every run.
+            pool_.resize(pool_.size() + runs_->size());
+            Run* kept = pool_.data() + first;
+            size_t n = 0;
+            for (const Run& run : *runs_) {
+                kept[n] = run;
+                n += src[run.offset + 3] != 0;
+            }
+            pool_.resize(static_cast<size_t>(first) + n);
+            count = static_cast<int>(n);
         }
         return {pool_.data() + first, static_cast<size_t>(count)};
     }
