@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas_controls.h"
 #include "app/controls.h"
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
@@ -58,6 +59,10 @@ struct TabletMeasures {
     static constexpr float kSwatchRowGap = 8;
     static constexpr int kSwatchColumns = 20;
 };
+
+// The canvas's controls: their margin from the screen's edge, and between two of them.
+constexpr float kCanvasControlEdge = 6;
+constexpr float kCanvasControlGap = 6;
 
 constexpr float kTitleHeight = 44;
 constexpr float kTitleMinRoom = 52;
@@ -124,6 +129,66 @@ void PlacePalette(Widget& parent, PixelEditor& editor, Float2 topLeftCenter, Flo
     editor.colorMarker = PaletteMarker(parent, editor, swatch);
 }
 
+// The canvas's controls in the free room at both ends of the lower row of tools: the zoom
+// steps on the left, the readout and the precision switch on the right.
+void PlacePhoneCanvasControls(Widget& parent, PixelEditor& editor,
+                              const std::vector<Float2>& centers, float y) {
+    using M = PhoneMeasures;
+    const int split = (kToolCount + 1) / 2;
+    const float rowLeft = centers[static_cast<size_t>(split)].x - M::kTool.x * 0.5f;
+    const float rowRight = centers[static_cast<size_t>(kToolCount - 1)].x + M::kTool.x * 0.5f;
+    const float room =
+        std::min(rowLeft, units::kReferenceWidth - rowRight) - kCanvasControlEdge - M::kToolStep;
+    const float w = (room - kCanvasControlGap) * 0.5f;
+    const Float2 size{w, M::kTool.y};
+    const float icon = std::min(w, size.y) * 0.55f;
+    auto at = [&](float left) { return Spot{&parent, {left + w * 0.5f, y}, size, icon}; };
+    const float rightStart = units::kReferenceWidth - kCanvasControlEdge - room;
+    CanvasControlSpots spots;
+    spots.zoomOut = at(kCanvasControlEdge);
+    spots.zoomIn = at(kCanvasControlEdge + w + kCanvasControlGap);
+    spots.zoomLevel = at(rightStart);
+    spots.precision = at(rightStart + w + kCanvasControlGap);
+    spots.font = 20;
+    BuildCanvasControls(editor, spots);
+}
+
+// The tablet's: shrunk, its row leaves room at both ends, the zoom steps on the left and the
+// readout and the switch on the right; at full size they take a row of their own between the
+// title and the banner.
+void PlaceTabletCanvasControls(Widget& root, PixelEditor& editor, float scale, float top) {
+    using M = TabletMeasures;
+    if (scale < 1) {
+        const float side = units::kCanvasHalf * (1 - scale) - kCanvasControlEdge;
+        const float w = (side - kCanvasControlEdge - kCanvasControlGap) * 0.5f;
+        const Float2 size{w, (M::kHeight - 2 * M::kRowBottom) * scale};
+        const float y = units::kCanvasTop + M::kHeight * scale * 0.5f;
+        const float icon = std::min(w, size.y) * 0.55f;
+        auto at = [&](float left) { return Spot{&root, {left + w * 0.5f, y}, size, icon}; };
+        const float right = units::kReferenceWidth - side + kCanvasControlEdge;
+        CanvasControlSpots spots;
+        spots.zoomOut = at(kCanvasControlEdge);
+        spots.zoomIn = at(kCanvasControlEdge + w + kCanvasControlGap);
+        spots.zoomLevel = at(right);
+        spots.precision = at(right + w + kCanvasControlGap);
+        spots.font = std::min(20.0f, w * 0.3f);
+        BuildCanvasControls(editor, spots);
+        return;
+    }
+    const float bottom = top + 10 + kTitleHeight + kCanvasControlGap;
+    const float room = root.size().y - theme::kBannerHeight - kCanvasControlGap - bottom;
+    if (room < 44) {
+        // A screen of another shape may have no such room: the canvas's corner then.
+        BuildCanvasControls(editor, CanvasControlCorner(root, {56, 56}, 6, 8));
+        return;
+    }
+    const float h = std::min(room, 72.0f);
+    const float width = h * 1.15f * 4.5f + 3 * kCanvasControlGap;
+    BuildCanvasControls(
+        editor, CanvasControlRow(root, {(units::kReferenceWidth - width) * 0.5f, bottom}, width, h,
+                                 kCanvasControlGap));
+}
+
 }  // namespace
 
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet) {
@@ -173,6 +238,7 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
         BuildTools(*tools, editor, centers, M::kTool, {.iconShare = 0.62f, .tab = M::kTab});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tools, buttons[0]->anchoredPosition, M::kTool);
+    if (withPalette) PlacePhoneCanvasControls(*tools, editor, centers, rowA);
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
@@ -224,6 +290,7 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
         PlacePalette(*tablet, editor, first, M::kSwatch, M::kSwatchPitch, M::kSwatchColumns);
     }
     built.top = units::kCanvasTop + M::kHeight * scale;
+    if (withPalette) PlaceTabletCanvasControls(root, editor, scale, built.top);
     return built;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/canvas_controls.h"
 #include "app/controls.h"
 #include "app/menu_scenes.h"
 #include "app/menu_table.h"
@@ -30,7 +31,7 @@ constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
 // The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons.
 constexpr int kPhoneBarSlots = kBarButtonCount + 2;
-constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount;
+constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount + kCanvasControlCount;
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -163,15 +164,19 @@ ToolLook DpToolLook(Float2 tool, const ScreenMeasure& m) {
 // of the menu buttons and the title. What cannot be shown goes behind buttons: the menus
 // into a sheet, the second ten swatches onto a page of their own.
 struct PhonePlan {
+    // The canvas's own controls in a row of their own next to the canvas; without it they go
+    // into the sheet behind the "more" button.
+    bool canvasRow = false;
     bool menuRow = false;
     bool title = false;
     bool paged = false;
     int columns = 7;
-    Grow toolH, swatch, menuH;
+    Grow toolH, swatch, menuH, canvasH;
     float titleH = 0;
     // Gaps, units: canvas to tools, between tool rows, tools to palette, between palette rows,
-    // above the palette, between the menu row and the title, under the banner.
-    Grow g0, g1, g2, g3, g4, g5, g6;
+    // above the palette, between the menu row and the title, under the banner, and from the
+    // canvas's row to the tools.
+    Grow g0, g1, g2, g3, g4, g5, g6, g7;
     float toolW = 0, gapX = 0, swatchW = 0;
 };
 
@@ -180,19 +185,26 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
     const float swatchPitch = units::kReferenceWidth / 10;
     const float swatchW = std::clamp(swatchPitch - m.Dp(4), m.Dp(kSwatchDp), swatchPitch);
     struct Option {
-        bool menuRow, title, paged;
+        bool canvasRow, menuRow, title, paged;
     };
-    const Option options[] = {
-        {true, true, false}, {false, true, false}, {false, false, false}, {false, false, true}};
+    // The canvas's row goes before the menu row and the title, and behind the sheet's button
+    // before the second ten swatches do.
+    const Option options[] = {{true, true, true, false},
+                              {true, false, true, false},
+                              {true, false, false, false},
+                              {false, false, false, false},
+                              {false, false, false, true}};
     PhonePlan plan;
     for (const Option& o : options) {
         PhonePlan p;
+        p.canvasRow = o.canvasRow;
         p.menuRow = o.menuRow;
         p.title = o.title;
         p.paged = o.paged;
         p.toolH = {m.Dp(kTapDp), m.Dp(64)};
         p.swatch = {std::min(m.Dp(kSwatchDp), swatchW), swatchW};
         p.menuH = {m.Dp(50), m.Dp(76)};
+        p.canvasH = {m.Dp(kTapDp), m.Dp(52)};
         p.titleH = std::max(30.0f, m.Dp(26));
         p.g0 = {2, m.Dp(8)};
         p.g1 = {4, m.Dp(6)};
@@ -201,16 +213,21 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
         p.g4 = {6, m.Dp(12)};
         p.g5 = {6, m.Dp(8)};
         p.g6 = {4, m.Dp(8)};
+        p.g7 = {4, m.Dp(6)};
         int rows = o.paged ? 1 : 2;
         float need = p.g0.min + 2 * p.toolH.min + p.g1.min + p.g2.min +
                      static_cast<float>(rows) * p.swatch.min + (rows - 1) * p.g3.min + p.g6.min;
+        if (o.canvasRow) need += p.canvasH.min + p.g7.min;
         if (o.menuRow) need += p.g4.min + p.menuH.min;
         if (o.title) need += (o.menuRow ? p.g5.min : p.g4.min) + p.titleH;
         plan = p;
         if (need <= room || o.paged) {
             float spare = room - need;
             std::initializer_list<std::pair<Grow*, int>> controls = {
-                {&plan.toolH, 2}, {&plan.swatch, rows}, {&plan.menuH, o.menuRow ? 1 : 0}};
+                {&plan.toolH, 2},
+                {&plan.swatch, rows},
+                {&plan.menuH, o.menuRow ? 1 : 0},
+                {&plan.canvasH, o.canvasRow ? 1 : 0}};
             spare = Distribute(spare, controls);
             Distribute(spare, {{&plan.g0, 1},
                                {&plan.g1, 1},
@@ -218,12 +235,14 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
                                {&plan.g3, rows - 1},
                                {&plan.g4, o.menuRow || o.title ? 1 : 0},
                                {&plan.g5, o.menuRow && o.title ? 1 : 0},
-                               {&plan.g6, 1}});
+                               {&plan.g6, 1},
+                               {&plan.g7, o.canvasRow ? 1 : 0}});
             break;
         }
     }
     // Cells: the tools, the frame counter, and the buttons for what went behind one.
-    int cells = kToolCount + 1 + (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    const bool sheet = !plan.menuRow || !plan.canvasRow;
+    int cells = kToolCount + 1 + (sheet ? 1 : 0) + (plan.paged ? 1 : 0);
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
     plan.gapX =
@@ -255,6 +274,17 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
     b.buttonSize = {pitch - kBarGap,
                     std::min(units::kCanvasBottom - 1, std::max(82.0f, m.Dp(kTapDp)))};
     BuildBarButtons(*b.bar, editor, b.slots, DpBarLook(b, m));
+    if (tablet) {
+        // The canvas's own controls at the bar's end, after the menu buttons.
+        const float icon = std::min(40.0f, b.buttonSize.y * 0.5f);
+        auto slot = [&](int i) {
+            return Spot{b.bar, b.slots[static_cast<size_t>(count - kCanvasControlCount + i)],
+                        b.buttonSize, icon};
+        };
+        CanvasControlSpots spots{slot(0), slot(1), slot(2), slot(3),
+                                 std::min(m.Dp(15), b.buttonSize.y * 0.3f)};
+        BuildCanvasControls(editor, spots);
+    }
     return b;
 }
 
@@ -270,7 +300,8 @@ struct PhoneGrid {
         const float gridWidth = cols * plan.toolW + (cols - 1) * plan.gapX;
         left = (units::kReferenceWidth - gridWidth) * 0.5f + plan.toolW * 0.5f;
         pitchX = plan.toolW + plan.gapX;
-        rowLow = units::kCanvasTop + plan.g0.value + tool.y * 0.5f;
+        const float canvasRow = plan.canvasRow ? plan.canvasH.value + plan.g7.value : 0;
+        rowLow = units::kCanvasTop + plan.g0.value + canvasRow + tool.y * 0.5f;
         rowHigh = rowLow + tool.y + plan.g1.value;
     }
     // Cell c of the upper (0) or lower (1) row.
@@ -286,7 +317,8 @@ struct PhoneGrid {
 Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
                         const PhonePlan& plan, const PhoneGrid& grid, DpControls& out,
                         Label*& pageLabel) {
-    const int extras = (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    const bool sheet = !plan.menuRow || !plan.canvasRow;
+    const int extras = (sheet ? 1 : 0) + (plan.paged ? 1 : 0);
     const int upperTools = plan.columns - extras;
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
@@ -303,7 +335,7 @@ Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure&
                 editor, m.Dp(16));
     int extra = plan.columns - 1;
     const float icon = std::min(cell.x, cell.y) * 0.55f;
-    if (!plan.menuRow) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
+    if (sheet) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
     Button* pageButton = nullptr;
     if (plan.paged)
         pageButton = BuildPalettePageButton({tools, grid.Cell(0, extra--), cell}, m.Dp(15), small,
@@ -383,7 +415,18 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
     const PhoneGrid grid(plan);
     Label* pageLabel = nullptr;
     Button* pageButton = PlacePhoneTools(*phone, editor, m, plan, grid, out, pageLabel);
-    out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
+    if (plan.canvasRow) {
+        // Across the width, next to the canvas; a menu's title bar lies over it.
+        const float gap = plan.gapX;
+        BuildCanvasControls(
+            editor, CanvasControlRow(*phone, {gap, units::kCanvasTop + plan.g0.value},
+                                     units::kReferenceWidth - 2 * gap, plan.canvasH.value, gap));
+        out.menuHeaderTop =
+            units::kCanvasTop + plan.g0.value + plan.canvasH.value + plan.g7.value * 0.5f;
+    } else {
+        out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
+        out.canvasControlsInSheet = true;
+    }
 
     float y = PlacePhonePalette(*phone, editor, plan, grid, pageButton, pageLabel) + plan.g4.value;
     if (plan.menuRow) y += PlacePhoneMenuRow(*phone, m, plan, y, out) + plan.g5.value;
@@ -523,21 +566,29 @@ namespace {
 
 // The phone's sheet of the menu buttons, for screens where they have no row of their own.
 Menu* BuildMoreMenu(Widget& layer, PixelEditor& editor, const MenuScenes& menus,
-                    const ScreenMeasure& m) {
+                    const ScreenMeasure& m, bool canvasControls) {
     MenuFrame f = BuildMenuFrame(layer, "menu.more", "Menus", "more.close");
     auto* menu = f.panel->AddComponent<Menu>();
     menu->editor = &editor;
     f.close->onClick = [menu] { menu->Close(); };
-    const float n = static_cast<float>(kMenuButtonCount);
+    // The canvas's own controls, where they have no row of their own, in a row at the top.
+    const float rows = static_cast<float>(kMenuButtonCount + (canvasControls ? 1 : 0));
     const float gap = std::max(12.0f, m.Dp(6));
-    const float height = std::min(m.Dp(64), (units::kCanvasSide - (n + 1) * gap) / n);
-    const Float2 size{units::kReferenceWidth - 2 * std::max(24.0f, m.Dp(12)), height};
+    const float height = std::min(m.Dp(64), (units::kCanvasSide - (rows + 1) * gap) / rows);
+    const float margin = std::max(24.0f, m.Dp(12));
+    const Float2 size{units::kReferenceWidth - 2 * margin, height};
+    const float first = canvasControls ? 1.0f : 0.0f;
+    if (canvasControls)
+        BuildCanvasControls(
+            editor, CanvasControlRow(*f.content, {margin, units::kCanvasSide - gap - height},
+                                     size.x, height, gap));
     auto place = [&](int i) {
-        return Spot{f.content,
-                    {units::kReferenceWidth * 0.5f, units::kCanvasSide - gap - height * 0.5f -
-                                                        (height + gap) * static_cast<float>(i)},
-                    size,
-                    height * 0.5f};
+        return Spot{
+            f.content,
+            {units::kReferenceWidth * 0.5f, units::kCanvasSide - gap - height * 0.5f -
+                                                (height + gap) * (static_cast<float>(i) + first)},
+            size,
+            height * 0.5f};
     };
     WireMenuButtons(
         BuildMenuButtons(MenuButtonForm::Listed, place, std::min(m.Dp(18), height * 0.4f)), editor,
@@ -555,7 +606,7 @@ void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes&
     }
     if (controls.more) {
         const ScreenMeasure& m = MenuBuildMeasure();
-        Menu* more = BuildMoreMenu(menuLayer, editor, menus, m);
+        Menu* more = BuildMoreMenu(menuLayer, editor, menus, m, controls.canvasControlsInSheet);
         PixelEditor* e = &editor;
         controls.more->onClick = [e, more] { e->OpenMenu(more); };
         return;

@@ -53,6 +53,11 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The canvas's own controls.
+    ZoomIn,
+    ZoomOut,
+    Precision,
+    PrecisionDraw,
     Count
 };
 

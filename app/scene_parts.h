@@ -56,6 +56,8 @@ struct DpControls {
     std::vector<Button*> menuRow;
     // Otherwise the phone's button that opens them in a sheet.
     Button* more = nullptr;
+    // The phone without a row for the canvas's own controls shows them in that sheet.
+    bool canvasControlsInSheet = false;
     // How far up a menu's title bar reaches, in units from the bottom: over the lowest row of
     // controls, which has nothing to do while a menu is open, and no further.
     float menuHeaderTop = 0;

@@ -197,6 +197,8 @@ void PixelEditor::Update() {
         KeepTouchInFrame();
         if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
         NoteToolStep();
+        // A tap meant for a menu that had just closed there leaves nothing; a stroke stays.
+        if (stroke.aimedAtMenu && StrokeIsYoung()) TakeBackYoungStroke();
     }
 }
 
@@ -205,6 +207,8 @@ void PixelEditor::CloseMenuOnBack() {
     for (Key k : engine().input().keys()) {
         if (k == Key::Escape) {
             openMenu->Close();
+            // Closed by a key, it leaves no finger aiming at its buttons.
+            NoteMenuClosed({});
             return;
         }
     }

@@ -130,6 +130,19 @@ public:
     void Zoom(float amount);
     void MoveCanvas(Float2 movement);
     void UpdateCanvasBounds();
+    // The zoom as a share of the frame fitted to the canvas square: 1 at rest.
+    float zoomLevel() const;
+    // The most the canvas zooms: 32 times the fit, or where one frame pixel covers a quarter of
+    // the canvas square (half its side), whichever is larger.
+    float MaxZoom() const;
+    // The zoom buttons' steps of the fit, taken about the centre of the view.
+    static constexpr std::array<float, 6> kZoomSteps{1, 2, 4, 8, 16, 32};
+    void ZoomIn();
+    void ZoomOut();
+    // The frame fitted to the canvas square again.
+    void FitZoom();
+    // Sets the zoom keeping the frame's point at the centre of the view where it is.
+    void ZoomAboutCenter(float scale);
     // Finishes what a tap released before its confirmation left behind: the confirmation itself,
     // then a shape the tool still holds in the preview. Actions outside the canvas (undo, a
     // frame change, a tool switch, a menu) call it first, so they find the tap done on the frame
@@ -137,6 +150,16 @@ public:
     void SettlePendingTap(bool endStroke);
     // A pixel position moved into the frame on the canvas.
     Int2 ClampToFrame(Int2 pos) const;
+    // Whether a press at a screen point is meant for a control over the canvas rather than the
+    // canvas: a button or a field (its own controls, the toast).
+    bool PressIsForControl(Float2 screenPixels) const;
+    // Whether it lands where a button of a menu was that closed a moment ago: the finger was
+    // still aiming at it, and a tap there leaves nothing on the canvas.
+    bool AimedAtClosedMenu(Float2 screenPixels) const;
+    // Called by a menu as it closes, with where its controls were (layout units).
+    void NoteMenuClosed(std::vector<Rect> controls);
+    // How long after a menu closes a tap where its controls were still counts as theirs.
+    static constexpr double kClosedMenuSeconds = 0.3;
 
     // ---- Canvas display ------------------------------------------------------------------------
     void DisplayImage(const StoredImage& image);
@@ -270,6 +293,8 @@ public:
     // The layout in use: the phone's, or the tablet's from SwitchToTablet on.
     ControlLayout controls;
     Widget* zoomPivot = nullptr;
+    // Lit while the precision cursor is on.
+    Widget* precisionMarker = nullptr;
     Widget* colorMarker = nullptr;
     std::array<PictureView*, kSwatches> colorButtons{};
     std::map<std::string, SpritePtr> backTex;
@@ -291,6 +316,12 @@ public:
     // Layout units per sprite reference unit for the canvas pictures, so that one checkerboard
     // and one grid tile cover one frame pixel.
     float canvasUnitsPerReferenceUnit = 45;
+
+    // ---- The precision cursor (precision.cpp) ---------------------------------------------------
+    // A crosshair at a fixed offset from the finger marks the pixel; the finger moves it without
+    // drawing, and the draw button (or a second finger) draws from it.
+    bool precisionOn() const { return session().precision().on; }
+    void TogglePrecision();
 
     // Mouse-mode additions: wheel zoom about the pointer and middle-button pan.
     void UpdateMouseNavigation();
@@ -319,6 +350,8 @@ private:
     // Takes back the stroke just ended by a second finger when it had hardly begun: a pinch
     // that starts a moment after the first finger leaves no mark and no undo step.
     void TakeBackYoungStroke();
+    // The stroke in progress was confirmed a moment ago and has hardly moved.
+    bool StrokeIsYoung() const;
     // Keeps touchPosG and lastTouchPosG inside the frame before a tool reads them.
     void KeepTouchInFrame();
     // Two fingers are a pinch when the later one landed on the canvas band; a finger on a button
@@ -359,6 +392,7 @@ private:
         uint64_t ticket;
         Int2 pos;
         bool released;
+        bool aimedAtMenu;
     };
     std::vector<PendingTouch> pendingTouches;
 
@@ -371,12 +405,21 @@ private:
         int reach = 0;
         StoredImage* frame = nullptr;  // set once confirmed
         bool frameWasBlank = false;
+        // It began where a menu's button was a moment before.
+        bool aimedAtMenu = false;
     };
     StrokeRecord stroke;
     uint64_t nextTouchTicket = 0;
     bool settling = false;
     // Fingers by id that landed on the canvas band.
     std::vector<int32_t> bandFingers_;
+
+    // Where the last menu to close had its controls, and when it closed.
+    struct ClosedMenu {
+        double time = -1e30;
+        std::vector<Rect> controls;
+    };
+    ClosedMenu closedMenu_;
 
     Menu* lastMenu = nullptr;
     bool canDrag = false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editor/pixel_editor.h"
+#include "platform/event_system.h"
 #include "platform/layout_units.h"
 #include "tools/pixel_tool.h"
 
@@ -28,8 +29,28 @@ bool PixelEditor::TouchInCanvas() {
 bool PixelEditor::GetTouchStart() {
     if (!TouchInCanvas()) return false;
     const Input& in = engine().input();
-    if (touchControls) return in.GetTouch(0).phase == TouchPhase::Began;
-    return in.GetMouseButtonDown(0);
+    const bool began =
+        touchControls ? in.GetTouch(0).phase == TouchPhase::Began : in.GetMouseButtonDown(0);
+    if (!began) return false;
+    return !PressIsForControl(touchControls ? in.GetTouch(0).position : in.mousePosition());
+}
+
+bool PixelEditor::PressIsForControl(Float2 at) const {
+    for (Widget* hit : engine().events().RaycastAll(at))
+        if (dynamic_cast<Button*>(hit) || dynamic_cast<TextField*>(hit)) return true;
+    return false;
+}
+
+bool PixelEditor::AimedAtClosedMenu(Float2 at) const {
+    if (engine().time() - closedMenu_.time > kClosedMenuSeconds) return false;
+    const Float2 u = engine().root().UnitsFromPixels(at);
+    for (const Rect& r : closedMenu_.controls)
+        if (r.Contains(u)) return true;
+    return false;
+}
+
+void PixelEditor::NoteMenuClosed(std::vector<Rect> controls) {
+    closedMenu_ = {engine().time(), std::move(controls)};
 }
 
 bool PixelEditor::GetTouchRelease() {
@@ -56,6 +77,11 @@ const std::vector<PointerSample>& PixelEditor::PointerSamples() const {
 void PixelEditor::OnTouchStart() {
     touching = true;
     stroke = {engine().time(), 0, {}, 0, nullptr, false};
+    {
+        const Input& in = engine().input();
+        stroke.aimedAtMenu =
+            AimedAtClosedMenu(touchControls ? in.GetTouch(0).position : in.mousePosition());
+    }
     // The stroke begins where the pointer went down, even when it moved on in the same frame.
     for (const PointerSample& s : PointerSamples())
         if (s.phase == TouchPhase::Began && (touchControls || s.button == 0)) {
@@ -71,13 +97,16 @@ void PixelEditor::OnTouchStart() {
 
 Task PixelEditor::TouchStartCo(Int2 pos) {
     const uint64_t ticket = ++nextTouchTicket;
-    pendingTouches.push_back({ticket, pos, false});
+    pendingTouches.push_back({ticket, pos, false, stroke.aimedAtMenu});
     co_await WaitSeconds{0.04f};
     auto it = std::find_if(pendingTouches.begin(), pendingTouches.end(),
                            [ticket](const PendingTouch& p) { return p.ticket == ticket; });
     if (it == pendingTouches.end()) co_return;  // already settled
     const bool inProgress = !it->released;
+    const bool aimedAtMenu = it->aimedAtMenu;
     pendingTouches.erase(it);
+    // A tap meant for a menu that had just closed there, over before its confirmation.
+    if (!inProgress && aimedAtMenu) co_return;
     // A second finger within the wait turns the touch into a gesture: nothing is drawn. A finger
     // lifting in this very frame is no longer down, so a tap ending as the next one lands counts.
     if (touchControls && engine().input().fingersDown() == 2) co_return;
@@ -95,7 +124,9 @@ bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     if (layer) history().BeginStroke(image, layer);
     notedTexture_ = layer ? layer->tex.get() : nullptr;
     notedVersion_ = layer ? layer->tex->appliedVersion() : 0;
-    if (inProgress) stroke = {stroke.startTime, 0, ClampToFrame(pos), 0, image.get(), image->blank};
+    if (inProgress)
+        stroke = {stroke.startTime,  0, ClampToFrame(pos), 0, image.get(), image->blank,
+                  stroke.aimedAtMenu};
     if (image->blank) {
         image->blank = false;
         document().FrameChanged(*image);
@@ -129,6 +160,11 @@ void PixelEditor::NoteToolStep() {
         document().PixelsChanged(image, currentLayer(), {0, rows.first, tex.width(), rows.last});
 }
 
+bool PixelEditor::StrokeIsYoung() const {
+    return stroke.frame && engine().time() - stroke.startTime <= kYoungStrokeSeconds &&
+           stroke.drags <= kYoungStrokeDrags && stroke.reach <= kYoungStrokeReach;
+}
+
 void PixelEditor::TakeBackYoungStroke() {
     StoredImage* frame = stroke.frame;
     stroke.frame = nullptr;
@@ -156,6 +192,7 @@ void PixelEditor::SettlePendingTap(bool endStroke) {
     }
     for (const PendingTouch& p : due) {
         if (touchControls && engine().input().fingersDown() == 2) continue;
+        if (p.released && p.aimedAtMenu) continue;
         if (ConfirmFirstTouch(p.pos, !p.released) && !p.released) canDrag = true;
     }
     KeepTouchInFrame();
@@ -234,7 +271,8 @@ void PixelEditor::TrackFingers() {
         auto it = std::find(bandFingers_.begin(), bandFingers_.end(), t.fingerId);
         if (t.phase == TouchPhase::Began) {
             const float y = units::ToUnits(t.position.y, w);
-            const bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop;
+            const bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop &&
+                                !PressIsForControl(t.position);
             if (inBand && it == bandFingers_.end()) bandFingers_.push_back(t.fingerId);
             if (!inBand && it != bandFingers_.end()) bandFingers_.erase(it);
         }
@@ -280,9 +318,7 @@ void PixelEditor::UpdateTouchPos() {
 void PixelEditor::UpdateTwoFinger() {
     if (touching) {
         // Both fingers down: a pinch, not a lift that happens to meet the next touch.
-        const bool young = stroke.frame && engine().input().fingersDown() == 2 &&
-                           engine().time() - stroke.startTime <= kYoungStrokeSeconds &&
-                           stroke.drags <= kYoungStrokeDrags && stroke.reach <= kYoungStrokeReach;
+        const bool young = engine().input().fingersDown() == 2 && StrokeIsYoung();
         touching = false;
         for (PendingTouch& p : pendingTouches)
             p.released = true;
@@ -316,6 +352,9 @@ void PixelEditor::UpdateTwoFinger() {
 void PixelEditor::Zoom(float amount) {
     if (!canvasBack || !zoomPivot) return;
     float f = 1.0f + amount / units::kZoomPixels;
+    // Bounded above: past it, a spread of the fingers zooms no further.
+    const float s = canvasBack->localScale.x, top = MaxZoom();
+    if (f > 1.0f && s * f > top) f = std::max(1.0f, top / s);
     Widget* parent = canvasBack->parent();
     zoomPivot->localScale = {1, 1};
     float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));

@@ -22,6 +22,7 @@ struct Change {
         Timing,   // the time per frame
         Session,  // what is being edited: frame, layer, tool, colour, switches, copy buffer
         Message,  // something to tell the user, in `text`
+        Toast,    // a short line on what an action did, in `text`; it goes in a moment
     };
     enum class FrameEdit : uint8_t {
         Inserted,  // a frame at `index`; the later ones moved one on

@@ -26,7 +26,8 @@ CONTROLS = re.compile(
     r"new\.(width|height|create|close|preset\.\d+)|"
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
     r"save\.(name|scale|export|gif|sheet|close)|"
-    r"files\.(row\.\d+|up|home|external|import|close))$")
+    r"files\.(row\.\d+|up|home|external|import|close)|"
+    r"zoom\.(in|out|level)|precision(\.draw)?)$")
 SWATCH = re.compile(r"^swatch\.\d+$")
 # The file browser lays out its own controls, and it is being reworked elsewhere; its title bar
 # and close button are this scene's and are measured here.
@@ -129,7 +130,7 @@ class TouchTargets(unittest.TestCase):
     def in_menu(name, state):
         prefix = {"color": ("color.",), "new": ("new.",), "animation": ("anim.",),
                   "save": ("save.",), "files": ("files.",), "settings": ("settings.",),
-                  "more": ("more.", "open.")}[state]
+                  "more": ("more.", "open.", "zoom.", "precision")}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
         return name.startswith(prefix) or (state == "color" and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))

@@ -538,6 +538,33 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
     damage = damage.Union(changed);
 }
 
+void SceneRenderer::CopyStretched(SDL_Texture* t, int tw, int th, const PixelRect& r, bool flip) {
+    const SDL_RendererFlip how = flip ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
+    // Up to four screens each way SDL stretches it as it always has.
+    const bool huge =
+        r.w > 4.0f * static_cast<float>(screenW_) || r.h > 4.0f * static_cast<float>(screenH_);
+    if (!huge || tw <= 0 || th <= 0) {
+        SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
+        SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, how);
+        return;
+    }
+    PixelRect c{0, 0, static_cast<float>(screenW_), static_cast<float>(screenH_)};
+    if (!clips_.empty()) c = clips_.back();
+    // The texels under the clip, whole, and where they lie: columns from the left, rows from
+    // the top as they are shown.
+    const double kx = static_cast<double>(r.w) / tw, ky = static_cast<double>(r.h) / th;
+    int u0 = std::clamp(static_cast<int>(std::floor((c.x - r.x) / kx)), 0, tw);
+    int u1 = std::clamp(static_cast<int>(std::ceil((c.x + c.w - r.x) / kx)), 0, tw);
+    int v0 = std::clamp(static_cast<int>(std::floor((c.y - r.y) / ky)), 0, th);
+    int v1 = std::clamp(static_cast<int>(std::ceil((c.y + c.h - r.y) / ky)), 0, th);
+    if (u1 <= u0 || v1 <= v0) return;
+    // A flipped texture shows its last rows at the top.
+    SDL_Rect src{u0, flip ? th - v1 : v0, u1 - u0, v1 - v0};
+    SDL_FRect dst = ToSdl(static_cast<float>(r.x + u0 * kx), static_cast<float>(r.y + v0 * ky),
+                          static_cast<float>((u1 - u0) * kx), static_cast<float>((v1 - v0) * ky));
+    SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, how);
+}
+
 void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
@@ -608,10 +635,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
                         SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
                     }
             } else {
-                SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-                SDL_RendererFlip flip =
-                    pv.mode == PictureView::Mode::Tiled ? SDL_FLIP_NONE : SDL_FLIP_VERTICAL;
-                SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, flip);
+                CopyStretched(t, tw, th, r, pv.mode != PictureView::Mode::Tiled);
             }
             break;
         }
@@ -622,8 +646,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
             if (!t) break;
             SDL_SetTextureColorMod(t, ToU8(w.color.r), ToU8(w.color.g), ToU8(w.color.b));
             SDL_SetTextureAlphaMod(t, ToU8(w.color.a * alpha));
-            SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+            CopyStretched(t, tv.texture->width(), tv.texture->height(), r, true);
             break;
         }
         case WidgetKind::Label: {

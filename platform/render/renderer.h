@@ -97,6 +97,10 @@ private:
     void DrawText(const std::string& text, const PixelRect& area, float fontUnits, float scale,
                   bool bold, int align, Rgba color, float alpha, bool clipToArea);
     void FillRect(const PixelRect& r, Rgba color, float alpha);
+    // Copies a whole texture stretched over `dst`; one much larger than the screen (a canvas
+    // zoomed far in) only over the texels that reach the clip, so that SDL's temporary surfaces
+    // stay within a few screens whatever the zoom.
+    void CopyStretched(SDL_Texture* t, int tw, int th, const PixelRect& dst, bool flip);
     void PushClip(const PixelRect& r);
     void PopClip();
     void Evict();
