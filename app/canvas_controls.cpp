@@ -54,6 +54,7 @@ void BuildCanvasControls(PixelEditor& editor, const CanvasControlSpots& s) {
     auto* readout = level->AddComponent<ZoomReadout>();
     readout->editor = e;
     readout->label = static_cast<Label*>(level->children().front().get());
+    readout->label->SetName("zoom.level.text");
     readout->font = s.font;
     button(s.zoomIn, "zoom.in", Icon::ZoomIn, [e] { e->ZoomIn(); });
     auto* precision =

@@ -50,6 +50,7 @@ int RunHeadless(const bw::Options& o) {
     if (!o.screenshot.empty())
         if (bw::Status s = backend.Screenshot(o.screenshot); !s) return Fail(s.error().message);
     if (o.dumpWidgets) std::fputs(bw::DumpWidgets(engine.root()).c_str(), stdout);
+    if (o.dumpText) std::fputs(bw::DumpTexts(engine.root()).c_str(), stdout);
     return 0;
 }
 

@@ -303,4 +303,17 @@ std::string DumpWidgets(ScreenRoot& root) {
     return out;
 }
 
+std::string DumpTexts(ScreenRoot& root) {
+    std::string out;
+    root.ForEach([&](Widget& w) {
+        if (w.name().empty() || &w == &root || !w.activeInHierarchy()) return;
+        const std::string* text = nullptr;
+        if (auto* l = dynamic_cast<Label*>(&w)) text = &l->text;
+        if (auto* f = dynamic_cast<TextField*>(&w)) text = &f->text();
+        if (!text) return;
+        out += "text: " + w.name() + " " + *text + "\n";
+    });
+    return out;
+}
+
 }  // namespace bw

@@ -63,5 +63,7 @@ private:
 
 // Every named widget with its screen rectangle (pixels from the bottom-left) and state.
 std::string DumpWidgets(ScreenRoot& root);
+// One line per named label or text field shown: `text: NAME TEXT`, the text as it is shown.
+std::string DumpTexts(ScreenRoot& root);
 
 }  // namespace bw

@@ -176,6 +176,7 @@ void PixelEditor::Update() {
     TrackFingers();
     KeepDisplayInStep();
     CloseMenuOnBack();
+    if (touchControls) FollowFingerTap();
     if (covered) return;
     if (tapDelay > 0) {
         --tapDelay;

@@ -317,6 +317,16 @@ public:
     // and one grid tile cover one frame pixel.
     float canvasUnitsPerReferenceUnit = 45;
 
+    // ---- Taps of several fingers (tap_gestures.cpp)
+    // ---------------------------------------------- Two fingers on the canvas, down and up within
+    // kFingerTapSeconds and moved less than kFingerTapDp, undo; three redo. A stroke the first
+    // finger began is taken back first, as a pinch takes back one it cuts short, and the view is as
+    // it was before the fingers came.
+    static constexpr double kFingerTapSeconds = 0.3;
+    static constexpr float kFingerTapDp = 8;
+    // Device pixels per dp: the density, or without one the phone's 360 dp across the screen.
+    float PixelsPerDp() const;
+
     // ---- The precision cursor (precision.cpp) ---------------------------------------------------
     // A crosshair at a fixed offset from the finger marks the pixel; the finger moves it without
     // drawing, and the draw button (or a second finger) draws from it.
@@ -413,6 +423,23 @@ private:
     bool settling = false;
     // Fingers by id that landed on the canvas band.
     std::vector<int32_t> bandFingers_;
+
+    // The fingers of the touch in progress, while they may still be a tap of several.
+    struct FingerTap {
+        bool active = false;
+        bool spoiled = false;
+        double start = 0;
+        int most = 0;
+        std::vector<std::pair<int32_t, Float2>> landed;
+        // The view when the second finger came.
+        Float2 offset;
+        float scale = 1;
+        // The last touch ticket before the first finger came.
+        uint64_t firstTicket = 0;
+    };
+    FingerTap fingerTap_;
+    // Follows the fingers of this frame; a tap of two or three undoes or redoes.
+    void FollowFingerTap();
 
     // Where the last menu to close had its controls, and when it closed.
     struct ClosedMenu {

@@ -109,7 +109,7 @@ Task PixelEditor::TouchStartCo(Int2 pos) {
     if (!inProgress && aimedAtMenu) co_return;
     // A second finger within the wait turns the touch into a gesture: nothing is drawn. A finger
     // lifting in this very frame is no longer down, so a tap ending as the next one lands counts.
-    if (touchControls && engine().input().fingersDown() == 2) co_return;
+    if (touchControls && engine().input().fingersDown() >= 2) co_return;
     if (ConfirmFirstTouch(pos, inProgress)) canDrag = true;
 }
 
@@ -191,7 +191,7 @@ void PixelEditor::SettlePendingTap(bool endStroke) {
         }
     }
     for (const PendingTouch& p : due) {
-        if (touchControls && engine().input().fingersDown() == 2) continue;
+        if (touchControls && engine().input().fingersDown() >= 2) continue;
         if (p.released && p.aimedAtMenu) continue;
         if (ConfirmFirstTouch(p.pos, !p.released) && !p.released) canDrag = true;
     }
