@@ -57,8 +57,9 @@ void BuildCanvasControls(PixelEditor& editor, const CanvasControlSpots& s) {
     readout->label->SetName("zoom.level.text");
     readout->font = s.font;
     button(s.zoomIn, "zoom.in", Icon::ZoomIn, [e] { e->ZoomIn(); });
-    auto* precision =
-        button(s.precision, "precision", Icon::Precision, [e] { e->TogglePrecision(); });
+    auto* precision = button(s.precision, "precision", Icon::Precision, nullptr);
+    OpenOptionsOnHold(
+        *precision, [e] { e->TogglePrecision(); }, [e] { e->OpenMenu(e->precisionMenu); });
     // Lit while the mode is on, as the grid's and the onion's switches are.
     auto* mark = kit::Panel(*precision, "precision.marker", theme::kAccent, true);
     mark->sliceUnits = 3;

@@ -131,8 +131,11 @@ void BuildBarButtons(Widget& bar, PixelEditor& editor, const std::vector<Float2>
     history->redoButton = redo;
     auto* grid = BarButton(bar, "grid", Icon::Grid, slots[2], look, [e] { e->ToggleGrid(); });
     editor.gridMarker = ToggleMarker(*grid, "grid.marker", look, true);
-    auto* onion = BarButton(bar, "onion", Icon::Onion, slots[3], look, [e] { e->OnionButton(); });
+    auto* onion = BarButton(bar, "onion", Icon::Onion, slots[3], look, nullptr);
     editor.onionMarker = ToggleMarker(*onion, "onion.marker", look, false);
+    // Held, it opens the onion skin's options; tapped, it turns the onion skin on or off.
+    OpenOptionsOnHold(
+        *onion, [e] { e->OnionButton(); }, [e] { e->OpenMenu(e->onionMenu); });
 }
 
 // ---- The frames --------------------------------------------------------------------------------
@@ -199,6 +202,15 @@ Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring) {
     marker->sliceUnits = theme::kCorner + 2;
     kit::PlaceAt(*marker, at, {buttonSize.x + ring, buttonSize.y + ring});
     return marker;
+}
+
+void OpenOptionsOnHold(Button& button, std::function<void()> tap, std::function<void()> hold) {
+    auto* press = button.AddComponent<LongPress>();
+    press->button = &button;
+    press->onLongPress = std::move(hold);
+    button.onClick = [press, tap = std::move(tap)] {
+        if (!press->fired()) tap();
+    };
 }
 
 void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool) {

@@ -84,6 +84,8 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
 Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring = 10);
 // Holding the button of a tool with settings selects the tool and opens them.
 void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool);
+// A switch with options: a tap does `tap`, holding it does `hold` (opens its options) instead.
+void OpenOptionsOnHold(Button& button, std::function<void()> tap, std::function<void()> hold);
 
 // ---- The palette -------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 namespace bw {
 
 class Button;
+class OptionsMenu;
 
 // The built menus: by the rows of the menu table (app/menu_table.h), and those the scene and its
 // tests reach by kind.
@@ -18,6 +19,8 @@ struct MenuScenes {
     AnimationMenu* animation = nullptr;
     SaveMenu* save = nullptr;
     FileMenu* files = nullptr;
+    OptionsMenu* onion = nullptr;
+    OptionsMenu* precision = nullptr;
 };
 
 // Builds the menu table's panels (closed) over the canvas band.
@@ -35,5 +38,8 @@ NewImageMenu* BuildNewImageMenu(Widget& root, PixelEditor& editor);
 AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor& editor);
 SaveMenu* BuildSaveMenu(Widget& root, PixelEditor& editor);
 FileMenu* BuildFileMenu(Widget& root, PixelEditor& editor);
+// The options a long press of the onion skin's and of the precision cursor's switch opens.
+OptionsMenu* BuildOnionMenu(Widget& root, PixelEditor& editor);
+OptionsMenu* BuildPrecisionMenu(Widget& root, PixelEditor& editor);
 
 }  // namespace bw

@@ -10,6 +10,7 @@
 #include "ui/animation_menu.h"
 #include "ui/color_menu.h"
 #include "ui/new_image_menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -50,6 +51,9 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildSaveMenu, &MenuScenes::save>},
     MenuEntry{"open.files", Icon::Files, "Import", "Import pictures",
               &BuildInto<&BuildFileMenu, &MenuScenes::files>},
+    // Opened by a long press of their switches.
+    MenuEntry{"", Icon::Onion, "", "", &BuildInto<&BuildOnionMenu, &MenuScenes::onion>},
+    MenuEntry{"", Icon::Precision, "", "", &BuildInto<&BuildPrecisionMenu, &MenuScenes::precision>},
 };
 
 constexpr int MenuButtonCount() {

@@ -17,6 +17,7 @@
 #include "platform/event_system.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
+#include "storage/app_settings.h"
 #include "storage/autosave.h"
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
@@ -26,6 +27,7 @@
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
 #include "ui/notice.h"
+#include "ui/options_menu.h"
 #include "ui/ratio_label.h"
 #include "ui/tool_setting_menu.h"
 
@@ -190,6 +192,10 @@ void Scene::Take(const MenuScenes& menus) {
     animationMenu = menus.animation;
     saveMenu = menus.save;
     fileMenu = menus.files;
+    onionMenu = menus.onion;
+    precisionMenu = menus.precision;
+    editor->onionMenu = menus.onion;
+    editor->precisionMenu = menus.precision;
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;
 }
@@ -213,6 +219,7 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
+    BuildPrecisionCursor(root, *editor, measure);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
     if (measure.knowsDp())
@@ -239,6 +246,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         keep->editor = editor;
         keep->notice = scene.notice;
         scene.autosave = keep;
+        // The app's own settings live beside the work.
+        system->AddComponent<AppSettingsKeeper>()->editor = editor;
     }
     return scene;
 }

@@ -17,6 +17,7 @@ class ColorMenu;
 class FileMenu;
 class Menu;
 class NewImageMenu;
+class OptionsMenu;
 class Notice;
 class PixelEditor;
 class PixelTool;
@@ -45,6 +46,8 @@ struct Scene {
     AnimationMenu* animationMenu = nullptr;
     SaveMenu* saveMenu = nullptr;
     FileMenu* fileMenu = nullptr;
+    OptionsMenu* onionMenu = nullptr;
+    OptionsMenu* precisionMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;

@@ -15,6 +15,11 @@ class Widget;
 // the canvas zooms about.
 void BuildCanvas(Widget& root, PixelEditor& editor);
 
+struct ScreenMeasure;
+// The precision cursor's crosshair (`precision.crosshair`) and its draw button
+// (`precision.draw`, over the canvas's bottom-left corner), both shown while the mode is on.
+void BuildPrecisionCursor(Widget& root, PixelEditor& editor, const ScreenMeasure& measure);
+
 // The bar under the canvas with undo, grid and onion. The phone keeps two of its slots free for
 // the frame arrows, which belong to the phone's controls.
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet);

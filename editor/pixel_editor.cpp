@@ -112,6 +112,8 @@ void PixelEditor::ShowWork() {
     if (gridMarker && canvasGrid) gridMarker->SetActive(canvasGrid->active());
     if (onionLayer) onionLayer->SetActive(s.onion());
     if (onionMarker) onionMarker->SetActive(s.onion());
+    for (TextureView* view : moreOnionLayers)
+        if (view) view->SetActive(false);
     // Each tool takes the values kept for it, held within its settings' ranges, and the session
     // keeps what the tool then has.
     for (PixelTool* tool : tools) {
@@ -149,6 +151,8 @@ void PixelEditor::Subscribe() {
             // Composed pictures follow the rows that changed.
             canvasPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
             onionPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            for (FramePicture& picture : moreOnionPictures_)
+                picture.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
             return;
         }
         if (c.what != Change::What::Layers || images().empty()) return;
@@ -180,6 +184,11 @@ void PixelEditor::Update() {
     if (covered) return;
     if (tapDelay > 0) {
         --tapDelay;
+        return;
+    }
+    if (precisionOn()) {
+        if (!touchControls) UpdateMouseNavigation();
+        FollowPrecision();
         return;
     }
     const Input& in = engine().input();

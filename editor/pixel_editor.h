@@ -126,6 +126,9 @@ public:
     Task TouchStartCo(Int2 pos);
     void OnTouchUpdate();
     void UpdateTouchPos();
+    // The frame pixel under a screen point (held inside the frame), as UpdateTouchPos maps the
+    // touch; none while no frame is shown.
+    std::optional<Int2> PixelUnder(Float2 screenPixels) const;
     void UpdateTwoFinger();
     void Zoom(float amount);
     void MoveCanvas(Float2 movement);
@@ -167,6 +170,11 @@ public:
     void GenerateBackImages(Int2 size, int sizeS);
     void UpdateOnionSkin();
     void OnionButton();
+    // The onion skin's options, shown at once.
+    void SetOnionOptions(const Session::OnionOptions& options);
+    // The frames the onion skin shows now, nearest first: each frame's index, and how many
+    // frames before (negative) or after (positive) the current one it is.
+    std::vector<std::pair<int32_t, int32_t>> OnionFrames() const;
     void ToggleGrid();
     void UpdateArrowButtons();
 
@@ -274,12 +282,18 @@ public:
     PictureView* canvasGrid = nullptr;
     TextureView* previewLayer = nullptr;
     TextureView* onionLayer = nullptr;
+    // The views of the other frames the onion skin may show, under onionLayer (which shows the
+    // nearest), as many as its options allow past the first.
+    std::vector<TextureView*> moreOnionLayers;
     Widget* onionMarker = nullptr;
     // Lit while the pixel grid is shown.
     Widget* gridMarker = nullptr;
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
     Menu* toolSettingMenu = nullptr;
     Menu* animationMenu = nullptr;
+    // The options of the onion skin and of the precision cursor.
+    Menu* onionMenu = nullptr;
+    Menu* precisionMenu = nullptr;
     Int2 currentSize;
     int32_t squareSize = 0;
     float xCutoff = 0;
@@ -332,6 +346,15 @@ public:
     // drawing, and the draw button (or a second finger) draws from it.
     bool precisionOn() const { return session().precision().on; }
     void TogglePrecision();
+    // The pixel the crosshair marks.
+    Int2 crosshairPixel() const { return aim_.pixel; }
+    // Where the crosshair sits for a finger at a screen point: the offset (dp) from it, shrunk
+    // within its own length of the screen's edge it points away from, so that the finger at that
+    // edge puts the crosshair on the frame's edge; held inside the frame where it shows.
+    Float2 CrosshairPoint(Float2 finger) const;
+    // Scene inputs: the crosshair over the canvas, and the button that draws from it.
+    Widget* crosshair = nullptr;
+    Button* precisionDrawButton = nullptr;
 
     // Mouse-mode additions: wheel zoom about the pointer and middle-button pan.
     void UpdateMouseNavigation();
@@ -388,6 +411,7 @@ private:
     // The composed pictures the canvas and the onion skin show when a frame's layers are composed.
     FramePicture canvasPicture_;
     FramePicture onionPicture_;
+    std::vector<FramePicture> moreOnionPictures_;
     ChangeNotifier::Subscription frameNotices_;
     ChangeNotifier::Subscription sessionNotices_;
     // The frame the canvas views show.
@@ -438,6 +462,24 @@ private:
         uint64_t firstTicket = 0;
     };
     FingerTap fingerTap_;
+
+    // The precision cursor's pointer: the finger (or the mouse, id -1) that aims, the one that
+    // draws while it aims, and the pixel the crosshair marks.
+    struct Aim {
+        bool aiming = false;
+        int32_t finger = 0;
+        bool fingerDraws = false;
+        int32_t drawFinger = 0;
+        bool drawing = false;
+        Int2 pixel;
+    };
+    Aim aim_;
+    // Aims and draws while the precision cursor is on, in place of the strokes and the pinch.
+    void FollowPrecision();
+    // Puts the crosshair over its pixel, or hides it.
+    void ShowCrosshair();
+    // Starts, continues or ends the stroke drawn from the crosshair.
+    void DrawFromCrosshair(bool want);
     // Follows the fingers of this frame; a tap of two or three undoes or redoes.
     void FollowFingerTap();
 

@@ -295,15 +295,18 @@ void PixelEditor::UpdateTouchPos() {
     } else {
         p = in.mousePosition();
     }
-    float px = p.x, py = p.y;
-    touchPos = {px, py};
+    touchPos = {p.x, p.y};
+    if (std::optional<Int2> under = PixelUnder(touchPos)) touchPosG = *under;
+}
 
+std::optional<Int2> PixelEditor::PixelUnder(Float2 p) const {
+    float px = p.x, py = p.y;
     float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
     float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
     float ay = canvasBack ? canvasBack->anchoredPosition.y : 0.0f;
     float s = canvasBack ? canvasBack->localScale.x : 1.0f;
     int w = currentSize.x, h = currentSize.y;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return std::nullopt;
 
     float wp = units::kCanvasSide - 2.0f * xCutoff;
     float hp = units::kCanvasSide - 2.0f * yCutoff;
@@ -312,7 +315,7 @@ void PixelEditor::UpdateTouchPos() {
     float v = (hp * 0.5f + e * (((py * k - ay) - yCutoff) - hp * 0.5f)) + e * -units::kCanvasBottom;
     int gx = static_cast<int>(std::floor(u / (wp / static_cast<float>(w))));
     int gy = static_cast<int>(std::floor(v / (hp / static_cast<float>(h))));
-    touchPosG = {gx < 0 ? 0 : (gx > w - 1 ? w - 1 : gx), gy < 0 ? 0 : (gy > h - 1 ? h - 1 : gy)};
+    return Int2{gx < 0 ? 0 : (gx > w - 1 ? w - 1 : gx), gy < 0 ? 0 : (gy > h - 1 ? h - 1 : gy)};
 }
 
 void PixelEditor::UpdateTwoFinger() {

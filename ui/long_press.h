@@ -26,6 +26,9 @@ public:
     std::function<void()> onLongPress;
     float seconds = kDefaultSeconds;
 
+    // Whether the press that ends now fired: its release is then no tap of the button.
+    bool fired() const { return fired_; }
+
 private:
     bool Counting() const;
     float held_ = 0;
