@@ -29,6 +29,7 @@
 #include "ui/notice.h"
 #include "ui/options_menu.h"
 #include "ui/ratio_label.h"
+#include "ui/toast.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -144,6 +145,29 @@ Notice* BuildNotice(Widget& root, Widget& system) {
     return notice;
 }
 
+// The line over the lower part of the canvas that says what an action did; a button, so that
+// the tap that dismisses it is its own.
+Toast* BuildToast(Widget& root, Widget& system, const ScreenMeasure& m) {
+    const float height = m.knowsDp() ? std::max(64.0f, m.Dp(48)) : 64;
+    auto* panel = root.Add<Button>("toast");
+    panel->color = theme::kPanelRaised;
+    panel->pressedColor = theme::kButtonPressed;
+    panel->sprite = kit::RoundedSprite();
+    panel->mode = PictureView::Mode::Sliced;
+    panel->sliceTexels = 12;
+    panel->sliceUnits = theme::kCorner;
+    kit::PlaceAt(*panel, {units::kCanvasHalf, units::kCanvasBottom + 24 + height * 0.5f},
+                 {680, height});
+    panel->SetActive(false);
+    const float font = m.knowsDp() ? std::clamp(m.Dp(15), 24.0f, 40.0f) : 24;
+    auto* text = kit::Text(*panel, "toast.text", "", font, theme::kText);
+    text->StretchToParent(16, 0, 16, 0);
+    auto* toast = system.AddComponent<Toast>();
+    toast->panel = panel;
+    toast->label = text;
+    return toast;
+}
+
 // Without a density: the layouts by the screen's shape, as the description gives them.
 void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const SceneConfig& config,
                        Int2 screen, bool tablet) {
@@ -222,6 +246,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     BuildPrecisionCursor(root, *editor, measure);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
+    scene.toast = BuildToast(root, *system, measure);
+    scene.toast->editor = editor;
     if (measure.knowsDp())
         BuildDpLayouts(root, *editor, scene, config, measure, tablet);
     else

@@ -22,6 +22,7 @@ class Notice;
 class PixelEditor;
 class PixelTool;
 class SaveMenu;
+class Toast;
 class ToolSettingMenu;
 class Widget;
 struct MenuScenes;
@@ -51,6 +52,7 @@ struct Scene {
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;
+    Toast* toast = nullptr;
     Autosave* autosave = nullptr;  // null unless the work is kept
 
     // Keeps the built menus, and gives the editor those it reaches.

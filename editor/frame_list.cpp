@@ -96,14 +96,20 @@ void PixelEditor::Undo() {
     // progress ends first, so that it is taken back whole.
     SettlePendingTap(touching);
     History::Outcome done = history().Undo(UndoTarget());
-    if (done.done) ShowAfterHistory(done.shown);
+    if (done.done)
+        ShowAfterHistory(done.shown);
+    else
+        session().Toast("Nothing to undo");
 }
 
 void PixelEditor::Redo() {
     // A quick tap is a new edit: it leaves nothing to redo.
     SettlePendingTap(touching);
     History::Outcome done = history().Redo(UndoTarget());
-    if (done.done) ShowAfterHistory(done.shown);
+    if (done.done)
+        ShowAfterHistory(done.shown);
+    else
+        session().Toast("Nothing to redo");
 }
 
 bool PixelEditor::CanUndo() const {

@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "ui/animation_menu.h"
+#include "ui/toast.h"
 
 namespace bw {
 namespace {
@@ -43,6 +44,15 @@ struct Fixture {
         for (size_t i = 0; i < at.size(); ++i)
             app.backend().FingerUp(static_cast<int>(i) + 1, at[i]);
         app.Frames(2);
+    }
+    // "Nothing to undo" and the like stay over the canvas a moment; the user taps them away, and
+    // that tap draws nothing.
+    void DismissToast() {
+        if (!app.scene().toast->shown()) return;
+        const std::vector<uint8_t> before = app.Layer().bytes();
+        app.Tap("toast");
+        EXPECT_FALSE(app.scene().toast->shown());
+        EXPECT_EQ(app.Layer().bytes(), before);
     }
     void StripTap(const char* button) {
         app.Tap("open.animation");
@@ -467,6 +477,7 @@ TEST(OneHistoryTest, ARandomSessionFollowsTheRule) {
                 else
                     f.FingerTap({f.app.PixelCenter(pixel()), f.app.PixelCenter(pixel())});
                 m.Step(true, layer);
+                f.DismissToast();
             } else {
                 if (rng() % 2)
                     f.app.Tap("redo");
@@ -474,6 +485,7 @@ TEST(OneHistoryTest, ARandomSessionFollowsTheRule) {
                     f.FingerTap({f.app.PixelCenter(pixel()), f.app.PixelCenter(pixel()),
                                  f.app.PixelCenter(pixel())});
                 m.Step(false, layer);
+                f.DismissToast();
             }
             ASSERT_EQ(f.e().images(), m.frames);
             for (const ImagePtr& frame : m.seen)

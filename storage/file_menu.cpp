@@ -321,6 +321,12 @@ void FileMenu::LoadImages() {
             editor->RemoveImage(0);
         editor->SetImage(static_cast<int>(editor->images().size()) - 1);
     }
+    const size_t skipped = paths.size() - static_cast<size_t>(imported);
+    std::string line = imported == 1  ? "Imported 1 picture"
+                       : imported > 1 ? "Imported " + std::to_string(imported) + " pictures"
+                                      : "Nothing imported";
+    if (skipped > 0) line += "; " + std::to_string(skipped) + " could not be read";
+    if (!paths.empty()) editor->session().Toast(line);
     Close();
 }
 

@@ -1,6 +1,8 @@
 """Touch that feels native, through real input to the built program: a tap of two fingers undoes a
 step and leaves no mark, one of three redoes it; the zoom buttons reach 8 times the fit in three
-taps with the readout saying so. What is drawn is checked in the exported PNG, decoded by PIL.
+taps with the readout saying so; the precision cursor draws exactly its crosshair's pixel, the four
+corners of a 64 x 64 frame on a 480 x 800 screen included; an export leaves its line over the
+canvas, and the tap that dismisses it paints nothing. What is drawn is checked in the exported PNG, decoded by PIL.
 Screenshots go into BRACKWEN_SHOT_DIR when it is set.
 """
 
@@ -43,9 +45,11 @@ def fingers(lines, screen, pixels, frames=3):
     lines.append("frames 3")
 
 
-def export(lines, name):
-    """Exports the frame as NAME.png, the name field emptied first."""
-    lines += ["tap open.save", "tap save.name", "frames 1"] + ["key backspace"] * 12 + [
+def export(lines, name, sheet=False):
+    """Exports the frame as NAME.png, the name field emptied first; `sheet`: the menu buttons are
+    in the phone's sheet."""
+    lines += (["tap open.more", "frames 2"] if sheet else []) + [
+        "tap open.save", "tap save.name", "frames 1"] + ["key backspace"] * 12 + [
         "frames 1", f"type {name}", "frames 1", "tap save.export", "frames 20"]
 
 
@@ -59,8 +63,10 @@ class TouchFeel(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
-    def run_script(self, lines, screen="1080x2400", density=None, shot_name="end"):
+    def run_script(self, lines, screen="1080x2400", density=None, shot_name="end", data="data"):
+        """Runs the lines on a screen, over the data folder `data` (exports go to its album)."""
         shot = os.path.join(self.shots, f"touch-feel-{shot_name}.png")
+        self.data = os.path.join(self.tmp.name, data)
         args = ["--headless", "--touch", "--screen", screen, "--data-dir", self.data,
                 "--no-ads", "--screenshot", shot, "--dump-widgets", "--dump-text"]
         if density:
@@ -104,15 +110,75 @@ class TouchFeel(unittest.TestCase):
                                 ("720x1280", 2.0)):
             with self.subTest(screen=screen, density=density):
                 # Where the canvas's controls have no room of their own, they are in the sheet.
-                table, _ = self.run_script([], screen, density)
+                table, _ = self.run_script([], screen, density, data=f"look-{screen}-{density}")
                 sheet = ["tap open.more", "frames 2"] if b.shown(table, "open.more") and \
                     not b.shown(table, "zoom.in") else []
                 lines = sheet + ["tap zoom.in", "tap zoom.in", "tap zoom.in", "frames 2"]
-                table, _ = self.run_script(lines, screen, density, f"zoom-{screen}-{density}")
+                table, _ = self.run_script(lines, screen, density, f"zoom-{screen}-{density}",
+                                           f"zoom-{screen}-{density}")
                 w = int(screen.split("x")[0])
                 canvas = b.active(table, "canvas")
                 self.assertAlmostEqual(canvas[2] / w, 8, places=3, msg="eight times the width")
                 self.assertEqual(self.texts.get("zoom.level.text"), "800 %")
+
+    def test_an_export_leaves_its_line_over_the_canvas_and_a_tap_there_paints_nothing(self):
+        for screen, density in (("1080x2400", None), ("480x800", 1.5), ("1536x2048", 2.0)):
+            with self.subTest(screen=screen, density=density):
+                w = int(screen.split("x")[0])
+                s = Screen(w)
+                table, _ = self.run_script([], screen, density, data=f"look-{screen}-{density}")
+                sheet = b.shown(table, "open.more") and not b.shown(table, "open.save")
+                lines = []
+                tap_pixel(lines, s, 2, 2)
+                export(lines, "cat", sheet)
+                table, _ = self.run_script(lines, screen, density, f"toast-{screen}-{density}",
+                                           f"toast-{screen}-{density}")
+                self.assertFalse(b.shown(table, "menu.save"))
+                self.assertEqual(self.texts.get("toast.text"), "Saved cat.png (16 \u00d7 16)")
+                x, y, tw, th, _ = b.active(table, "toast")
+                band = b.active(table, "canvas.band")
+                self.assertTrue(band[1] <= y and y + th <= band[1] + band[3], "over the canvas")
+                self.assertTrue(0 <= x and x + tw <= w)
+                # The tap lands on the toast, over canvas pixels that it hides.
+                lines += ["tap toast", "frames 30"]
+                export(lines, "after", sheet)
+                self.run_script(lines, screen, density, data=f"after-{screen}-{density}")
+                self.assertEqual(self.painted(self.exported("after")), {(2, 2)})
+
+    def test_precision_draws_the_crosshairs_pixel_and_every_corner(self):
+        # 64 x 64 on 480 x 800: a pixel is 7.5 screen pixels, 5 dp at 1.5 pixels a dp.
+        targets = {"bottom left": ((1, 1), (0, 0)), "bottom right": ((479, 1), (63, 0)),
+                   "top left": ((40, 530), (0, 63)), "top right": ((479, 530), (63, 63)),
+                   "inside": ((300, 400), None), "near the right": ((455, 300), None)}
+        for density in (None, 1.5):
+            table, _ = self.run_script([], "480x800", density, data=f"look-{density}")
+            sheet = b.shown(table, "open.more") and not b.shown(table, "precision")
+            more = ["tap open.more", "frames 2"]
+            setup = (more if sheet else []) + ["tap open.new", "tap new.preset.64",
+                                                "tap new.create", "frames 12"]
+            setup += (more if sheet else []) + ["tap precision", "frames 2"]
+            if sheet:
+                setup += ["tap more.close", "frames 20"]
+            for name, (finger, corner) in targets.items():
+                with self.subTest(density=density, target=name):
+                    fx, fy = finger
+                    lines = setup + ["touch-down 1 240 300", "frames 2"]
+                    for i in range(1, 5):
+                        lines += [f"touch-move 1 {240 + (fx - 240) * i / 4} "
+                                  f"{300 + (fy - 300) * i / 4}", "frames 1"]
+                    lines += ["frames 2", "hold precision.draw 3", "frames 2", "touch-up 1",
+                              "frames 2"]
+                    export(lines, "dot", sheet)
+                    data = f"precision-{density}-{name.replace(' ', '-')}"
+                    table, _ = self.run_script(lines, "480x800", density, data, data)
+                    cx, cy, cw, ch, _ = b.active(table, "precision.crosshair")
+                    x0, y0, w, h, _ = b.active(table, "canvas")
+                    under = (int((cx + cw / 2 - x0) / w * 64), int((cy + ch / 2 - y0) / h * 64))
+                    image = self.exported("dot")
+                    self.assertEqual(image.size, (64, 64))
+                    self.assertEqual(self.painted(image), {under}, "exactly the crosshair's pixel")
+                    if corner:
+                        self.assertEqual(under, corner)
 
 
 if __name__ == "__main__":
