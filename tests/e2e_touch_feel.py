@@ -2,7 +2,8 @@
 step and leaves no mark, one of three redoes it; the zoom buttons reach 8 times the fit in three
 taps with the readout saying so; the precision cursor draws exactly its crosshair's pixel, the four
 corners of a 64 x 64 frame on a 480 x 800 screen included; an export leaves its line over the
-canvas, and the tap that dismisses it paints nothing. What is drawn is checked in the exported PNG, decoded by PIL.
+canvas, and the tap that dismisses it paints nothing; keys and text typed in one frame keep
+their order. What is drawn is checked in the exported PNG, decoded by PIL.
 Screenshots go into BRACKWEN_SHOT_DIR when it is set.
 """
 
@@ -179,6 +180,16 @@ class TouchFeel(unittest.TestCase):
                     self.assertEqual(self.painted(image), {under}, "exactly the crosshair's pixel")
                     if corner:
                         self.assertEqual(under, corner)
+
+    def test_keys_and_text_of_one_frame_keep_their_order(self):
+        # The width field holds 16; then two backspaces and a 4 arrive in the same frame.
+        start = ["tap open.new", "tap new.width", "frames 1", "type 16", "frames 1"]
+        lines = start + ["key backspace", "key backspace", "type 4", "frames 1"]
+        self.run_script(lines)
+        self.assertEqual(self.texts.get("new.width"), "4")
+        lines = start + ["type 4", "key backspace", "key left", "type 2", "frames 1"]
+        self.run_script(lines, data="typed")
+        self.assertEqual(self.texts.get("new.width"), "126")
 
 
 if __name__ == "__main__":
