@@ -1,9 +1,10 @@
-"""Controls a finger can hit, measured on the five screens at their usual densities.
+"""Controls a finger can hit, measured on the five screens at their usual densities and without one.
 
 For each screen the built program runs with --density, shows the editing screen and then each
-menu, and --dump-widgets gives every control's rectangle: every control a finger taps must be at
-least 44 dp on both sides, every swatch at least 32 dp, all on the screen, clear of each other
-and of the banner. Screenshots of every screen and menu go into BRACKWEN_SHOT_DIR when it is set
+menu (the onion skin's and the precision cursor's options too, and the precision cursor on), and
+--dump-widgets gives every control's rectangle: every control a finger taps must be at least 44 dp
+on both sides, every swatch at least 32 dp, all on the screen, clear of each other and of the
+banner. Without a density the same holds but the sizes. Screenshots of every screen and menu go into BRACKWEN_SHOT_DIR when it is set
 (the test's temporary folder otherwise), to be looked at.
 """
 
@@ -27,7 +28,9 @@ CONTROLS = re.compile(
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
     r"save\.(name|scale|export|gif|sheet|close)|"
     r"files\.(row\.\d+|up|home|external|import|close)|"
-    r"zoom\.(in|out|level)|precision(\.draw)?)$")
+    r"zoom\.(in|out|level)|precision(\.draw)?|toast|"
+    r"onion\.(show\.\w+|frames\.\w+|opacity\.\w+|tint\.\w+|loop\.\w+|close)|"
+    r"precisionset\.(offset\.\w+|side\.\w+|close))$")
 SWATCH = re.compile(r"^swatch\.\d+$")
 # The file browser lays out its own controls, and it is being reworked elsewhere; its title bar
 # and close button are this scene's and are measured here.
@@ -36,7 +39,7 @@ SWATCH = re.compile(r"^swatch\.\d+$")
 MENUS = ("color", "new", "animation", "save", "files")
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
-          "more": "menu.more"}
+          "more": "menu.more", "onion": "menu.onion", "precisionset": "menu.precisionset"}
 
 
 def active_entries(table):
@@ -67,9 +70,11 @@ class TouchTargets(unittest.TestCase):
 
     def run_state(self, screen, density, lines, state):
         shot = os.path.join(self.shots, f"dp-{screen}-at-{density}-{state}.png")
-        args = ["--headless", "--touch", "--screen", screen, "--density", str(density),
+        args = ["--headless", "--touch", "--screen", screen,
                 "--data-dir", os.path.join(self.tmp.name, "data"), "--screenshot", shot,
                 "--dump-widgets"]
+        if density:
+            args += ["--density", str(density)]
         _, out, _ = b.run(args, "\n".join(["frames 60"] + lines + ["frames 3"]) + "\n")
         return b.widgets(out)
 
@@ -83,6 +88,16 @@ class TouchTargets(unittest.TestCase):
         tables["settings"] = self.run_state(screen, density, ["hold tool.0 30"], "settings")
         if via_sheet:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
+        # The options of the onion skin and of the precision cursor, and the cursor itself.
+        tables["onion"] = self.run_state(screen, density, ["hold onion 30"], "onion")
+        sheet = ["tap open.more", "frames 2"] if "precision" not in active_entries(
+            tables["screen"]) else []
+        tables["precisionset"] = self.run_state(screen, density, sheet + ["hold precision 30"],
+                                                "precisionset")
+        closed = ["tap more.close", "frames 20"] if sheet else []
+        tables["precision on"] = self.run_state(screen, density,
+                                                sheet + ["tap precision"] + closed, "precision")
+        self.assertIn("precision.draw", active_entries(tables["precision on"]))
         return tables
 
     def measure(self, screen, density):
@@ -91,7 +106,7 @@ class TouchTargets(unittest.TestCase):
         problems = []
         for state, table in self.states(screen, density).items():
             shown = active_entries(table)
-            if state != "screen":
+            if state in PANELS:
                 self.assertIn(PANELS[state], shown, f"{state} did not open")
             banner = shown.get("banner.ad")
             targets = {}
@@ -103,12 +118,12 @@ class TouchTargets(unittest.TestCase):
                         problems.append(f"{state}: button {name} is not a known control")
                     continue
                 # With a menu open, the controls under its panel are out of reach.
-                if state != "screen" and not self.in_menu(name, state):
+                if state in PANELS and not self.in_menu(name, state):
                     continue
                 targets[name] = rect
             for name, (x, y, w, h) in targets.items():
                 least = 32 if SWATCH.match(name) else 44
-                if min(w, h) / density < least - 0.05:
+                if density and min(w, h) / density < least - 0.05:
                     problems.append(f"{state}: {name} is {w / density:.1f} x {h / density:.1f} dp")
                 if x < -0.5 or y < -0.5 or x + w > width + 0.5 or y + h > height + 0.5:
                     problems.append(f"{state}: {name} is off the screen")
@@ -120,7 +135,9 @@ class TouchTargets(unittest.TestCase):
                     if overlap(targets[n], targets[m]):
                         problems.append(f"{state}: {n} overlaps {m}")
             # Swatches and tools stay clear of the banner in every state, also under a menu.
-            if banner:
+            # Without a density the smaller tablet keeps its layout by shape, where the banner
+            # shows over the palette while a menu that shows it is open.
+            if banner and density:
                 for name, rect in shown.items():
                     if (SWATCH.match(name) or name.startswith("tool.")) and overlap(rect, banner):
                         problems.append(f"{state}: the banner covers {name}")
@@ -130,7 +147,8 @@ class TouchTargets(unittest.TestCase):
     def in_menu(name, state):
         prefix = {"color": ("color.",), "new": ("new.",), "animation": ("anim.",),
                   "save": ("save.",), "files": ("files.",), "settings": ("settings.",),
-                  "more": ("more.", "open.", "zoom.", "precision")}[state]
+                  "more": ("more.", "open.", "zoom.", "precision"), "onion": ("onion.",),
+                  "precisionset": ("precisionset.",)}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
         return name.startswith(prefix) or (state == "color" and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))
@@ -152,6 +170,11 @@ class TouchTargets(unittest.TestCase):
 
     def test_phone_480x800_at_1_5(self):
         self.check_screen("480x800", 1.5)
+
+    def test_without_a_density_every_control_is_on_the_screen_and_clear(self):
+        for screen in ("1080x2400", "720x1280", "1600x2560", "1536x2048", "480x800"):
+            with self.subTest(screen=screen):
+                self.assertEqual(self.measure(screen, None), [])
 
     def test_without_a_density_the_layouts_by_shape_stay(self):
         """No --density: the bar keeps its slots (redo beside undo: eleven on the phone, nine on
