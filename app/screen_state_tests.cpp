@@ -15,6 +15,7 @@
 #include "platform/event_system.h"
 #include "storage/save_menu.h"
 #include "ui/menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -117,6 +118,28 @@ TEST(ScreenStateTest, TheToolSettingsComeBackForTheirTool) {
     ASSERT_TRUE(after.scene().toolSettingMenu->isOpen());
     EXPECT_EQ(after.scene().toolSettingMenu->currentTool, after.editor().tools[3]);
     EXPECT_FALSE(after.engine().events().wantsTextInput());
+}
+
+// The onion skin's and the precision cursor's options, opened by a long press, come along too.
+TEST(ScreenStateTest, TheOptionMenusComeAlong) {
+    for (const char* hold : {"onion", "precision"}) {
+        SCOPED_TRACE(hold);
+        ScreenState state;
+        {
+            TestApp before(Phone({1080, 2400}, 0));
+            before.Settle();
+            before.Hold(hold, 30);
+            state = TakeScreenState(before.scene(), before.engine());
+        }
+        const bool onion = std::string(hold) == "onion";
+        EXPECT_EQ(state.menu,
+                  onion ? ScreenState::OpenMenu::kOnion : ScreenState::OpenMenu::kPrecision);
+        TestApp after(Phone({1536, 2048}, 2));
+        RestoreScreenState(state, after.scene(), after.engine());
+        after.Frames(1);
+        OptionsMenu* menu = onion ? after.scene().onionMenu : after.scene().precisionMenu;
+        EXPECT_TRUE(menu->isOpen());
+    }
 }
 
 TEST(ScreenStateTest, NothingOpenStaysNothingOpen) {
