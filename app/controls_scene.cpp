@@ -8,6 +8,7 @@
 #include "app/controls.h"
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
@@ -61,6 +62,10 @@ struct TabletMeasures {
 
 constexpr float kTitleHeight = 44;
 constexpr float kTitleMinRoom = 52;
+// The tablet's symmetry button: its centre above the top of the controls, and the room the
+// status line leaves it at its right end (the line keeps its width, starting further left).
+constexpr float kSymmetryLift = 32;
+constexpr float kSymmetryRoom = TabletMeasures::kTool.x + TabletMeasures::kMargin + 4;
 
 // ---- Where the controls go -------------------------------------------------------------------
 
@@ -173,6 +178,15 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
         BuildTools(*tools, editor, centers, M::kTool, {.iconShare = 0.62f, .tab = M::kTab});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tools, buttons[0]->anchoredPosition, M::kTool);
+    // The lower row is the shorter: the symmetry button takes the middle of the room at its
+    // right end, which nothing else uses.
+    const float rowEnd = centers[static_cast<size_t>(kToolCount - 1)].x + M::kTool.x * 0.5f;
+    BuildSymmetryButton(editor,
+                        {tools,
+                         {(rowEnd + units::kReferenceWidth) * 0.5f, rowA},
+                         M::kTool,
+                         std::min(M::kTool.x, M::kTool.y) * 0.62f},
+                        BarLookFor(false));
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
@@ -218,6 +232,15 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
         BuildFrameArrow(editor, true, {tablet, nextAt, M::kTool, M::kArrowIcon});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tablet, buttons[0]->anchoredPosition, M::kTool);
+    // The row and the palette fill the width: the symmetry button goes above the palette's right
+    // end, beside the status line where the title is shown.
+    BuildSymmetryButton(
+        editor,
+        {tablet,
+         {units::kReferenceWidth - M::kMargin - M::kTool.x * 0.5f, M::kHeight + kSymmetryLift},
+         M::kTool,
+         std::min(M::kTool.x, M::kTool.y) * 0.62f},
+        {.button = M::kTool, .icon = 0, .markerY = 6, .marker = {22, 4}});
     if (withPalette) {
         Float2 first{M::kMargin + M::kSwatchPitch.x * 0.5f,
                      M::kRowBottom + M::kTool.y + M::kSwatchRowGap + 20};
@@ -227,7 +250,7 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
     return built;
 }
 
-void BuildTitleBar(Widget& root, float controlsTop) {
+void BuildTitleBar(Widget& root, float controlsTop, bool tablet) {
     float bannerBottom = root.size().y - theme::kBannerHeight;
     if (bannerBottom - controlsTop < kTitleMinRoom) return;
     BuildTitle(root, {.y = controlsTop + 10,
@@ -236,8 +259,8 @@ void BuildTitleBar(Widget& root, float controlsTop) {
                       .statusFont = 22,
                       .aspectFont = 18,
                       .nameLeft = 24,
-                      .statusLeft = 300,
-                      .statusRight = 24});
+                      .statusLeft = tablet ? 300 - kSymmetryRoom : 300,
+                      .statusRight = tablet ? 24 + kSymmetryRoom : 24});
 }
 
 }  // namespace bw

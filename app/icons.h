@@ -53,6 +53,11 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The symmetry button, by the axes it shows, and the handle that drags them.
+    MirrorVertical,
+    MirrorHorizontal,
+    MirrorBoth,
+    AxisGrip,
     Count
 };
 

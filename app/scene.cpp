@@ -10,6 +10,7 @@
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
 #include "app/status_label.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "app/ui_kit.h"
@@ -159,7 +160,7 @@ void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const Sc
     editor.phoneControls = phone.layout;
     editor.tabletControls = tabletControls.layout;
     editor.controls = phone.layout;
-    BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+    BuildTitleBar(root, tablet ? tabletControls.top : phone.top, tablet);
 }
 
 // With a density: the layout the screen's width in dp asks for, every control measured in dp.
@@ -213,6 +214,9 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
+    // A finger's width with a density; without one, the size of a tool on the phone.
+    BuildSymmetryOverlay(root, *editor,
+                         measure.knowsDp() ? std::max(56.0f, measure.Dp(kTapDp) + 4) : 48.0f);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
     if (measure.knowsDp())

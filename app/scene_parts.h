@@ -32,15 +32,17 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
 // One row of the arrows and the tools, and one row of twenty swatches, above the canvas.
 BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale);
 
-// The name and the status line, just above the controls when the room below the banner allows.
-void BuildTitleBar(Widget& root, float controlsTop);
+// The name and the status line, just above the controls when the room below the banner allows;
+// on the tablet the status line ends before the symmetry button.
+void BuildTitleBar(Widget& root, float controlsTop, bool tablet);
 
 // ---- With a known density: the same controls, measured in dp ---------------------------------
 
 struct ScreenMeasure;
 
 // The bar under the canvas and its slots (centres, root units): the bar's own buttons in the
-// first ones (app/controls.h), then the phone's frame arrows or the tablet's menu buttons.
+// first ones (app/controls.h), the symmetry button, then the phone's frame arrows or the
+// tablet's menu buttons.
 struct DpBar {
     Widget* bar = nullptr;
     std::vector<Float2> slots;

@@ -186,6 +186,7 @@ void PixelEditor::Update() {
     if (TouchInCanvas() && touching) OnTouchUpdate();
     if (GetTouchRelease()) {
         touching = false;
+        axisDrag_.reset();
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();

@@ -49,6 +49,17 @@ constexpr int kYoungStrokeReach = 1;
 void PixelEditor::OnTouchStart() {
     touching = true;
     stroke = {engine().time(), 0, {}, 0, nullptr, false};
+    const Input& in = engine().input();
+    const Float2 at =
+        touchControls && in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition();
+    if (OnSymmetryGrip(at)) {
+        // The handle moves the axes; nothing is drawn.
+        const float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
+        axisDrag_ = AxisDrag{at * k, session().symmetry()};
+        canDrag = false;
+        return;
+    }
+    axisDrag_.reset();
     UpdateTouchPos();
     canDrag = false;
     lastTouchPosG = touchPosG;
@@ -168,6 +179,7 @@ void PixelEditor::KeepTouchInFrame() {
 }
 
 void PixelEditor::OnTouchUpdate() {
+    if (DragSymmetryAxes()) return;
     UpdateTouchPos();
     KeepTouchInFrame();
     PixelTool* tool = currentTool();
@@ -236,6 +248,7 @@ void PixelEditor::UpdateTouchPos() {
 }
 
 void PixelEditor::UpdateTwoFinger() {
+    axisDrag_.reset();
     if (touching) {
         // Both fingers down: a pinch, not a lift that happens to meet the next touch.
         const bool young = stroke.frame && engine().input().fingersDown() == 2 &&

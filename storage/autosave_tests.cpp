@@ -390,7 +390,8 @@ TEST(AutosaveTest, ValuesOutOfRangeAreWrittenAsTheNearestOneAReaderTakes) {
     auto pencil = std::find_if(work->settings.tools.begin(), work->settings.tools.end(),
                                [](const ToolValues& t) { return t.id == "pencil"; });
     ASSERT_NE(pencil, work->settings.tools.end());
-    EXPECT_EQ(pencil->values, std::vector<float>{0});
+    // The size, then the pencil's four aids, all off.
+    EXPECT_EQ(pencil->values, (std::vector<float>{0, 0, 0, 0, 0}));
     EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(1, 1), kWhite);
 }
 

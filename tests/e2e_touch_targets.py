@@ -22,6 +22,8 @@ SCREENS = (("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0), ("1536x2
 # Every control a finger taps, by the names the scene gives them.
 CONTROLS = re.compile(
     r"^(tool\.\d+|toolsettings\.\d+|undo|redo|grid|onion|frame\.(prev|next)|open\.\w+|"
+    r"symmetry|symmetry\.axis|settings\.(pixelperfect|dither|shade|replace|filled)|"
+    r"shade\.direction|"
     r"palette\.page|color\.(add|close)|settings\.(track\.\d|close)|"
     r"new\.(width|height|create|close|preset\.\d+)|"
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
@@ -35,7 +37,10 @@ SWATCH = re.compile(r"^swatch\.\d+$")
 MENUS = ("color", "new", "animation", "save", "files")
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
-          "more": "menu.more"}
+          "more": "menu.more", "bucket-settings": "menu.settings",
+          "box-settings": "menu.settings"}
+# The editing screen again with both mirror axes on, which shows the handle that drags them.
+SCREENS_OF_THE_EDITOR = ("screen", "symmetry")
 
 
 def active_entries(table):
@@ -80,6 +85,14 @@ class TouchTargets(unittest.TestCase):
             lines = (["tap open.more", "frames 2"] if via_sheet else []) + [f"tap open.{menu}"]
             tables[menu] = self.run_state(screen, density, lines, menu)
         tables["settings"] = self.run_state(screen, density, ["hold tool.0 30"], "settings")
+        # The tools whose settings are only their aids.
+        tables["bucket-settings"] = self.run_state(screen, density, ["hold tool.6 30"],
+                                                   "bucket-settings")
+        tables["box-settings"] = self.run_state(screen, density, ["hold tool.4 30"],
+                                                "box-settings")
+        tables["symmetry"] = self.run_state(
+            screen, density, ["tap symmetry", "frames 2", "tap symmetry", "frames 2",
+                              "tap symmetry", "frames 2"], "symmetry")
         if via_sheet:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
@@ -90,8 +103,10 @@ class TouchTargets(unittest.TestCase):
         problems = []
         for state, table in self.states(screen, density).items():
             shown = active_entries(table)
-            if state != "screen":
+            if state not in SCREENS_OF_THE_EDITOR:
                 self.assertIn(PANELS[state], shown, f"{state} did not open")
+            if state == "symmetry":
+                self.assertIn("symmetry.axis", shown, "the axes' handle is shown")
             banner = shown.get("banner.ad")
             targets = {}
             for name, rect in shown.items():
@@ -102,7 +117,7 @@ class TouchTargets(unittest.TestCase):
                         problems.append(f"{state}: button {name} is not a known control")
                     continue
                 # With a menu open, the controls under its panel are out of reach.
-                if state != "screen" and not self.in_menu(name, state):
+                if state not in SCREENS_OF_THE_EDITOR and not self.in_menu(name, state):
                     continue
                 targets[name] = rect
             for name, (x, y, w, h) in targets.items():
@@ -127,8 +142,10 @@ class TouchTargets(unittest.TestCase):
 
     @staticmethod
     def in_menu(name, state):
+        settings = ("settings.", "shade.")
         prefix = {"color": ("color.",), "new": ("new.",), "animation": ("anim.",),
-                  "save": ("save.",), "files": ("files.",), "settings": ("settings.",),
+                  "save": ("save.",), "files": ("files.",), "settings": settings,
+                  "bucket-settings": settings, "box-settings": settings,
                   "more": ("more.", "open.")}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
         return name.startswith(prefix) or (state == "color" and SWATCH.match(name)) or \

@@ -44,6 +44,19 @@ ToolSetting FilledSetting() {
     return Choices("Shape", {"Outline", "Filled"}, option::kFilled);
 }
 
+std::vector<ToolSetting> PencilAids() {
+    return {PixelPerfectSetting(), DitherSetting(), ShadeSetting(), ShadeDirectionSetting()};
+}
+std::vector<ToolSetting> EraserAids() {
+    return {PixelPerfectSetting()};
+}
+std::vector<ToolSetting> BucketAids() {
+    return {DitherSetting(), ReplaceSetting()};
+}
+std::vector<ToolSetting> ShapeAids() {
+    return {FilledSetting()};
+}
+
 int OptionChoice(const PixelTool& tool, std::string_view control) {
     for (size_t i = 0; i < tool.settings.size() && i < tool.currentValues.size(); ++i) {
         const ToolSetting& s = tool.settings[i];

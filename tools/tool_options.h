@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "tools/tool_setting.h"
 
@@ -28,6 +29,13 @@ ToolSetting ShadeSetting();
 ToolSetting ShadeDirectionSetting();
 ToolSetting ReplaceSetting();
 ToolSetting FilledSetting();
+
+// Which aids each tool has, in the order its settings menu shows them.
+std::vector<ToolSetting> PencilAids();
+std::vector<ToolSetting> EraserAids();
+std::vector<ToolSetting> BucketAids();
+// The box's and the circle's.
+std::vector<ToolSetting> ShapeAids();
 
 // The choice the tool has for the aid named by `control`: its value as a whole number within
 // the setting's choices, or 0 when the tool has no such setting (a tool made without its aids
