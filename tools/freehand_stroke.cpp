@@ -1,6 +1,7 @@
 #include "tools/freehand_stroke.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "raster/line_walks.h"
@@ -61,7 +62,10 @@ void FreehandStroke::Begin(ToolHost& host, const Aids& aids, Int2 pos, Rgba colo
     palette_.clear();
     shaded_ = PixelMask();
     if (!tex_) return;
+    covers_.clear();
     if (aids_.pixelPerfect || aids_.shade) before_ = tex_->bytes();
+    if (aids_.pixelPerfect)
+        covers_.assign(static_cast<size_t>(tex_->width()) * static_cast<size_t>(tex_->height()), 0);
     if (aids_.shade) {
         shaded_ = PixelMask(tex_->size());
         for (const Rgba& c : host.Palette())
@@ -89,6 +93,8 @@ void FreehandStroke::End() {
     texId_ = 0;
     before_.clear();
     before_.shrink_to_fit();
+    covers_.clear();
+    covers_.shrink_to_fit();
     shaded_ = PixelMask();
 }
 
@@ -99,18 +105,36 @@ void FreehandStroke::Step(Int2 p) {
     }
     const CornerFilter::Step s = corners_.Add(p);
     if (!s.draw) return;
-    // What is given back goes first, so that where a mirror image lands on a corner given back,
-    // the image is what stays: the order is the same for every image, and the stroke with its
-    // images stays symmetric.
     if (s.dropCorner) GiveBack(s.corner);
     Paint(p);
 }
 
 void FreehandStroke::Paint(Int2 p) {
     const int r = aids_.radius;
-    for (Int2 q : ImagesOf(aids_.axes, p)) {
+    // The images of the brush, each reached by one of the reflections: a pixel of an image is
+    // written where the pattern covers the pixel of the stroke it reflects, so that the images
+    // are the stroke's own mirror images, also where a pattern is not symmetric about an axis.
+    const SymmetryAxes& a = aids_.axes;
+    auto reflect = [&a](int k, Int2 t) {
+        if (k & 1) t.x = a.x2 - 1 - t.x;
+        if (k & 2) t.y = a.y2 - 1 - t.y;
+        return t;
+    };
+    Int2 done[4];
+    int count = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (((k & 1) && !a.vertical) || ((k & 2) && !a.horizontal)) continue;
+        const Int2 q = reflect(k, p);
+        if (std::find(done, done + count, q) != done + count) continue;
+        done[count++] = q;
         if (r <= 0) {
-            Write(q.x, q.y);
+            if (!covers_.empty() && tex_->Contains(q.x, q.y)) {
+                uint16_t& n =
+                    covers_[static_cast<size_t>(q.y) * static_cast<size_t>(tex_->width()) +
+                            static_cast<size_t>(q.x)];
+                if (n < UINT16_MAX) ++n;
+            }
+            if (DitherCovers(aids_.dither, p.x, p.y)) Write(q.x, q.y);
             continue;
         }
         // Widened so that a far image or a large brush cannot overflow; the square is cut to
@@ -119,15 +143,21 @@ void FreehandStroke::Paint(Int2 p) {
         const int x1 = static_cast<int>(std::min<long long>(size_.x - 1LL, 0LL + q.x + r));
         const int y0 = static_cast<int>(std::max<long long>(0LL, 0LL + q.y - r));
         const int y1 = static_cast<int>(std::min<long long>(size_.y - 1LL, 0LL + q.y + r));
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                Write(x, y);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const Int2 s = reflect(k, {x, y});
+                if (DitherCovers(aids_.dither, s.x, s.y)) Write(x, y);
+            }
+        }
     }
 }
 
 void FreehandStroke::GiveBack(Int2 p) {
     for (Int2 q : ImagesOf(aids_.axes, p)) {
         if (!tex_->Contains(q.x, q.y) || q.x >= size_.x || q.y >= size_.y) continue;
+        const size_t i = static_cast<size_t>(q.y) * static_cast<size_t>(tex_->width()) +
+                         static_cast<size_t>(q.x);
+        if (i < covers_.size() && covers_[i] > 0 && --covers_[i] > 0) continue;
         tex_->FillSpan(q.y, q.x, q.x + 1, BeforeAt(q.x, q.y));
         shaded_.Clear(q.x, q.y);
     }
@@ -141,7 +171,6 @@ uint32_t FreehandStroke::BeforeAt(int32_t x, int32_t y) const {
 
 void FreehandStroke::Write(int32_t x, int32_t y) {
     if (x < 0 || y < 0 || x >= size_.x || y >= size_.y || !tex_->Contains(x, y)) return;
-    if (!DitherCovers(aids_.dither, x, y)) return;
     if (!aids_.shade) {
         tex_->SetPixel(x, y, color_);
         return;

@@ -86,6 +86,10 @@ private:
     std::vector<uint8_t> before_;
     // Pixels shaded in this stroke: each only once.
     PixelMask shaded_;
+    // Pixel-perfect: how many pixels of the path (with their images) cover each pixel now. A
+    // corner given back keeps its colour while another pixel of the path still covers it, so a
+    // stroke that crosses itself stays whole.
+    std::vector<uint16_t> covers_;
     // The palette's colours as stored bytes, in its order.
     std::vector<uint32_t> palette_;
 };
