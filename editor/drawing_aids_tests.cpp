@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/test_app.h"
-#include "app/tool_table.h"
 #include "editor/pixel_editor.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
@@ -27,6 +26,14 @@ using testing::TestApp;
 using Mode = Session::Symmetry::Mode;
 
 constexpr Rgba kWhiteOpaque{1, 1, 1, 1};
+
+// The editor's tool of that name.
+int ToolIndex(const PixelEditor& e, const std::string& name) {
+    for (size_t i = 0; i < e.tools.size(); ++i)
+        if (e.tools[i]->toolName == name) return static_cast<int>(i);
+    ADD_FAILURE() << "no " << name;
+    return 0;
+}
 
 // The setting of `tool` named by `control`.
 size_t SettingOf(const PixelEditor& e, int tool, std::string_view control) {
@@ -159,7 +166,7 @@ TEST_P(DrawingAidsTest, TheAxesGoBackToTheMiddleOfAFrameOfAnotherSize) {
 
 TEST_P(DrawingAidsTest, ReplaceInEveryFrameIsOneStepOfTheWholeWork) {
     PixelEditor& ed = e();
-    const int bucket = ToolIndex("Bucket");
+    const int bucket = ToolIndex(ed, "Bucket");
     // Three frames with white pixels here and there, and one of another colour.
     for (int i = 0; i < 2; ++i) {
         auto f = std::make_shared<StoredImage>();
@@ -208,7 +215,7 @@ TEST_P(DrawingAidsTest, ReplaceInEveryFrameIsOneStepOfTheWholeWork) {
 TEST_P(DrawingAidsTest, TheBucketTheBoxAndTheCircleOpenTheirAidsOnAHold) {
     for (const char* name : {"Bucket", "Box", "Circle", "Pencil", "Eraser"}) {
         SCOPED_TRACE(name);
-        const int t = ToolIndex(name);
+        const int t = ToolIndex(e(), name);
         app.Hold("tool." + std::to_string(t), 30);
         ASSERT_TRUE(app.scene().toolSettingMenu->isOpen());
         EXPECT_EQ(e().settingsTool(), t);
