@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "editor/pixel_editor.h"
 #include "model/history.h"
@@ -107,7 +108,8 @@ std::vector<const PixelTexture*> PixelEditor::FrameLayers() {
     return out;
 }
 
-void PixelEditor::FillMasked(const std::vector<PixelMask>& masks, uint32_t pixel) {
+void PixelEditor::FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
+                             std::optional<uint32_t> under) {
     // The stroke that brought the tool here has written nothing: the fill of every frame is the
     // one step, in its place.
     history().DiscardStroke();
@@ -118,8 +120,8 @@ void PixelEditor::FillMasked(const std::vector<PixelMask>& masks, uint32_t pixel
         const ImagePtr& frame = images()[i];
         if (!frame || slot >= frame->layers.size() || !frame->layers[slot]) continue;
         if (!masks[i].any()) continue;
-        history().Perform(
-            std::make_unique<MaskedFillCommand>(frame, frame->layers[slot], masks[i], pixel));
+        history().Perform(std::make_unique<MaskedFillCommand>(frame, frame->layers[slot],
+                                                              std::move(masks[i]), pixel, under));
     }
     history().EndAction(displayed_);
 }

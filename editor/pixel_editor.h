@@ -209,7 +209,8 @@ public:
     SymmetryAxes Symmetry() const override;
     const std::vector<Rgba>& Palette() const override { return colors(); }
     std::vector<const PixelTexture*> FrameLayers() override;
-    void FillMasked(const std::vector<PixelMask>& masks, uint32_t pixel) override;
+    void FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
+                    std::optional<uint32_t> under) override;
 
     // The frame operations made while it lives are one step of the history.
     class Action {

@@ -1,15 +1,19 @@
 #include "model/masked_fill_command.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "model/document.h"
 
 namespace bw {
 
-MaskedFillCommand::MaskedFillCommand(ImagePtr frame, LayerPtr layer, PixelMask mask, uint32_t pixel)
+MaskedFillCommand::MaskedFillCommand(ImagePtr frame, LayerPtr layer, PixelMask mask, uint32_t pixel,
+                                     std::optional<uint32_t> under)
     : frame_(std::move(frame)), layer_(std::move(layer)), mask_(std::move(mask)), pixel_(pixel) {
+    if (under) {
+        before_.push_back({*under, static_cast<uint32_t>(mask_.count())});
+        read_ = true;
+    }
     int32_t x0 = mask_.size().x, y0 = mask_.size().y, x1 = 0, y1 = 0;
     mask_.ForEachRun([&](int32_t y, int32_t a, int32_t b) {
         x0 = std::min(x0, a);
@@ -26,51 +30,41 @@ bool MaskedFillCommand::Fits() const {
 
 void MaskedFillCommand::Do(Document& document) {
     if (!Fits()) return;
-    PixelTexture& tex = *layer_->tex;
-    if (!read_) {
+    if (read_) {
+        layer_->tex->FillMaskedAndApply(mask_, pixel_);
+    } else {
         // What the pixels held, read as the fill goes over them.
-        const uint8_t* bytes = tex.bytes().data();
-        const size_t w = static_cast<size_t>(tex.width());
-        mask_.ForEachRun([&](int32_t y, int32_t x0, int32_t x1) {
-            const uint8_t* row = bytes + static_cast<size_t>(y) * w * 4;
-            for (int32_t x = x0; x < x1; ++x) {
-                uint32_t v;
-                std::memcpy(&v, row + static_cast<size_t>(x) * 4, 4);
-                if (!before_.empty() && before_.back().value == v)
-                    ++before_.back().count;
-                else
-                    before_.push_back({v, 1});
-            }
+        layer_->tex->MapMaskedAndApply(mask_, [this](uint32_t old) {
+            if (!before_.empty() && before_.back().value == old)
+                ++before_.back().count;
+            else
+                before_.push_back({old, 1});
+            return pixel_;
         });
         before_.shrink_to_fit();
         read_ = true;
     }
-    mask_.ForEachRun([&](int32_t y, int32_t x0, int32_t x1) { tex.FillSpan(y, x0, x1, pixel_); });
-    tex.Apply();
     Told(document);
 }
 
 void MaskedFillCommand::Undo(Document& document) {
     if (!Fits() || !read_) return;
-    PixelTexture& tex = *layer_->tex;
+    if (before_.size() == 1) {
+        layer_->tex->FillMaskedAndApply(mask_, before_[0].value);
+        Told(document);
+        return;
+    }
     size_t run = 0;
     uint32_t used = 0;
-    mask_.ForEachRun([&](int32_t y, int32_t x0, int32_t x1) {
-        int32_t x = x0;
-        while (x < x1 && run < before_.size()) {
-            const uint32_t left = before_[run].count - used;
-            const int32_t n =
-                static_cast<int32_t>(std::min<uint32_t>(left, static_cast<uint32_t>(x1 - x)));
-            tex.FillSpan(y, x, x + n, before_[run].value);
-            x += n;
-            used += static_cast<uint32_t>(n);
-            if (used == before_[run].count) {
-                ++run;
-                used = 0;
-            }
+    layer_->tex->MapMaskedAndApply(mask_, [&](uint32_t old) {
+        if (run >= before_.size()) return old;
+        const uint32_t value = before_[run].value;
+        if (++used == before_[run].count) {
+            ++run;
+            used = 0;
         }
+        return value;
     });
-    tex.Apply();
     Told(document);
 }
 

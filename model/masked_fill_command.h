@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "model/command.h"
@@ -13,12 +14,13 @@ namespace bw {
 
 // Writes one pixel value wherever a mask is set, in one layer of one frame: the bucket's replace
 // in every frame is one of these per frame, gathered into one action. What the pixels held is
-// read at the first Do and kept as runs of equal values in the mask's order, so replacing one
-// colour keeps a single value besides the mask. A layer whose size is not the mask's is left
-// alone.
+// kept as runs of equal values in the mask's order: told by the maker when every pixel of the
+// mask holds one value (`under`), else read at the first Do. A layer whose size is not the
+// mask's is left alone.
 class MaskedFillCommand : public Command {
 public:
-    MaskedFillCommand(ImagePtr frame, LayerPtr layer, PixelMask mask, uint32_t pixel);
+    MaskedFillCommand(ImagePtr frame, LayerPtr layer, PixelMask mask, uint32_t pixel,
+                      std::optional<uint32_t> under = std::nullopt);
 
     void Do(Document& document) override;
     void Undo(Document& document) override;

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/types.h"
@@ -48,6 +49,37 @@ public:
         for (int32_t x = x0; x < x1; ++x)
             Set(x, y);
     }
+
+    // Sets every pixel whose index i (y · w + x) passes test(i), 64 at a time, so that a test
+    // that is a plain comparison runs without branches.
+    template <typename Test>
+    void SetWhere(Test&& test) {
+        const size_t n = static_cast<size_t>(size_.x) * static_cast<size_t>(size_.y);
+        for (size_t w = 0; w < words_.size(); ++w) {
+            const size_t first = w * 64;
+            const size_t count = first + 64 < n ? 64 : n - first;
+            // The answers as bytes of 0 and 1 first, then eight at a time into eight bits: the
+            // product puts byte k of a word in bit 56 + k, with no two terms on one bit.
+            uint8_t is[64] = {};
+            if (count == 64) {
+                // A fixed count, which the compiler can turn into vector compares.
+                for (size_t j = 0; j < 64; ++j)
+                    is[j] = test(first + j) ? 1 : 0;
+            } else {
+                for (size_t j = 0; j < count; ++j)
+                    is[j] = test(first + j) ? 1 : 0;
+            }
+            uint64_t word = 0;
+            for (size_t k = 0; k < 8; ++k) {
+                uint64_t eight;
+                std::memcpy(&eight, is + k * 8, 8);
+                word |= ((eight * 0x0102040810204080ULL) >> 56) << (k * 8);
+            }
+            words_[w] |= word;
+        }
+    }
+    // The bits, 64 pixels to a word in index order; the bits past the last pixel are clear.
+    const std::vector<uint64_t>& words() const { return words_; }
 
     bool any() const {
         for (uint64_t w : words_)

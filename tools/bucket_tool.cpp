@@ -1,6 +1,8 @@
 #include "tools/bucket_tool.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/numeric.h"
 #include "platform/pixel_texture.h"
@@ -42,21 +44,7 @@ void AddImages(PixelMask& mask, const SymmetryAxes& axes) {
 PixelMask PixelsOfColor(const PixelTexture& tex, uint32_t start, Dither dither) {
     PixelMask mask(tex.size());
     const uint8_t* bytes = tex.bytes().data();
-    const int32_t w = tex.width(), h = tex.height();
-    for (int32_t y = 0; y < h; ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
-        int32_t x = 0;
-        while (x < w) {
-            if (pixel::At(bytes, row + static_cast<size_t>(x)) != start) {
-                ++x;
-                continue;
-            }
-            int32_t begin = x;
-            while (x < w && pixel::At(bytes, row + static_cast<size_t>(x)) == start)
-                ++x;
-            mask.SetSpan(y, begin, x);
-        }
-    }
+    mask.SetWhere([bytes, start](size_t i) { return pixel::At(bytes, i) == start; });
     KeepCovered(mask, dither);
     return mask;
 }
@@ -99,7 +87,9 @@ void BucketTool::FillWithAids(ToolHost& host, PixelTexture& layer, Int2 pos, uin
                 masks.push_back(tex ? PixelsOfColor(*tex, start, dither) : PixelMask());
                 AddImages(masks.back(), axes);
             }
-            host.FillMasked(masks, fill);
+            // Without images every pixel of the masks holds the touched colour.
+            host.FillMasked(std::move(masks), fill,
+                            axes.on() ? std::nullopt : std::optional<uint32_t>(start));
             return;
         }
     }

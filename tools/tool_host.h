@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/pixel_mask.h"
@@ -59,8 +60,11 @@ public:
     // Writes `pixel` (its four bytes in memory order, as PixelTexture::FillSpan takes it) wherever
     // a frame's mask is set, in the current layer of each frame, the masks in the order of
     // FrameLayers (an empty mask leaves its frame alone). It is one step of the history, in place
-    // of the stroke in progress, which must not have written anything.
-    virtual void FillMasked(const std::vector<PixelMask>& /*masks*/, uint32_t /*pixel*/) {}
+    // of the stroke in progress, which must not have written anything. `under`, when the tool
+    // knows it, is what every pixel of the masks holds now: the step then keeps that one value
+    // instead of reading them all.
+    virtual void FillMasked(std::vector<PixelMask> /*masks*/, uint32_t /*pixel*/,
+                            std::optional<uint32_t> /*under*/) {}
 };
 
 }  // namespace bw

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -79,8 +80,10 @@ public:
         return out;
     }
     // Writes the masks into `frames` at once, as the editor's step of the history does.
-    void FillMasked(const std::vector<PixelMask>& masks, uint32_t pixel) override {
+    void FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
+                    std::optional<uint32_t> under) override {
         calls.push_back("FillMasked");
+        fillUnder = under;
         for (size_t i = 0; i < masks.size() && i < frames.size(); ++i) {
             if (!frames[i]) continue;
             masks[i].ForEachRun(
@@ -181,6 +184,8 @@ public:
     // Every frame's layer for the tools that change them all; none unless a test gives them (a
     // test that does puts `layer` among them).
     std::vector<TexturePtr> frames;
+    // What the last FillMasked was told the masked pixels hold.
+    std::optional<uint32_t> fillUnder;
 };
 
 // Plays a stroke on a tool the way the editor delivers it: the first touch, a drag only when
