@@ -53,11 +53,13 @@ void FillBetweenOutline(PixelTexture& tex, Int2 from, Int2 to, Rgba color) {
 void CircleTool::OnFirstTouch(ToolHost& host, Int2 pos) {
     stroke.Begin(host, pos, false);
     color = host.CurrentColor();
+    dragged = false;
 }
 
 void CircleTool::OnDrag(ToolHost& host, Int2 pos, Int2) {
     if (!stroke.Restart()) return;
     color = host.CurrentColor();
+    dragged = true;
     DrawEllipse(host, pos, false);
 }
 
@@ -74,7 +76,7 @@ void CircleTool::DrawEllipse(ToolHost& host, Int2 to, bool releasing) {
 
 void CircleTool::OnRelease(ToolHost& host, Int2 pos) {
     stroke.Finish(host, [this, &host, pos] {
-        if (OptionChoice(*this, option::kFilled) != 0 || stroke.axes.on()) {
+        if (dragged && (OptionChoice(*this, option::kFilled) != 0 || stroke.axes.on())) {
             // Drawn again from the box, so that the corners leave the ellipse before it is
             // filled and mirrored.
             stroke.Restart();

@@ -30,6 +30,8 @@ private:
 
     ShapeStroke stroke;
     Rgba color;
+    // A drag has drawn the ellipse since the first touch: a tap alone commits nothing.
+    bool dragged = false;
 };
 
 // Clears the four corners of the box of two corners to `backdrop`, where a box at least one

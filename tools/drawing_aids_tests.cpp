@@ -795,6 +795,22 @@ TEST(FilledShapes, TheCircleFillsEachRowBetweenItsOutline) {
     }
 }
 
+TEST(FilledShapes, ACircleTappedWithItsAidsOnCommitsNothingAsWithout) {
+    for (bool filled : {false, true}) {
+        ToolTestHost host({8, 8});
+        host.axes = {true, true, 8, 8};
+        std::unique_ptr<PixelTool> circle = MakeTool(Kind::Circle);
+        Choose(*circle, option::kFilled, filled ? 1 : 0);
+        test::PlayStroke(*circle, host, {{2, 3}});
+        EXPECT_TRUE(test::NonTransparentPixels(host.Layer()).empty()) << filled;
+        // Dragged back to where it began, it commits that pixel and its images.
+        test::PlayStroke(*circle, host, {{2, 3}, {3, 3}, {2, 3}});
+        EXPECT_EQ(test::Sorted(test::NonTransparentPixels(host.Layer())),
+                  test::Sorted({{2, 3}, {5, 3}, {2, 4}, {5, 4}}))
+            << filled;
+    }
+}
+
 TEST(FilledShapes, ThePreviewsShowTheChoice) {
     for (Kind kind : {Kind::Box, Kind::Circle, Kind::Bucket}) {
         SCOPED_TRACE(NameOf(kind));
