@@ -61,8 +61,8 @@ void FreehandStroke::Begin(ToolHost& host, const Aids& aids, Int2 pos, Rgba colo
     before_.clear();
     palette_.clear();
     shaded_ = PixelMask();
-    if (!tex_) return;
     covers_.clear();
+    if (!tex_) return;
     if (aids_.pixelPerfect || aids_.shade) before_ = tex_->bytes();
     if (aids_.pixelPerfect)
         covers_.assign(static_cast<size_t>(tex_->width()) * static_cast<size_t>(tex_->height()), 0);
