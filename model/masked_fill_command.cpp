@@ -10,18 +10,20 @@ namespace bw {
 MaskedFillCommand::MaskedFillCommand(ImagePtr frame, LayerPtr layer, PixelMask mask, uint32_t pixel,
                                      std::optional<uint32_t> under)
     : frame_(std::move(frame)), layer_(std::move(layer)), mask_(std::move(mask)), pixel_(pixel) {
-    if (under) {
-        before_.push_back({*under, static_cast<uint32_t>(mask_.count())});
-        read_ = true;
-    }
     int32_t x0 = mask_.size().x, y0 = mask_.size().y, x1 = 0, y1 = 0;
+    uint32_t count = 0;
     mask_.ForEachRun([&](int32_t y, int32_t a, int32_t b) {
         x0 = std::min(x0, a);
         x1 = std::max(x1, b);
         y0 = std::min(y0, y);
         y1 = y + 1;
+        count += static_cast<uint32_t>(b - a);
     });
     if (x1 > x0) rect_ = {x0, y0, x1, y1};
+    if (under) {
+        before_.push_back({*under, count});
+        read_ = true;
+    }
 }
 
 bool MaskedFillCommand::Fits() const {
