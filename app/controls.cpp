@@ -208,8 +208,10 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
         kit::PlaceAt(*b, center, size);
         if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
         buttons.push_back(b);
-        if (!entry.hasSize) continue;
+        if (!entry.hasSettings()) continue;
         OpenSettingsOnHold(*b, editor, index);
+        // The tools with only aids keep their buttons as they were: the hold alone opens them.
+        if (!entry.hasSize) continue;
         if (look.tab > 0)
             SettingsTab(parent, index, center, size, look.tab, editor);
         else if (look.badge > 0)

@@ -9,6 +9,7 @@
 #include "app/controls.h"
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
@@ -71,6 +72,10 @@ constexpr Float2 kMoreButton{82, 72};
 constexpr Float2 kMoreButtonMin{56, 44};
 // The least height the palette's page button is given in the title row's place.
 constexpr float kPageButtonMinHeight = 24;
+// The tablet's symmetry button: its centre above the top of the controls, and the room the
+// status line leaves it at its right end (the line keeps its width, starting further left).
+constexpr float kSymmetryLift = 32;
+constexpr float kSymmetryRoom = TabletMeasures::kTool.x + TabletMeasures::kMargin + 4;
 
 // ---- Where the controls go -------------------------------------------------------------------
 
@@ -166,6 +171,22 @@ std::optional<Spot> TabletMoreRoom(Widget& root, float scale) {
                 std::min(kBarIcon, size.y * 0.6f)};
 }
 
+std::optional<Spot> TabletSymmetryRoom(Widget& root, float scale) {
+    using M = TabletMeasures;
+    const std::optional<Spot> more = TabletMoreRoom(root, scale);
+    if (!more) return std::nullopt;
+    const float side = (units::kReferenceWidth - units::kReferenceWidth * scale) * 0.5f;
+    Spot spot = *more;
+    if (side >= kMoreButtonMin.x + 2 * M::kMargin)
+        // Beside the rows on the left, as the further menus' button is on the right.
+        spot.center.x = units::kReferenceWidth - more->center.x;
+    else
+        // In the same room, just left of the further menus' button.
+        spot.center.x = more->center.x - more->size.x - M::kMargin;
+    spot.icon = std::min(more->size.x, more->size.y) * 0.62f;
+    return spot;
+}
+
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet, bool moreInBar) {
     Widget* bar = BuildBar(root);
     BuildBarButtons(*bar, editor, SharedSlots(tablet, moreInBar), BarLookFor(tablet, moreInBar));
@@ -229,6 +250,14 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
         built.more = BuildMoreButton(
             {tools, {last.x + M::kTool.x + M::kToolStep, last.y}, M::kTool, kBarIcon});
     }
+    // The symmetry button takes the room at the row's other end, one step before its first tool.
+    const Float2 first = centers[static_cast<size_t>(split)];
+    BuildSymmetryButton(editor,
+                        {tools,
+                         {first.x - M::kTool.x - M::kToolStep, first.y},
+                         M::kTool,
+                         std::min(M::kTool.x, M::kTool.y) * 0.62f},
+                        BarLookFor(false, false));
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
@@ -240,8 +269,8 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     return built;
 }
 
-BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette,
-                                  float scale) {
+BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale,
+                                  const std::optional<Spot>& symmetryRoom) {
     using M = TabletMeasures;
     BuiltControls built;
     auto* tablet = root.Add<Widget>("tablet");
@@ -275,6 +304,21 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
         BuildFrameArrow(editor, true, {tablet, nextAt, M::kTool, M::kArrowIcon});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tablet, buttons[0]->anchoredPosition, M::kTool);
+    if (symmetryRoom) {
+        BuildSymmetryButton(
+            editor, *symmetryRoom,
+            {.button = symmetryRoom->size, .icon = 0, .markerY = 6, .marker = {22, 4}});
+    } else {
+        // No free room: the symmetry button goes above the palette's right end, beside the
+        // status line, which leaves it room.
+        BuildSymmetryButton(
+            editor,
+            {tablet,
+             {units::kReferenceWidth - M::kMargin - M::kTool.x * 0.5f, M::kHeight + kSymmetryLift},
+             M::kTool,
+             std::min(M::kTool.x, M::kTool.y) * 0.62f},
+            {.button = M::kTool, .icon = 0, .markerY = 6, .marker = {22, 4}});
+    }
     if (withPalette) {
         Float2 first{M::kMargin + M::kSwatchPitch.x * 0.5f,
                      M::kRowBottom + M::kTool.y + M::kSwatchRowGap + 20};
@@ -300,7 +344,7 @@ void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTo
                            std::min(12.0f, height * 0.27f));
 }
 
-void BuildTitleBar(Widget& root, float controlsTop) {
+void BuildTitleBar(Widget& root, float controlsTop, bool leaveSymmetryRoom) {
     float bannerBottom = root.size().y - theme::kBannerHeight;
     if (bannerBottom - controlsTop < kTitleMinRoom) return;
     BuildTitle(root, {.y = controlsTop + 10,
@@ -309,8 +353,8 @@ void BuildTitleBar(Widget& root, float controlsTop) {
                       .statusFont = 22,
                       .aspectFont = 18,
                       .nameLeft = 24,
-                      .statusLeft = 300,
-                      .statusRight = 24});
+                      .statusLeft = leaveSymmetryRoom ? 300 - kSymmetryRoom : 300,
+                      .statusRight = leaveSymmetryRoom ? 24 + kSymmetryRoom : 24});
 }
 
 }  // namespace bw

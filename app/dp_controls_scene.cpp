@@ -14,6 +14,7 @@
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
+#include "app/symmetry_controls.h"
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
@@ -27,10 +28,12 @@ constexpr float kTapDp = 44;     // the least a control a finger taps gets, both
 constexpr float kSwatchDp = 32;  // the least a swatch gets on its smaller side
 constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
-// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons (those beyond
-// the first too) and its palette's page button, which its row of tools has no room for.
-constexpr int kPhoneBarSlots = kBarButtonCount + 2;
-constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount + kMoreMenuCount + 1;
+// The bar's own buttons, the symmetry button, and the phone's frame arrows or the tablet's menu
+// buttons (those beyond the first too) and its palette's page button, which its row of tools has
+// no room for.
+constexpr int kSymmetrySlot = kBarButtonCount;
+constexpr int kPhoneBarSlots = kBarButtonCount + 1 + 2;
+constexpr int kTabletBarSlots = kBarButtonCount + 1 + kMenuButtonCount + kMoreMenuCount + 1;
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -211,8 +214,10 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
 // as without a density.
 void PlacePhoneArrows(Widget& phone, PixelEditor& editor, const DpBar& bar, ControlLayout& layout) {
     float icon = std::min(40.0f, bar.buttonSize.y * 0.5f);
-    layout.leftArrow = BuildFrameArrow(editor, false, {&phone, bar.slots[4], bar.buttonSize, icon});
-    layout.rightArrow = BuildFrameArrow(editor, true, {&phone, bar.slots[5], bar.buttonSize, icon});
+    layout.leftArrow = BuildFrameArrow(
+        editor, false, {&phone, bar.slots[kSymmetrySlot + 1], bar.buttonSize, icon});
+    layout.rightArrow =
+        BuildFrameArrow(editor, true, {&phone, bar.slots[kSymmetrySlot + 2], bar.buttonSize, icon});
 }
 
 }  // namespace
@@ -223,10 +228,13 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
     int count = tablet ? kTabletBarSlots : kPhoneBarSlots;
     b.slots = DpBarSlots(count);
     float pitch = (units::kReferenceWidth - 2 * kBarMargin) / static_cast<float>(count);
-    // 82 units as without a density, more where that is under 44 dp, never past the bar.
-    b.buttonSize = {pitch - kBarGap,
+    // 82 units as without a density, more where that is under 44 dp, never past the bar. The
+    // gap between buttons narrows where a full one would leave them under 44 dp wide.
+    b.buttonSize = {std::max(pitch - kBarGap, std::min(pitch - 1, m.Dp(kTapDp))),
                     std::min(units::kCanvasBottom - 1, std::max(82.0f, m.Dp(kTapDp)))};
-    BuildBarButtons(*b.bar, editor, b.slots, DpBarLook(b, m));
+    const BarLook look = DpBarLook(b, m);
+    BuildBarButtons(*b.bar, editor, b.slots, look);
+    BuildSymmetryButton(editor, {b.bar, b.slots[kSymmetrySlot], b.buttonSize, look.icon}, look);
     if (tablet)
         BuildPalettePageButton(editor, {b.bar, b.slots.back(), b.buttonSize}, m.Dp(15),
                                std::min(m.Dp(11), b.buttonSize.y * 0.26f), true);
@@ -489,9 +497,9 @@ void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes&
                        *controls.more);
     }
     if (row || controls.more) return;
-    // The tablet: every menu button in the bar, after undo, redo, grid and onion.
+    // The tablet: every menu button in the bar, after undo, redo, grid, onion and symmetry.
     auto place = [&](int i) {
-        return Spot{bar.bar, bar.slots[static_cast<size_t>(kBarButtonCount + i)], bar.buttonSize,
+        return Spot{bar.bar, bar.slots[static_cast<size_t>(kSymmetrySlot + 1 + i)], bar.buttonSize,
                     std::min(40.0f, bar.buttonSize.y * 0.5f)};
     };
     WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place, 0, MenuSet::All), editor,

@@ -930,6 +930,81 @@ const char* const kBlank[16] = {
     "................", "................", "................", "................",
     "................", "................", "................", "................",
 };
+// The mirror axes.
+
+const char* const kMirrorVertical[16] = {
+    "................",
+    ".......bb.......",
+    ".......bb.......",
+    ".#............+.",
+    ".##....bb....++.",
+    ".###...bb...+++.",
+    ".####......++++.",
+    ".#####.bb.+++++.",
+    ".#####.bb.+++++.",
+    ".####......++++.",
+    ".###...bb...+++.",
+    ".##....bb....++.",
+    ".#............+.",
+    ".......bb.......",
+    ".......bb.......",
+    "................",
+};
+const char* const kMirrorHorizontal[16] = {
+    "................",
+    "...##########...",
+    "....########....",
+    ".....######.....",
+    "......####......",
+    ".......##.......",
+    "................",
+    ".bb.bb.bb.bb.bb.",
+    ".bb.bb.bb.bb.bb.",
+    "................",
+    ".......++.......",
+    "......++++......",
+    ".....++++++.....",
+    "....++++++++....",
+    "...++++++++++...",
+    "................",
+};
+const char* const kMirrorBoth[16] = {
+    "................",
+    ".......bb.......",
+    ".#.....bb.....+.",
+    ".##..........++.",
+    ".###...bb...+++.",
+    ".####..bb..++++.",
+    "................",
+    ".bb.bb.bb.bb.bb.",
+    ".bb.bb.bb.bb.bb.",
+    "................",
+    ".++++..bb..++++.",
+    ".+++...bb...+++.",
+    ".++..........++.",
+    ".+.....bb.....+.",
+    ".......bb.......",
+    "................",
+};
+const char* const kAxisGrip[16] = {
+    "................",
+    ".......##.......",
+    "......####......",
+    ".....######.....",
+    ".......##.......",
+    "..#....##....#..",
+    ".##....##....##.",
+    ".##############.",
+    ".##############.",
+    ".##....##....##.",
+    "..#....##....#..",
+    ".......##.......",
+    ".....######.....",
+    "......####......",
+    ".......##.......",
+    "................",
+};
+
 // clang-format on
 
 }  // namespace
@@ -937,55 +1012,59 @@ const char* const kBlank[16] = {
 const char* const* IconArt(Icon icon) {
     // In the order of Icon; a new icon without art fails the build.
     static constexpr const char* const* kArt[] = {
-        kPencil,     // Pencil
-        kEraser,     // Eraser
-        kDropper,    // Dropper
-        kLine,       // Line
-        kBox,        // Box
-        kCircle,     // Circle
-        kBucket,     // Bucket
-        kOutline,    // Outline
-        kShadow,     // Shadow
-        kCopy,       // Copy
-        kPaste,      // Paste
-        kUndo,       // Undo
-        kRedo,       // Redo
-        kGrid,       // Grid
-        kOnion,      // Onion
-        kPrevFrame,  // PrevFrame
-        kNextFrame,  // NextFrame
-        kSettings,   // Settings
-        kMore,       // More
-        kColorMenu,  // ColorMenu
-        kNewImage,   // NewImage
-        kAnimation,  // Animation
-        kSave,       // Save
-        kFiles,      // Files
-        kClose,      // Close
-        kPlus,       // Plus
-        kDuplicate,  // Duplicate
-        kDelete,     // Delete
-        kMoveLeft,   // MoveLeft
-        kMoveRight,  // MoveRight
-        kPlay,       // Play
-        kPause,      // Pause
-        kUp,         // Up
-        kHome,       // Home
-        kExternal,   // External
-        kImport,     // Import
-        kFolder,     // Folder
-        kPicture,    // Picture
-        kTick,       // Tick
-        kExport,     // Export
-        kGif,        // Gif
-        kSheet,      // Sheet
-        kLayers,     // Layers
-        kDown,       // Down
-        kMergeDown,  // MergeDown
-        kVisible,    // Visible
-        kHidden,     // Hidden
-        kLocked,     // Locked
-        kUnlocked,   // Unlocked
+        kPencil,            // Pencil
+        kEraser,            // Eraser
+        kDropper,           // Dropper
+        kLine,              // Line
+        kBox,               // Box
+        kCircle,            // Circle
+        kBucket,            // Bucket
+        kOutline,           // Outline
+        kShadow,            // Shadow
+        kCopy,              // Copy
+        kPaste,             // Paste
+        kUndo,              // Undo
+        kRedo,              // Redo
+        kGrid,              // Grid
+        kOnion,             // Onion
+        kPrevFrame,         // PrevFrame
+        kNextFrame,         // NextFrame
+        kSettings,          // Settings
+        kMore,              // More
+        kColorMenu,         // ColorMenu
+        kNewImage,          // NewImage
+        kAnimation,         // Animation
+        kSave,              // Save
+        kFiles,             // Files
+        kClose,             // Close
+        kPlus,              // Plus
+        kDuplicate,         // Duplicate
+        kDelete,            // Delete
+        kMoveLeft,          // MoveLeft
+        kMoveRight,         // MoveRight
+        kPlay,              // Play
+        kPause,             // Pause
+        kUp,                // Up
+        kHome,              // Home
+        kExternal,          // External
+        kImport,            // Import
+        kFolder,            // Folder
+        kPicture,           // Picture
+        kTick,              // Tick
+        kExport,            // Export
+        kGif,               // Gif
+        kSheet,             // Sheet
+        kLayers,            // Layers
+        kDown,              // Down
+        kMergeDown,         // MergeDown
+        kVisible,           // Visible
+        kHidden,            // Hidden
+        kLocked,            // Locked
+        kUnlocked,          // Unlocked
+        kMirrorVertical,    // MirrorVertical
+        kMirrorHorizontal,  // MirrorHorizontal
+        kMirrorBoth,        // MirrorBoth
+        kAxisGrip,          // AxisGrip
     };
     static_assert(std::size(kArt) == static_cast<size_t>(Icon::Count));
     auto i = static_cast<size_t>(icon);

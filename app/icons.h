@@ -62,6 +62,11 @@ enum class Icon {
     Hidden,
     Locked,
     Unlocked,
+    // The symmetry button, by the axes it shows, and the handle that drags them.
+    MirrorVertical,
+    MirrorHorizontal,
+    MirrorBoth,
+    AxisGrip,
     Count
 };
 

@@ -11,6 +11,7 @@
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
 #include "app/status_label.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "app/ui_kit.h"
@@ -158,11 +159,16 @@ void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const Sc
     // Both layouts are built; the editor keeps the one the screen's shape asks for. Only that
     // one holds the palette.
     BuiltControls phone = BuildPhoneControls(root, editor, !tablet, !tablet);
-    BuiltControls tabletControls = BuildTabletControls(root, editor, tablet, tabletScale);
+    // The tablet's symmetry button goes in free room beside the further menus' one, where the
+    // tablet built has it.
+    const std::optional<Spot> symmetryRoom =
+        tablet ? TabletSymmetryRoom(root, tabletScale) : std::nullopt;
+    BuiltControls tabletControls =
+        BuildTabletControls(root, editor, tablet, tabletScale, symmetryRoom);
     editor.phoneControls = phone.layout;
     editor.tabletControls = tabletControls.layout;
     editor.controls = phone.layout;
-    BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+    BuildTitleBar(root, tablet ? tabletControls.top : phone.top, tablet && !symmetryRoom);
     if (moreRoom) more = BuildMoreButton(*moreRoom);
     if (!tablet) more = phone.more;
     if (more) AddMoreSheet(root, editor, menus, *more);
@@ -224,6 +230,9 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
+    // A finger's width with a density; without one, the size of a tool on the phone.
+    BuildSymmetryOverlay(root, *editor,
+                         measure.knowsDp() ? std::max(56.0f, measure.Dp(kTapDp) + 4) : 48.0f);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
     if (measure.knowsDp())

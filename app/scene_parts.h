@@ -22,6 +22,8 @@ void BuildCanvas(Widget& root, PixelEditor& editor);
 // control (beside its rows when they are narrower than the screen, else under the banner); none
 // when the screen has no such room.
 std::optional<Spot> TabletMoreRoom(Widget& root, float scale);
+// Where the tablet's symmetry button goes in free room, beside that button's; none without it.
+std::optional<Spot> TabletSymmetryRoom(Widget& root, float scale);
 // The bar under the canvas with undo, grid and onion. The phone keeps two of its slots free for
 // the frame arrows, which belong to the phone's controls; `moreInBar` gives the tablet's bar a
 // slot more for the button of the further menus.
@@ -46,10 +48,13 @@ struct BuiltControls {
 BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette,
                                  bool withMore);
 // One row of the arrows and the tools, and one row of twenty swatches, above the canvas.
-BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale);
+// `symmetryRoom`: where its symmetry button goes, in free room; without it, above the palette.
+BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale,
+                                  const std::optional<Spot>& symmetryRoom);
 
-// The name and the status line, just above the controls when the room below the banner allows.
-void BuildTitleBar(Widget& root, float controlsTop);
+// The name and the status line, just above the controls when the room below the banner allows;
+// with `leaveSymmetryRoom` the status line ends before the tablet's symmetry button.
+void BuildTitleBar(Widget& root, float controlsTop, bool leaveSymmetryRoom);
 // The palette's page button, in the middle of the title row.
 void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTop);
 
@@ -58,7 +63,8 @@ void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTo
 struct ScreenMeasure;
 
 // The bar under the canvas and its slots (centres, root units): the bar's own buttons in the
-// first ones (app/controls.h), then the phone's frame arrows or the tablet's menu buttons.
+// first ones (app/controls.h), the symmetry button, then the phone's frame arrows or the
+// tablet's menu buttons.
 struct DpBar {
     Widget* bar = nullptr;
     std::vector<Float2> slots;

@@ -16,20 +16,26 @@
 #include "tools/paste_tool.h"
 #include "tools/pencil_tool.h"
 #include "tools/shadow_tool.h"
+#include "tools/tool_options.h"
 
 namespace bw {
 
 class Widget;
 
 // One tool of the editor: its name as the settings menu shows it, its button's icon, whether
-// it has the "Size" setting, and how the scene makes it.
+// it has the "Size" setting, its drawing aids (after the size, in the order of its settings),
+// and how the scene makes it.
 struct ToolEntry {
     // Stable: the work file keeps each tool's settings under it.
     std::string_view id;
     std::string_view name;
     Icon icon;
     bool hasSize;
+    std::vector<ToolSetting> (*aids)();
     PixelTool* (*add)(Widget& holder);
+
+    // Holding its button opens its settings.
+    constexpr bool hasSettings() const { return hasSize || aids != nullptr; }
 };
 
 template <typename T>
@@ -41,17 +47,17 @@ PixelTool* AddTool(Widget& holder) {
 // and the paste tool's index all follow from this table; a new tool needs a line here and its
 // own files.
 inline constexpr std::array kToolTable{
-    ToolEntry{"pencil", "Pencil", Icon::Pencil, true, &AddTool<PencilTool>},
-    ToolEntry{"eraser", "Eraser", Icon::Eraser, true, &AddTool<EraserTool>},
-    ToolEntry{"dropper", "Dropper", Icon::Dropper, false, &AddTool<DropperTool>},
-    ToolEntry{"line", "Line", Icon::Line, true, &AddTool<LineTool>},
-    ToolEntry{"box", "Box", Icon::Box, false, &AddTool<BoxTool>},
-    ToolEntry{"circle", "Circle", Icon::Circle, false, &AddTool<CircleTool>},
-    ToolEntry{"bucket", "Bucket", Icon::Bucket, false, &AddTool<BucketTool>},
-    ToolEntry{"outline", "Outline", Icon::Outline, false, &AddTool<OutlineTool>},
-    ToolEntry{"shadow", "Shadow", Icon::Shadow, false, &AddTool<ShadowTool>},
-    ToolEntry{"copy", "Copy", Icon::Copy, false, &AddTool<CopyTool>},
-    ToolEntry{"paste", "Paste", Icon::Paste, false, &AddTool<PasteTool>},
+    ToolEntry{"pencil", "Pencil", Icon::Pencil, true, &PencilAids, &AddTool<PencilTool>},
+    ToolEntry{"eraser", "Eraser", Icon::Eraser, true, &EraserAids, &AddTool<EraserTool>},
+    ToolEntry{"dropper", "Dropper", Icon::Dropper, false, nullptr, &AddTool<DropperTool>},
+    ToolEntry{"line", "Line", Icon::Line, true, nullptr, &AddTool<LineTool>},
+    ToolEntry{"box", "Box", Icon::Box, false, &ShapeAids, &AddTool<BoxTool>},
+    ToolEntry{"circle", "Circle", Icon::Circle, false, &ShapeAids, &AddTool<CircleTool>},
+    ToolEntry{"bucket", "Bucket", Icon::Bucket, false, &BucketAids, &AddTool<BucketTool>},
+    ToolEntry{"outline", "Outline", Icon::Outline, false, nullptr, &AddTool<OutlineTool>},
+    ToolEntry{"shadow", "Shadow", Icon::Shadow, false, nullptr, &AddTool<ShadowTool>},
+    ToolEntry{"copy", "Copy", Icon::Copy, false, nullptr, &AddTool<CopyTool>},
+    ToolEntry{"paste", "Paste", Icon::Paste, false, nullptr, &AddTool<PasteTool>},
 };
 
 inline constexpr int kToolCount = static_cast<int>(kToolTable.size());
@@ -74,7 +80,7 @@ constexpr int ToolsWithSize() {
 }
 
 // Makes every tool on `holder`, named, with the "Size" setting (0 to 7, whole numbers) where it
-// has one.
+// has one and its aids after it.
 std::vector<PixelTool*> MakeTools(Widget& holder);
 
 }  // namespace bw

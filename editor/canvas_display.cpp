@@ -71,6 +71,13 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
         }
         if (canvasBack) canvasBack->SetSize(displaySize);
         if (canvasGrid) canvasGrid->SetSize(displaySize);
+        // Axes placed on a frame of another size go back through the middle of this one.
+        Session::Symmetry mirror = session().symmetry();
+        if (mirror.mode != Session::Symmetry::Mode::Off) {
+            mirror.x2 = w;
+            mirror.y2 = h;
+            session().SetSymmetry(mirror);
+        }
     }
     currentSize = image.size;
     UpdateArrowButtons();

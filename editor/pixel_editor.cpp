@@ -191,6 +191,7 @@ void PixelEditor::Update() {
     if (touching) FollowSamples();
     if (GetTouchRelease()) {
         touching = false;
+        axisDrag_.reset();
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();

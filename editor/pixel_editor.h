@@ -221,6 +221,21 @@ public:
     void ShowLayerOpacity(int32_t slot, int32_t opacity);
     void SetLayerOpacity(int32_t slot, int32_t opacity);
 
+    // ---- Drawing aids (drawing_aids.cpp) --------------------------------------------------------
+    // The symmetry button: off, a vertical axis, a horizontal one, both, then off again. Each
+    // axis starts through the middle of the frame shown.
+    void CycleSymmetry();
+    // Moves the axes that are on from where they were, by half pixels, held within the frame.
+    void MoveSymmetryAxes(const Session::Symmetry& from, int32_t dx2, int32_t dy2);
+    // A touch at this screen pixel lands on the handle that drags the axes.
+    bool OnSymmetryGrip(Float2 screenPixel) const;
+    // What the tools read of the aids (tools/tool_host.h).
+    SymmetryAxes Symmetry() const override;
+    const std::vector<Rgba>& Palette() const override { return colors(); }
+    std::vector<const PixelTexture*> FrameLayers() override;
+    void FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
+                    std::optional<uint32_t> under) override;
+
     // The frame operations made while it lives are one step of the history.
     class Action {
     public:
@@ -276,6 +291,8 @@ public:
     Widget* onionMarker = nullptr;
     // Lit while the pixel grid is shown.
     Widget* gridMarker = nullptr;
+    // The handle over the canvas that drags the mirror axes while they are shown.
+    Widget* symmetryGrip = nullptr;
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
     Menu* toolSettingMenu = nullptr;
     Menu* animationMenu = nullptr;
@@ -416,6 +433,15 @@ private:
     bool settling = false;
     // Fingers by id that landed on the canvas band.
     std::vector<int32_t> bandFingers_;
+    // A drag of the mirror axes in progress: where it began on the screen (layout units) and the
+    // axes then.
+    struct AxisDrag {
+        Float2 start;
+        Session::Symmetry from;
+    };
+    std::optional<AxisDrag> axisDrag_;
+    // Follows a drag of the axes; false when none is in progress.
+    bool DragSymmetryAxes();
 
     Menu* lastMenu = nullptr;
     bool canDrag = false;

@@ -299,11 +299,17 @@ TEST(PixelEditorTest, ToolsStartWithTheirDefaultsAndNames) {
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(e.tools[i]->toolName, names[i]);
         bool sized = i == 0 || i == 1 || i == 3;
-        ASSERT_EQ(e.tools[i]->currentValues.size(), sized ? 1u : 0u) << names[i];
+        // The size first, then the drawing aids, each starting at its first choice (off).
+        const size_t aids[] = {4, 1, 0, 0, 1, 1, 2, 0, 0, 0, 0};
+        ASSERT_EQ(e.tools[i]->currentValues.size(), (sized ? 1u : 0u) + aids[i]) << names[i];
         if (sized) {
             EXPECT_EQ(e.tools[i]->settings[0].min, 0);
             EXPECT_EQ(e.tools[i]->settings[0].max, 7);
             EXPECT_EQ(e.tools[i]->currentValues[0], e.tools[i]->settings[0].defaultValue);
+        }
+        for (size_t k = sized ? 1 : 0; k < e.tools[i]->settings.size(); ++k) {
+            EXPECT_EQ(e.tools[i]->settings[k].type, SettingType::Choices) << names[i];
+            EXPECT_EQ(e.tools[i]->currentValues[k], 0) << names[i];
         }
     }
     EXPECT_FALSE(e.controls.toolButtons[10]->interactable) << "paste waits for a copy";

@@ -62,6 +62,18 @@ void PixelEditor::OnTouchStart() {
             samplePosition_ = s.position;
             break;
         }
+    const Input& in = engine().input();
+    const Float2 at = samplePosition_.value_or(
+        touchControls && in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition());
+    if (OnSymmetryGrip(at)) {
+        // The handle moves the axes; nothing is drawn.
+        const float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
+        axisDrag_ = AxisDrag{at * k, session().symmetry()};
+        samplePosition_.reset();
+        canDrag = false;
+        return;
+    }
+    axisDrag_.reset();
     UpdateTouchPos();
     samplePosition_.reset();
     canDrag = false;
@@ -208,6 +220,7 @@ void PixelEditor::FollowSamples() {
 }
 
 void PixelEditor::OnTouchUpdate() {
+    if (DragSymmetryAxes()) return;
     UpdateTouchPos();
     KeepTouchInFrame();
     PixelTool* tool = currentTool();
@@ -278,6 +291,7 @@ void PixelEditor::UpdateTouchPos() {
 }
 
 void PixelEditor::UpdateTwoFinger() {
+    axisDrag_.reset();
     if (touching) {
         // Both fingers down: a pinch, not a lift that happens to meet the next touch.
         const bool young = stroke.frame && engine().input().fingersDown() == 2 &&

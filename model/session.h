@@ -13,11 +13,24 @@
 namespace bw {
 
 // What is being edited, as against the work itself: the current frame, layer, tool and colour,
-// each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer and
-// the view. Kept with the work so that the editor comes back as it was left; every change counts
-// the revision up and is told to the subscribers.
+// each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer, the
+// view and the mirror axes. Kept with the work (all but the axes) so that the editor comes back as
+// it was left; every change counts the revision up and is told to the subscribers.
 class Session {
 public:
+    // Mirror drawing: which axes are on, and where each lies, at twice its place in frame pixels
+    // from the frame's left (x2) or bottom (y2) edge, so that half pixels are whole numbers.
+    // Editing state only: the work file does not keep it, and a new run starts without it.
+    struct Symmetry {
+        enum class Mode : uint8_t { Off, Vertical, Horizontal, Both };
+        Mode mode = Mode::Off;
+        int32_t x2 = 0;
+        int32_t y2 = 0;
+        bool vertical() const { return mode == Mode::Vertical || mode == Mode::Both; }
+        bool horizontal() const { return mode == Mode::Horizontal || mode == Mode::Both; }
+        friend bool operator==(const Symmetry&, const Symmetry&) = default;
+    };
+
     // Where the canvas is panned to (layout units from its place at rest) and its zoom.
     struct View {
         Float2 offset;
@@ -35,6 +48,7 @@ public:
     bool onion() const { return onion_; }
     const TexturePtr& copyBuffer() const { return copyBuffer_; }
     const View& view() const { return view_; }
+    const Symmetry& symmetry() const { return symmetry_; }
     // The current values of every tool's settings, by tool id.
     const std::map<std::string, std::vector<float>>& toolValues() const { return toolValues_; }
 
@@ -45,6 +59,7 @@ public:
     void SetGrid(bool on) { Set(grid_, on); }
     void SetOnion(bool on) { Set(onion_, on); }
     void SetCopyBuffer(TexturePtr buffer);
+    void SetSymmetry(Symmetry symmetry) { Set(symmetry_, symmetry); }
     // A view does not count as a change of what is kept.
     void SetView(View view) { view_ = view; }
     // The page of swatches on show, when the palette has more colours than the swatches; a
@@ -83,6 +98,7 @@ private:
     TexturePtr copyBuffer_;
     View view_;
     int32_t palettePage_ = 0;
+    Symmetry symmetry_;
     std::optional<int32_t> playback_;
     std::map<std::string, std::vector<float>> toolValues_;
     uint64_t revision_ = 0;

@@ -22,6 +22,8 @@ SCREENS = (("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0), ("1536x2
 # Every control a finger taps, by the names the scene gives them.
 CONTROLS = re.compile(
     r"^(tool\.\d+|toolsettings\.\d+|undo|redo|grid|onion|frame\.(prev|next)|open\.\w+|"
+    r"symmetry|symmetry\.axis|settings\.(pixelperfect|dither|shade|replace|filled)|"
+    r"shade\.direction|"
     r"palette\.(page|presets|export|preset\.\d+)|color\.(add|close|replace|delete|hex)|"
     r"settings\.(track\.\d|close)|"
     r"new\.(width|height|create|close|preset\.\d+)|"
@@ -44,7 +46,11 @@ OPENED = {"layers": ["frames 2", "tap layers.add", "frames 2", "tap layers.add",
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
           "more": "menu.more", "layers": "menu.layers", "palettes": "palette.panel",
-          "long": "palette.page"}
+          "long": "palette.page", "bucket-settings": "menu.settings",
+          "box-settings": "menu.settings"}
+# The editing screen again: with both mirror axes on, which shows the handle that drags them,
+# and with a palette that pages.
+SCREENS_OF_THE_EDITOR = ("screen", "symmetry", "long")
 
 
 def active_entries(table):
@@ -107,6 +113,14 @@ class TouchTargets(unittest.TestCase):
         tables["long"] = self.run_state(
             screen, density, color + ["tap palette.presets", "frames 2", "tap palette.preset.5",
                                       "frames 2", "tap color.close", "frames 12"], "long")
+        # The tools whose settings are only their aids.
+        tables["bucket-settings"] = self.run_state(screen, density, ["hold tool.6 30"],
+                                                   "bucket-settings")
+        tables["box-settings"] = self.run_state(screen, density, ["hold tool.4 30"],
+                                                "box-settings")
+        tables["symmetry"] = self.run_state(
+            screen, density, ["tap symmetry", "frames 2", "tap symmetry", "frames 2",
+                              "tap symmetry", "frames 2"], "symmetry")
         if "open.more" in shown:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
@@ -117,8 +131,10 @@ class TouchTargets(unittest.TestCase):
         problems = []
         for state, table in self.states(screen, density).items():
             shown = active_entries(table)
-            if state != "screen":
+            if state not in SCREENS_OF_THE_EDITOR:
                 self.assertIn(PANELS[state], shown, f"{state} did not open")
+            if state == "symmetry":
+                self.assertIn("symmetry.axis", shown, "the axes' handle is shown")
             banner = shown.get("banner.ad")
             targets = {}
             list_rect = shown.get("layers.list")
@@ -130,7 +146,7 @@ class TouchTargets(unittest.TestCase):
                         problems.append(f"{state}: button {name} is not a known control")
                     continue
                 # With a menu open, the controls under its panel are out of reach.
-                if state not in ("screen", "long") and not self.in_menu(name, state):
+                if state not in SCREENS_OF_THE_EDITOR and not self.in_menu(name, state):
                     continue
                 if LIST_ROW.match(name) and list_rect:
                     if not overlap(rect, list_rect):
@@ -160,9 +176,11 @@ class TouchTargets(unittest.TestCase):
 
     @staticmethod
     def in_menu(name, state):
+        settings = ("settings.", "shade.")
         prefix = {"color": ("color.", "palette."), "palettes": ("color.", "palette."),
                   "long": (), "new": ("new.",), "animation": ("anim.",),
-                  "save": ("save.",), "files": ("files.",), "settings": ("settings.",),
+                  "save": ("save.",), "files": ("files.",), "settings": settings,
+                  "bucket-settings": settings, "box-settings": settings,
                   "more": ("more.", "open."), "layers": ("layers.",)}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
         return name.startswith(prefix) or (state in ("color", "palettes") and SWATCH.match(name)) or \
@@ -210,7 +228,7 @@ class TouchTargets(unittest.TestCase):
                 self.assertTrue(0 <= more[1] and more[1] + more[3] <= height)
                 for name, rect in shown.items():
                     if name.startswith(("tool.", "toolsettings.", "swatch.", "open.", "undo",
-                                        "redo", "frame.", "banner.ad", "titlebar")) \
+                                        "redo", "frame.", "banner.ad", "titlebar", "symmetry")) \
                             and name not in ("tool.marker", "open.more"):
                         self.assertFalse(overlap(more, rect), name)
                 # A palette that pages shows its page button clear of every control, the banner
@@ -223,7 +241,8 @@ class TouchTargets(unittest.TestCase):
                 self.assertTrue(0 <= page[0] and page[0] + page[2] <= width)
                 for name, rect in paged.items():
                     if name.startswith(("tool.", "toolsettings.", "swatch.", "open.", "undo",
-                                        "redo", "frame.", "banner.ad")) and name != "tool.marker":
+                                        "redo", "frame.", "banner.ad", "symmetry")) \
+                            and name != "tool.marker":
                         self.assertFalse(overlap(page, rect), name)
                 if where == "tools":
                     self.assertEqual(more[1:], shown["tool.10"][1:], "in the lower row, as large")
