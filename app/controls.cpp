@@ -171,7 +171,7 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                 const ToolLook& look) {
     PixelEditor* e = &editor;
     std::vector<Button*> buttons;
-    for (int index = 0; index < kToolCount && static_cast<size_t>(index) < centers.size();
+    for (int index = 0; index < kRowToolCount && static_cast<size_t>(index) < centers.size();
          ++index) {
         const ToolEntry& entry = kToolTable[static_cast<size_t>(index)];
         const Float2 center = centers[static_cast<size_t>(index)];
@@ -180,6 +180,7 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                   [e, index] { e->SetTool(index); });
         kit::PlaceAt(*b, center, size);
         if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
+        if (index == kCopyTool) OpenSelectionOnHold(*b, editor, std::min(size.x, size.y));
         buttons.push_back(b);
         if (!entry.hasSize) continue;
         OpenSettingsOnHold(*b, editor, index);
@@ -199,6 +200,22 @@ Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring) {
     marker->sliceUnits = theme::kCorner + 2;
     kit::PlaceAt(*marker, at, {buttonSize.x + ring, buttonSize.y + ring});
     return marker;
+}
+
+void OpenSelectionOnHold(Button& button, PixelEditor& editor, float side) {
+    PixelEditor* e = &editor;
+    auto* hold = button.AddComponent<LongPress>();
+    hold->button = &button;
+    hold->onLongPress = [e] { e->SetTool(kSelectTool); };
+    // The release after the hold is no tap of the copy tool.
+    button.onClick = [hold, tap = std::move(button.onClick)] {
+        if (!hold->fired() && tap) tap();
+    };
+    // The mark in its corner says that a hold does more.
+    auto* badge = kit::IconPicture(button, Icon::RectSelect, std::min(side * 0.3f, 22.0f));
+    badge->SetAnchor({1, 1});
+    badge->anchoredPosition = {-side * 0.04f, -side * 0.04f};
+    badge->color = theme::kTextDim;
 }
 
 void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool) {

@@ -123,17 +123,18 @@ TEST_P(Controls, EveryToolButtonSelectsItsToolAndShowsItsSettings) {
     const bool tabs = GetParam().density == 0;
     PixelEditor& e = app.editor();
     ASSERT_EQ(e.controls.toolButtons.size(), static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
+    for (int t = 0; t < kRowToolCount; ++t) {
         const ToolEntry& tool = kToolTable[static_cast<size_t>(t)];
         const std::string name = "tool." + std::to_string(t);
         SCOPED_TRACE(name);
         Button* button = e.controls.toolButtons[static_cast<size_t>(t)];
         ASSERT_EQ(button->name(), name);
         ASSERT_TRUE(button->activeInHierarchy());
-        // A tab beside the button without a density, a badge on it (a second picture) with one.
+        // A tab beside the button without a density, a badge on it (a second picture) with one;
+        // the copy tool's mark says that a hold brings the selection tools.
         Widget* tab = app.engine().root().Find("toolsettings." + std::to_string(t));
         EXPECT_EQ(tab != nullptr && tab->activeInHierarchy(), tabs && tool.hasSize);
-        EXPECT_EQ(button->children().size(), !tabs && tool.hasSize ? 2u : 1u);
+        EXPECT_EQ(button->children().size(), (!tabs && tool.hasSize) || t == kCopyTool ? 2u : 1u);
         if (t == kPasteTool) {
             EXPECT_FALSE(button->interactable) << "waits for the first copy";
             continue;
@@ -141,6 +142,31 @@ TEST_P(Controls, EveryToolButtonSelectsItsToolAndShowsItsSettings) {
         app.Tap(name);
         EXPECT_EQ(e.currentToolIndex(), t);
     }
+    // The selection tools wait in the selection bar, which a hold of the copy tool brings up;
+    // each has settings, shown by its badge and opened by a hold.
+    Widget* bar = app.Find("select.bar");
+    ASSERT_NE(bar, nullptr);
+    app.Tap("tool.0");
+    EXPECT_FALSE(bar->activeInHierarchy());
+    app.Hold("tool." + std::to_string(kCopyTool), 30);
+    EXPECT_EQ(e.currentToolIndex(), kSelectTool);
+    EXPECT_TRUE(bar->activeInHierarchy());
+    for (int t = kToolCount - 1; t >= kRowToolCount; --t) {
+        const std::string name = "tool." + std::to_string(t);
+        SCOPED_TRACE(name);
+        Button* button = e.controls.toolButtons[static_cast<size_t>(t)];
+        ASSERT_EQ(button->name(), name);
+        // A paged bar shows the tools on its first page.
+        ASSERT_TRUE(button->activeInHierarchy());
+        EXPECT_EQ(button->children().size(), 2u);
+        app.Tap(name);
+        EXPECT_EQ(e.currentToolIndex(), t);
+    }
+    app.Hold("tool." + std::to_string(kToolCount - 1), 30);
+    EXPECT_TRUE(app.scene().toolSettingMenu->isOpen());
+    app.scene().toolSettingMenu->Close();
+    app.Frames(12);
+
     // Holding a tool with settings opens them for that tool.
     const int line = ToolIndex("Line");
     ASSERT_TRUE(kToolTable[static_cast<size_t>(line)].hasSize);

@@ -223,7 +223,7 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
         }
     }
     // Cells: the tools, the frame counter, and the buttons for what went behind one.
-    int cells = kToolCount + 1 + (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    int cells = kRowToolCount + 1 + (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
     plan.gapX =
@@ -291,7 +291,7 @@ Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure&
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t)
+    for (int t = 0; t < kRowToolCount; ++t)
         centers.push_back(t < upperTools ? grid.Cell(0, t) : grid.Cell(1, t - upperTools));
     std::vector<Button*> buttons =
         BuildTools(*tools, editor, centers, grid.tool, DpToolLook(grid.tool, m));
@@ -445,12 +445,12 @@ TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
 void LayTabletRow(Widget& tablet, PixelEditor& editor, const ScreenMeasure& m, Float2 tool,
                   float counterW, float gapX, float y, DpControls& out) {
     const float cellW = tool.x;
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float rowWidth =
         static_cast<float>(cells) * cellW + counterW + static_cast<float>(cells) * gapX;
     float x = (units::kReferenceWidth - rowWidth) * 0.5f;
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t) {
+    for (int t = 0; t < kRowToolCount; ++t) {
         centers.push_back({x + cellW * 0.5f, y});
         x += cellW + gapX;
     }
@@ -486,7 +486,7 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     // Widths: the tools and both arrows in cells of one size, the counter a little wider.
     const float gapX = m.Dp(4);
     const float counterW = m.Dp(72);
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float cellW =
         std::min((units::kReferenceWidth - 2 * side - counterW - static_cast<float>(cells) * gapX) /
                      static_cast<float>(cells),

@@ -18,6 +18,9 @@ enum class Icon {
     Shadow,
     Copy,
     Paste,
+    RectSelect,
+    Lasso,
+    MagicWand,
     // Editor buttons.
     Undo,
     Redo,
@@ -53,6 +56,20 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The selection bar.
+    FlipX,
+    FlipY,
+    Rotate,
+    Scale,
+    Cut,
+    Down,
+    SelectAll,
+    SelectNone,
+    Invert,
+    // The canvas menu.
+    Canvas,
+    Crop,
+    Resize,
     Count
 };
 

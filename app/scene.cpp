@@ -213,12 +213,14 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
+    const CanvasControls canvasControls = BuildCanvasControls(root, *editor, measure);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
     if (measure.knowsDp())
         BuildDpLayouts(root, *editor, scene, config, measure, tablet);
     else
         BuildShapeLayouts(root, *editor, scene, config, screen, tablet);
+    AddCanvasTools(*editor, canvasControls);
 
     auto* listener = system->AddComponent<ButtonListener>();
     listener->mRaycaster = &engine.events();

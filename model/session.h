@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/change.h"
+#include "model/selection.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 
@@ -14,8 +15,8 @@ namespace bw {
 
 // What is being edited, as against the work itself: the current frame, layer, tool and colour,
 // each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer and
-// the view. Kept with the work so that the editor comes back as it was left; every change counts
-// the revision up and is told to the subscribers.
+// the view, and the selection. Kept with the work so that the editor comes back as it was left;
+// every change counts the revision up and is told to the subscribers.
 class Session {
 public:
     // Where the canvas is panned to (layout units from its place at rest) and its zoom.
@@ -53,6 +54,12 @@ public:
     void SetPlayback(std::optional<int32_t> returnsTo) { playback_ = returnsTo; }
     void SetToolValues(const std::string& toolId, std::vector<float> values);
 
+    // What is selected and what floats over the current frame. The history's steps set it; it
+    // is not kept with the work (a floating part is committed first), so a change of it is told
+    // as its own kind and counts no revision.
+    const Selection& selection() const { return selection_; }
+    void SetSelection(Selection selection);
+
     // Tells the subscribers a line for the user (a stroke on a locked layer, say); no change of
     // what is kept.
     void Say(const std::string& text);
@@ -77,6 +84,7 @@ private:
     bool grid_ = true;
     bool onion_ = false;
     TexturePtr copyBuffer_;
+    Selection selection_;
     View view_;
     std::optional<int32_t> playback_;
     std::map<std::string, std::vector<float>> toolValues_;
