@@ -8,6 +8,7 @@
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
+#include "ui/canvas_menu.h"
 #include "ui/color_menu.h"
 #include "ui/new_image_menu.h"
 #include "ui/tool_setting_menu.h"
@@ -50,6 +51,9 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildSaveMenu, &MenuScenes::save>},
     MenuEntry{"open.files", Icon::Files, "Import", "Import pictures",
               &BuildInto<&BuildFileMenu, &MenuScenes::files>},
+    // No button yet: it opens from the sheet of further menus once the bar has one.
+    MenuEntry{"", Icon::Canvas, "Canvas", "Canvas size",
+              &BuildInto<&BuildCanvasMenu, &MenuScenes::canvas>},
 };
 
 constexpr int MenuButtonCount() {

@@ -190,6 +190,7 @@ void Scene::Take(const MenuScenes& menus) {
     animationMenu = menus.animation;
     saveMenu = menus.save;
     fileMenu = menus.files;
+    canvasMenu = menus.canvas;
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;
 }

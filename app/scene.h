@@ -13,6 +13,7 @@ class AnimationMenu;
 class Autosave;
 class Button;
 class ButtonListener;
+class CanvasMenu;
 class ColorMenu;
 class FileMenu;
 class Menu;
@@ -45,6 +46,7 @@ struct Scene {
     AnimationMenu* animationMenu = nullptr;
     SaveMenu* saveMenu = nullptr;
     FileMenu* fileMenu = nullptr;
+    CanvasMenu* canvasMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;
