@@ -74,23 +74,31 @@ void SelectionOverlay::DrawOutline(const PixelBlock* mask) {
         auto texel = [&](int32_t tx, int32_t ty) {
             edges_.push_back(static_cast<uint32_t>(ty) * width + static_cast<uint32_t>(tx));
         };
-        for (int32_t y = 0; y < frameSize_.y; ++y)
-            for (int32_t x = 0; x < frameSize_.x; ++x) {
-                if (!mask->Has({x, y})) continue;
+        const int32_t w = frameSize_.x, h = frameSize_.y;
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = mask->bytes.data() + static_cast<size_t>(y) * w;
+            const uint8_t* below = y > 0 ? row - w : nullptr;
+            const uint8_t* above = y + 1 < h ? row + w : nullptr;
+            for (int32_t x = 0; x < w; ++x) {
+                if (!row[x]) continue;
+                const bool left = x > 0 && row[x - 1], right = x + 1 < w && row[x + 1];
+                const bool down = below && below[x], up = above && above[x];
+                if (left && right && down && up) continue;
                 // Each side the selection ends on is drawn along the inside of the pixel.
-                if (!mask->Has({x - 1, y}))
+                if (!left)
                     for (int32_t i = 0; i < s; ++i)
                         texel(x * s, y * s + i);
-                if (!mask->Has({x + 1, y}))
+                if (!right)
                     for (int32_t i = 0; i < s; ++i)
                         texel(x * s + s - 1, y * s + i);
-                if (!mask->Has({x, y - 1}))
+                if (!down)
                     for (int32_t i = 0; i < s; ++i)
                         texel(x * s + i, y * s);
-                if (!mask->Has({x, y + 1}))
+                if (!up)
                     for (int32_t i = 0; i < s; ++i)
                         texel(x * s + i, y * s + s - 1);
             }
+        }
     }
     Paint();
 }

@@ -61,16 +61,20 @@ PixelBlock RotatedClockwise(BlockView block) {
     PixelBlock out({h, w}, block.depth);
     const size_t d = static_cast<size_t>(block.depth);
     // Old (x, y), bottom row first, goes to (y, w - 1 - x): the top row (y = h - 1) becomes the
-    // right column.
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* from = block.data + static_cast<size_t>(y) * RowBytes(block);
-        for (int32_t x = 0; x < w; ++x) {
-            const size_t to =
-                (static_cast<size_t>(w - 1 - x) * static_cast<size_t>(h) + static_cast<size_t>(y)) *
-                d;
-            CopyPixel(out.bytes.data() + to, from + static_cast<size_t>(x) * d, block.depth);
-        }
-    }
+    // right column. In square tiles, so that the writes down the new columns stay in the cache.
+    constexpr int32_t kTile = 32;
+    for (int32_t ty = 0; ty < h; ty += kTile)
+        for (int32_t tx = 0; tx < w; tx += kTile)
+            for (int32_t y = ty; y < std::min(ty + kTile, h); ++y) {
+                const uint8_t* from = block.data + static_cast<size_t>(y) * RowBytes(block);
+                for (int32_t x = tx; x < std::min(tx + kTile, w); ++x) {
+                    const size_t to = (static_cast<size_t>(w - 1 - x) * static_cast<size_t>(h) +
+                                       static_cast<size_t>(y)) *
+                                      d;
+                    CopyPixel(out.bytes.data() + to, from + static_cast<size_t>(x) * d,
+                              block.depth);
+                }
+            }
     return out;
 }
 

@@ -36,9 +36,15 @@ Selection Selection::Floating(std::shared_ptr<const FloatingPixels> pixels, Int2
 }
 
 Selection Selection::MovedTo(Int2 offset) const {
-    if (!floating_) return *this;
-    if (offset == offset_) return *this;
-    return Floating(floating_, offset);
+    if (!floating_ || offset == offset_) return *this;
+    // The same pixels: their bounds move along, only the mask on the frame is placed anew.
+    Selection s = *this;
+    const Int2 by{offset.x - offset_.x, offset.y - offset_.y};
+    s.offset_ = offset;
+    s.mask_ = std::make_shared<const PixelBlock>(Placed(floating_->mask, frameSize_, offset));
+    s.bounds_ = {bounds_.x0 + by.x, bounds_.y0 + by.y, bounds_.x1 + by.x, bounds_.y1 + by.y};
+    s.place_ = {s.bounds_.x0, s.bounds_.y0};
+    return s;
 }
 
 size_t Selection::memoryBytes() const {
@@ -61,19 +67,19 @@ void ComposeFloating(const Selection& selection, std::vector<uint8_t>& bytes) {
     }
     const Int2 at = selection.offset();
     const int32_t x0 = std::max(0, -at.x), x1 = std::min(f->pixels.size.x, size.x - at.x);
+    const size_t frameRow = static_cast<size_t>(size.x) * 4;
     for (int32_t y = 0; y < f->pixels.size.y; ++y) {
         const int32_t to = y + at.y;
         if (to < 0 || to >= size.y) continue;
+        const uint8_t* in = f->mask.bytes.data() + f->mask.Offset({0, y});
+        const uint8_t* from = f->pixels.bytes.data() + f->pixels.Offset({0, y});
+        uint8_t* row =
+            bytes.data() + static_cast<size_t>(to) * frameRow + static_cast<size_t>(at.x) * 4;
         for (int32_t x = x0; x < x1; ++x) {
-            if (!f->mask.Has({x, y})) continue;
-            const uint8_t* p = f->pixels.bytes.data() + f->pixels.Offset({x, y});
+            if (!in[x]) continue;
             uint32_t v;
-            std::memcpy(&v, p, 4);
-            if (v == 0) continue;
-            std::memcpy(bytes.data() + (static_cast<size_t>(to) * static_cast<size_t>(size.x) +
-                                        static_cast<size_t>(x + at.x)) *
-                                           4,
-                        p, 4);
+            std::memcpy(&v, from + static_cast<size_t>(x) * 4, 4);
+            if (v != 0) std::memcpy(row + static_cast<ptrdiff_t>(x) * 4, &v, 4);
         }
     }
 }
