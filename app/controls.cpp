@@ -8,6 +8,7 @@
 
 #include "app/history_buttons.h"
 #include "app/menu_table.h"
+#include "app/scene.h"
 #include "app/status_label.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
@@ -17,6 +18,7 @@
 #include "platform/widgets.h"
 #include "ui/hold_button.h"
 #include "ui/long_press.h"
+#include "ui/menu.h"
 #include "ui/ratio_label.h"
 
 namespace bw {
@@ -287,10 +289,10 @@ Button* BuildPalettePageButton(const Spot& spot, float font, float captionFont, 
 // ---- The menus ---------------------------------------------------------------------------------
 
 std::vector<Button*> BuildMenuButtons(MenuButtonForm form, const std::function<Spot(int)>& place,
-                                      float captionFont) {
+                                      float captionFont, MenuSet set) {
     std::vector<Button*> buttons;
     for (const MenuEntry& entry : kMenuTable) {
-        if (!entry.hasButton()) continue;
+        if (!InSet(entry, set)) continue;
         const Spot spot = place(static_cast<int>(buttons.size()));
         buttons.push_back(MenuButton(entry, form, spot, captionFont));
     }
@@ -301,6 +303,46 @@ Button* BuildMoreButton(const Spot& spot) {
     auto* b = kit::IconButton(*spot.parent, "open.more", Icon::More, spot.icon, nullptr);
     kit::PlaceAt(*b, spot.center, spot.size);
     return b;
+}
+
+Menu* BuildMoreSheet(Widget& layer, PixelEditor& editor, const MenuScenes& menus, MenuSet set,
+                     const SheetLook& look, Button& more) {
+    MenuFrame f = BuildMenuFrame(layer, "menu.more", "Menus", "more.close");
+    auto* menu = f.panel->AddComponent<Menu>();
+    menu->editor = &editor;
+    f.close->onClick = [menu] { menu->Close(); };
+    const int count = MenuButtonCount(set);
+    const float room = f.content->size().y;
+    auto fit = [&](int rows) {
+        const float r = static_cast<float>(rows);
+        return std::min(look.row, (room - (r + 1) * look.gap) / r);
+    };
+    const int columns = fit(count) < look.least ? 2 : 1;
+    const int rows = (count + columns - 1) / columns;
+    const float height = fit(rows);
+    const float width =
+        (units::kReferenceWidth - 2 * look.side - look.gap * static_cast<float>(columns - 1)) /
+        static_cast<float>(columns);
+    const Float2 size{width, height};
+    auto place = [&](int i) {
+        const int row = i / columns, column = i % columns;
+        return Spot{
+            f.content,
+            {look.side + width * 0.5f + (width + look.gap) * static_cast<float>(column),
+             room - look.gap - height * 0.5f - (height + look.gap) * static_cast<float>(row)},
+            size,
+            height * 0.5f};
+    };
+    // In two columns the long captions have no room: each icon goes over its short caption.
+    const std::vector<Button*> buttons =
+        columns == 1 ? BuildMenuButtons(MenuButtonForm::Listed, place,
+                                        std::min(look.captionFont, height * 0.4f), set)
+                     : BuildMenuButtons(MenuButtonForm::Captioned, place,
+                                        std::min(look.captionFont, height * 0.24f), set);
+    WireMenuButtons(buttons, editor, menus, set);
+    PixelEditor* e = &editor;
+    more.onClick = [e, menu] { e->OpenMenu(menu); };
+    return menu;
 }
 
 // ---- The title ---------------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 #include <functional>
 #include <vector>
 
+#include "app/menu_scenes.h"
 #include "platform/types.h"
 
 namespace bw {
 
 class Button;
 class Label;
+class Menu;
 class PixelEditor;
 class Widget;
 
@@ -117,12 +119,27 @@ Button* BuildPalettePageButton(const Spot& spot, float font, float captionFont, 
 // How the menu buttons look: the icon alone (the bar), the icon over the short caption (the
 // phone's row), or the icon beside the long caption (the phone's sheet).
 enum class MenuButtonForm { IconOnly, Captioned, Listed };
-// One button for each row of the menu table with a button, in its order, where `place` puts
-// button i; WireMenuButtons gives them their menus once those exist.
+// One button for each row of the menu table in `set`, in its order, where `place` puts button i;
+// WireMenuButtons gives them their menus once those exist.
 std::vector<Button*> BuildMenuButtons(MenuButtonForm form, const std::function<Spot(int)>& place,
-                                      float captionFont = 0);
-// The phone's button that opens the menu buttons in a sheet, where they have no row of their own.
+                                      float captionFont = 0, MenuSet set = MenuSet::First);
+// The button that opens menu buttons in a sheet (`open.more`): the menus beyond the first, and on
+// the phone that has no row for them, the first ones too.
 Button* BuildMoreButton(const Spot& spot);
+// How the sheet lays out its buttons, in layout units: their height and at most how high, the
+// gap between them, the margin at both sides and the size of their captions.
+struct SheetLook {
+    float row = 0;
+    float gap = 0;
+    float side = 0;
+    float captionFont = 0;
+    // The least a row may be: where one column of them would be lower, they go in two.
+    float least = 0;
+};
+// The sheet `more` opens and closes (`menu.more`, under `layer`): the buttons of `set` listed
+// from the top, each with its long caption, as high as `look.row` where they all fit.
+Menu* BuildMoreSheet(Widget& layer, PixelEditor& editor, const MenuScenes& menus, MenuSet set,
+                     const SheetLook& look, Button& more);
 
 // ---- The title ---------------------------------------------------------------------------------
 

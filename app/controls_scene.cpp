@@ -2,6 +2,7 @@
 // layout units. What each control is comes from app/controls.h; this file only places them.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ constexpr float kBarMargin = 6;
 constexpr float kBarButtonGap = 6;
 constexpr float kBarButtonHeight = 82;
 constexpr float kBarCenterY = 50;
-// The bar's own buttons, the phone's two frame arrows, and the menu buttons.
+// The bar's own buttons, the phone's two frame arrows, and the first menu buttons. The button of
+// the menus beyond them goes in free room (by the phone's tools, beside or above the tablet's);
+// only a tablet screen without such room gives it a slot of the bar.
+constexpr bool kHasMoreMenus = kMoreMenuCount > 0;
 constexpr int kPhoneBarSlots = kBarButtonCount + 2 + kMenuButtonCount;
 constexpr int kTabletBarSlots = kPhoneBarSlots - 2;
 constexpr int kFirstArrowSlot = kBarButtonCount;
@@ -61,6 +65,10 @@ struct TabletMeasures {
 
 constexpr float kTitleHeight = 44;
 constexpr float kTitleMinRoom = 52;
+// The tablet's button of the further menus in free room: at most as big as a tool row allows,
+// and no smaller than a finger.
+constexpr Float2 kMoreButton{82, 72};
+constexpr Float2 kMoreButtonMin{56, 44};
 
 // ---- Where the controls go -------------------------------------------------------------------
 
@@ -80,14 +88,18 @@ Float2 BarButtonSize(int count) {
 
 // The slots the shared buttons take: all of them on the tablet; on the phone all but the two
 // that hold the frame arrows.
-std::vector<Float2> SharedSlots(bool tablet) {
-    std::vector<Float2> slots = BarSlots(tablet ? kTabletBarSlots : kPhoneBarSlots);
+int BarSlotCount(bool tablet, bool moreInBar) {
+    return tablet ? kTabletBarSlots + (moreInBar ? 1 : 0) : kPhoneBarSlots;
+}
+
+std::vector<Float2> SharedSlots(bool tablet, bool moreInBar) {
+    std::vector<Float2> slots = BarSlots(BarSlotCount(tablet, moreInBar));
     if (!tablet) slots.erase(slots.begin() + kFirstArrowSlot, slots.begin() + kFirstArrowSlot + 2);
     return slots;
 }
 
-BarLook BarLookFor(bool tablet) {
-    return {.button = BarButtonSize(tablet ? kTabletBarSlots : kPhoneBarSlots),
+BarLook BarLookFor(bool tablet, bool moreInBar) {
+    return {.button = BarButtonSize(BarSlotCount(tablet, moreInBar)),
             .icon = kBarIcon,
             .markerY = 9,
             .marker = {30, 6}};
@@ -126,22 +138,57 @@ void PlacePalette(Widget& parent, PixelEditor& editor, Float2 topLeftCenter, Flo
 
 }  // namespace
 
-Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet) {
+std::optional<Spot> TabletMoreRoom(Widget& root, float scale) {
+    using M = TabletMeasures;
+    if (!kHasMoreMenus) return std::nullopt;
+    // Beside the rows of tools and swatches, when they are narrower than the screen.
+    const float rows = M::kHeight * scale;
+    const float side = (units::kReferenceWidth - units::kReferenceWidth * scale) * 0.5f;
+    if (side >= kMoreButtonMin.x + 2 * M::kMargin)
+        return Spot{&root,
+                    {units::kReferenceWidth - side * 0.5f, units::kCanvasTop + rows * 0.5f},
+                    {std::min(side - 2 * M::kMargin, kMoreButton.x),
+                     std::min(rows - 2 * M::kMargin, kMoreButton.y)},
+                    kBarIcon};
+    // Else at the right end of the room between the title (where there is one) and the banner.
+    const float controlsTop = units::kCanvasTop + rows;
+    const float bannerBottom = root.size().y - theme::kBannerHeight;
+    const bool titled = bannerBottom - controlsTop >= kTitleMinRoom;
+    const float bottom = controlsTop + (titled ? 10 + kTitleHeight : 0);
+    const float room = bannerBottom - bottom;
+    if (room < kMoreButtonMin.y + 8) return std::nullopt;
+    const Float2 size{kMoreButton.x, std::min(room - 8, kMoreButton.y)};
+    return Spot{&root,
+                {units::kReferenceWidth - M::kMargin - 14 - size.x * 0.5f, bottom + room * 0.5f},
+                size,
+                std::min(kBarIcon, size.y * 0.6f)};
+}
+
+Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet, bool moreInBar) {
     Widget* bar = BuildBar(root);
-    BuildBarButtons(*bar, editor, SharedSlots(tablet), BarLookFor(tablet));
+    BuildBarButtons(*bar, editor, SharedSlots(tablet, moreInBar), BarLookFor(tablet, moreInBar));
     return bar;
 }
 
-void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet) {
-    const std::vector<Float2> slots = SharedSlots(tablet);
-    const BarLook look = BarLookFor(tablet);
+Button* AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet,
+                       bool moreInBar) {
+    const std::vector<Float2> slots = SharedSlots(tablet, moreInBar);
+    const BarLook look = BarLookFor(tablet, moreInBar);
     auto place = [&](int i) {
         return Spot{&bar, slots[static_cast<size_t>(kBarButtonCount + i)], look.button, look.icon};
     };
     WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place), editor, menus);
+    if (!tablet || !moreInBar || !kHasMoreMenus) return nullptr;
+    return BuildMoreButton(place(kMenuButtonCount));
 }
 
-BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette) {
+void AddMoreSheet(Widget& root, PixelEditor& editor, const MenuScenes& menus, Button& more) {
+    BuildMoreSheet(root, editor, menus, MenuSet::More,
+                   {.row = 100, .gap = 12, .side = 24, .captionFont = 30}, more);
+}
+
+BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette,
+                                 bool withMore) {
     using M = PhoneMeasures;
     BuiltControls built;
     auto* phone = root.Add<Widget>("phone");
@@ -173,6 +220,13 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
         BuildTools(*tools, editor, centers, M::kTool, {.iconShare = 0.62f, .tab = M::kTab});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tools, buttons[0]->anchoredPosition, M::kTool);
+    // The lower row is the shorter: the button of the menus beyond the first goes in its room on
+    // the right, one step after the last tool.
+    if (withMore && kHasMoreMenus) {
+        const Float2 last = centers.back();
+        built.more = BuildMoreButton(
+            {tools, {last.x + M::kTool.x + M::kToolStep, last.y}, M::kTool, kBarIcon});
+    }
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;

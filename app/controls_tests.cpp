@@ -29,8 +29,12 @@ struct Layout {
     const char* name;
     Int2 screen;
     float density;
-    // How the menu buttons look there.
+    // How the first menu buttons look there, and those beyond them, which the sheet of the
+    // "more" button lists everywhere but in the bar of the tablet measured in dp.
     MenuButtonForm menuForm;
+    MenuButtonForm moreForm = MenuButtonForm::Listed;
+    // The sheet lists its buttons in two columns, each icon over its short caption.
+    bool captionedSheet = false;
 };
 
 void PrintTo(const Layout& l, std::ostream* os) {
@@ -43,8 +47,14 @@ const Layout kLayouts[] = {
     {"SmallTabletByShape", {1536, 2048}, 0, MenuButtonForm::IconOnly},
     {"PhoneWithMenuRow", {1080, 2400}, 2.625f, MenuButtonForm::Captioned},
     {"PhoneWithMenuSheet", {720, 1280}, 2.0f, MenuButtonForm::Listed},
-    {"PhoneWithPagedPalette", {480, 800}, 1.5f, MenuButtonForm::Listed},
-    {"TabletInDp", {1600, 2560}, 2.0f, MenuButtonForm::IconOnly},
+    // Seven menus at 44 dp fill two columns of its sheet, each icon over its short caption.
+    {"PhoneWithPagedPalette",
+     {480, 800},
+     1.5f,
+     MenuButtonForm::Captioned,
+     MenuButtonForm::Captioned,
+     true},
+    {"TabletInDp", {1600, 2560}, 2.0f, MenuButtonForm::IconOnly, MenuButtonForm::IconOnly},
 };
 
 class Controls : public ::testing::TestWithParam<Layout> {
@@ -69,11 +79,10 @@ protected:
     // The menu a row of the menu table opens, as the scene keeps it.
     Menu* MenuOf(const MenuEntry& row) {
         const std::map<std::string, Menu*> byButton = {
-            {"open.color", app.scene().colorMenu},
-            {"open.new", app.scene().newImageMenu},
-            {"open.animation", app.scene().animationMenu},
-            {"open.save", app.scene().saveMenu},
-            {"open.files", app.scene().fileMenu}};
+            {"open.color", app.scene().colorMenu},         {"open.new", app.scene().newImageMenu},
+            {"open.animation", app.scene().animationMenu}, {"open.save", app.scene().saveMenu},
+            {"open.files", app.scene().fileMenu},          {"open.layers", app.scene().layersMenu},
+            {"open.canvas", app.scene().canvasMenu}};
         auto it = byButton.find(std::string(row.button));
         return it == byButton.end() ? nullptr : it->second;
     }
@@ -82,15 +91,19 @@ protected:
 };
 
 TEST_P(Controls, EveryMenuButtonOpensItsOwnMenuWithItsCaption) {
-    const bool sheet = GetParam().menuForm == MenuButtonForm::Listed;
-    int buttons = 0;
+    int buttons = 0, beyond = 0;
     for (const MenuEntry& row : kMenuTable) {
         if (!row.hasButton()) continue;
         ++buttons;
+        beyond += row.place == MenuPlace::More ? 1 : 0;
         const std::string name(row.button);
         SCOPED_TRACE(name);
         Menu* expected = MenuOf(row);
         ASSERT_NE(expected, nullptr) << "a row the test does not know";
+        const MenuButtonForm form =
+            row.place == MenuPlace::More ? GetParam().moreForm : GetParam().menuForm;
+        const bool sheet = form == MenuButtonForm::Listed ||
+                           (GetParam().captionedSheet && form == MenuButtonForm::Captioned);
         if (sheet) {
             EXPECT_FALSE(app.Find(name)->activeInHierarchy()) << "in the sheet, until it opens";
             app.Tap("open.more");
@@ -99,7 +112,7 @@ TEST_P(Controls, EveryMenuButtonOpensItsOwnMenuWithItsCaption) {
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->activeInHierarchy());
         std::vector<std::string> captions = Captions(*button);
-        switch (GetParam().menuForm) {
+        switch (form) {
             case MenuButtonForm::IconOnly:
                 EXPECT_TRUE(captions.empty());
                 break;
@@ -116,7 +129,16 @@ TEST_P(Controls, EveryMenuButtonOpensItsOwnMenuWithItsCaption) {
         expected->Close();
         app.Frames(12);
     }
-    EXPECT_EQ(buttons, kMenuButtonCount);
+    EXPECT_EQ(buttons, kMenuButtonCount + kMoreMenuCount);
+    EXPECT_EQ(beyond, kMoreMenuCount);
+    EXPECT_EQ(kMenuButtonCount, 5) << "the first menus are the five of the bar";
+    // The sheet lists the menus beyond the first alone where the first have places of their own.
+    if (Widget* sheet = app.engine().root().Find("menu.more");
+        sheet && GetParam().menuForm != MenuButtonForm::Listed && !GetParam().captionedSheet) {
+        int listed = 0;
+        sheet->ForEach([&](Widget& w) { listed += w.name().starts_with("open.") ? 1 : 0; });
+        EXPECT_EQ(listed, kMoreMenuCount);
+    }
 }
 
 TEST_P(Controls, EveryToolButtonSelectsItsToolAndShowsItsSettings) {

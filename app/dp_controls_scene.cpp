@@ -17,7 +17,6 @@
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
-#include "ui/menu.h"
 
 namespace bw {
 namespace {
@@ -28,9 +27,10 @@ constexpr float kTapDp = 44;     // the least a control a finger taps gets, both
 constexpr float kSwatchDp = 32;  // the least a swatch gets on its smaller side
 constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
-// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons.
+// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons: all of them,
+// those beyond the first too.
 constexpr int kPhoneBarSlots = kBarButtonCount + 2;
-constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount;
+constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount + kMoreMenuCount;
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -160,11 +160,14 @@ ToolLook DpToolLook(Float2 tool, const ScreenMeasure& m) {
 
 // How the room between the canvas and the banner is used, from the bottom up: two rows of tool
 // cells, the palette (two rows of ten, or one row of two pages), then where room is left a row
-// of the menu buttons and the title. What cannot be shown goes behind buttons: the menus
-// into a sheet, the second ten swatches onto a page of their own.
+// of the first menu buttons and the title. What cannot be shown goes behind buttons: the menus
+// into a sheet (with a row, those beyond the first), the second ten swatches onto a page of
+// their own.
 struct PhonePlan {
     bool menuRow = false;
     bool title = false;
+    // A button opens a sheet of menus: all of them without the row, those beyond it with one.
+    bool more = false;
     bool paged = false;
     int columns = 7;
     Grow toolH, swatch, menuH;
@@ -223,7 +226,8 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
         }
     }
     // Cells: the tools, the frame counter, and the buttons for what went behind one.
-    int cells = kRowToolCount + 1 + (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    plan.more = !plan.menuRow || kMoreMenuCount > 0;
+    int cells = kRowToolCount + 1 + (plan.more ? 1 : 0) + (plan.paged ? 1 : 0);
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
     plan.gapX =
@@ -286,7 +290,7 @@ struct PhoneGrid {
 Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
                         const PhonePlan& plan, const PhoneGrid& grid, DpControls& out,
                         Label*& pageLabel) {
-    const int extras = (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    const int extras = (plan.more ? 1 : 0) + (plan.paged ? 1 : 0);
     const int upperTools = plan.columns - extras;
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
@@ -303,7 +307,7 @@ Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure&
                 editor, m.Dp(16));
     int extra = plan.columns - 1;
     const float icon = std::min(cell.x, cell.y) * 0.55f;
-    if (!plan.menuRow) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
+    if (plan.more) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
     Button* pageButton = nullptr;
     if (plan.paged)
         pageButton = BuildPalettePageButton({tools, grid.Cell(0, extra--), cell}, m.Dp(15), small,
@@ -519,53 +523,28 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
 
 // ---- Menu buttons ----------------------------------------------------------------------------
 
-namespace {
-
-// The phone's sheet of the menu buttons, for screens where they have no row of their own.
-Menu* BuildMoreMenu(Widget& layer, PixelEditor& editor, const MenuScenes& menus,
-                    const ScreenMeasure& m) {
-    MenuFrame f = BuildMenuFrame(layer, "menu.more", "Menus", "more.close");
-    auto* menu = f.panel->AddComponent<Menu>();
-    menu->editor = &editor;
-    f.close->onClick = [menu] { menu->Close(); };
-    const float n = static_cast<float>(kMenuButtonCount);
-    const float gap = std::max(12.0f, m.Dp(6));
-    const float height = std::min(m.Dp(64), (units::kCanvasSide - (n + 1) * gap) / n);
-    const Float2 size{units::kReferenceWidth - 2 * std::max(24.0f, m.Dp(12)), height};
-    auto place = [&](int i) {
-        return Spot{f.content,
-                    {units::kReferenceWidth * 0.5f, units::kCanvasSide - gap - height * 0.5f -
-                                                        (height + gap) * static_cast<float>(i)},
-                    size,
-                    height * 0.5f};
-    };
-    WireMenuButtons(
-        BuildMenuButtons(MenuButtonForm::Listed, place, std::min(m.Dp(18), height * 0.4f)), editor,
-        menus);
-    return menu;
-}
-
-}  // namespace
-
 void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes& menus,
                        const DpBar& bar, const DpControls& controls) {
-    if (!controls.menuRow.empty()) {
-        WireMenuButtons(controls.menuRow, editor, menus);
-        return;
-    }
+    const bool row = !controls.menuRow.empty();
+    if (row) WireMenuButtons(controls.menuRow, editor, menus);
     if (controls.more) {
         const ScreenMeasure& m = MenuBuildMeasure();
-        Menu* more = BuildMoreMenu(menuLayer, editor, menus, m);
-        PixelEditor* e = &editor;
-        controls.more->onClick = [e, more] { e->OpenMenu(more); };
-        return;
+        BuildMoreSheet(menuLayer, editor, menus, row ? MenuSet::More : MenuSet::All,
+                       {.row = m.Dp(64),
+                        .gap = std::max(12.0f, m.Dp(6)),
+                        .side = std::max(24.0f, m.Dp(12)),
+                        .captionFont = m.Dp(18),
+                        .least = m.Dp(kTapDp)},
+                       *controls.more);
     }
-    // The tablet: in the bar, after undo, the slot kept free, grid and onion.
+    if (row || controls.more) return;
+    // The tablet: every menu button in the bar, after undo, redo, grid and onion.
     auto place = [&](int i) {
         return Spot{bar.bar, bar.slots[static_cast<size_t>(kBarButtonCount + i)], bar.buttonSize,
                     std::min(40.0f, bar.buttonSize.y * 0.5f)};
     };
-    WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place), editor, menus);
+    WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place, 0, MenuSet::All), editor,
+                    menus, MenuSet::All);
 }
 
 }  // namespace bw

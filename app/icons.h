@@ -56,13 +56,21 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The layers panel: its button, the moves and the merge, and each row's eye and lock, on and
+    // off.
+    Layers,
+    Down,
+    MergeDown,
+    Visible,
+    Hidden,
+    Locked,
+    Unlocked,
     // The selection bar.
     FlipX,
     FlipY,
     Rotate,
     Scale,
     Cut,
-    Down,
     SelectAll,
     SelectNone,
     Invert,

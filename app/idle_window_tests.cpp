@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -229,10 +231,15 @@ TEST_F(IdleWindow, InputRunsAFrameAtOnceUnlessFramesAreCounted) {
     Open({1080, 2400}, false);
     // Frames a tenth of a second apart, so that the pace shows.
     engine_->SetTargetFrameRate(10);
+    const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(Frame());
     window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, CanvasCentre()));
-    EXPECT_GT(window_->SecondsUntilDue(*engine_), 0.05)
-        << "the start-up delay counts frames: they keep their pace";
+    // What is left of the tenth of a second, with the time this machine took since the frame
+    // began: a busy machine may use up the wait, never shorten it.
+    const double due = window_->SecondsUntilDue(*engine_);
+    const double taken =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(due + taken, 0.099) << "the start-up delay counts frames: they keep their pace";
     engine_->SetTargetFrameRate(static_cast<int>(kRefresh));
     ASSERT_TRUE(Settle());
     engine_->SetTargetFrameRate(10);

@@ -145,21 +145,26 @@ Notice* BuildNotice(Widget& root, Widget& system) {
 // Without a density: the layouts by the screen's shape, as the description gives them.
 void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const SceneConfig& config,
                        Int2 screen, bool tablet) {
-    Widget* bar = BuildBottomBar(root, editor, tablet);
+    const float tabletScale =
+        PixelEditor::ScreenAspect(screen) < PixelEditor::kSmallTabletAspect ? 0.7f : 1.0f;
+    const std::optional<Spot> moreRoom = tablet ? TabletMoreRoom(root, tabletScale) : std::nullopt;
+    const bool moreInBar = tablet && !moreRoom;
+    Widget* bar = BuildBottomBar(root, editor, tablet, moreInBar);
     MenuScenes menus = BuildMenus(root, editor, config);
     scene.Take(menus);
-    AddMenuButtons(*bar, editor, menus, tablet);
+    Button* more = AddMenuButtons(*bar, editor, menus, tablet, moreInBar);
 
     // Both layouts are built; the editor keeps the one the screen's shape asks for. Only that
     // one holds the palette.
-    const float tabletScale =
-        PixelEditor::ScreenAspect(screen) < PixelEditor::kSmallTabletAspect ? 0.7f : 1.0f;
-    BuiltControls phone = BuildPhoneControls(root, editor, !tablet);
+    BuiltControls phone = BuildPhoneControls(root, editor, !tablet, !tablet);
     BuiltControls tabletControls = BuildTabletControls(root, editor, tablet, tabletScale);
     editor.phoneControls = phone.layout;
     editor.tabletControls = tabletControls.layout;
     editor.controls = phone.layout;
     BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+    if (moreRoom) more = BuildMoreButton(*moreRoom);
+    if (!tablet) more = phone.more;
+    if (more) AddMoreSheet(root, editor, menus, *more);
 }
 
 // With a density: the layout the screen's width in dp asks for, every control measured in dp.
@@ -190,6 +195,7 @@ void Scene::Take(const MenuScenes& menus) {
     animationMenu = menus.animation;
     saveMenu = menus.save;
     fileMenu = menus.files;
+    layersMenu = menus.layers;
     canvasMenu = menus.canvas;
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;

@@ -16,6 +16,7 @@ class ButtonListener;
 class CanvasMenu;
 class ColorMenu;
 class FileMenu;
+class LayersMenu;
 class Menu;
 class NewImageMenu;
 class Notice;
@@ -46,6 +47,7 @@ struct Scene {
     AnimationMenu* animationMenu = nullptr;
     SaveMenu* saveMenu = nullptr;
     FileMenu* fileMenu = nullptr;
+    LayersMenu* layersMenu = nullptr;
     CanvasMenu* canvasMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;

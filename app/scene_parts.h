@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
+
 // The pieces BuildScene puts together, in the order they are made (which is also the order
 // they are drawn in, front-most last). The two layouts of the controls place the controls that
 // app/controls.h describes.
 
+#include "app/controls.h"
 #include "app/menu_scenes.h"
 #include "editor/pixel_editor.h"
 
@@ -15,20 +18,33 @@ class Widget;
 // the canvas zooms about.
 void BuildCanvas(Widget& root, PixelEditor& editor);
 
+// Where the tablet's button of the menus beyond the first goes without taking room from another
+// control (beside its rows when they are narrower than the screen, else under the banner); none
+// when the screen has no such room.
+std::optional<Spot> TabletMoreRoom(Widget& root, float scale);
 // The bar under the canvas with undo, grid and onion. The phone keeps two of its slots free for
-// the frame arrows, which belong to the phone's controls.
-Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet);
-// The menu buttons in the bar's remaining slots.
-void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet);
+// the frame arrows, which belong to the phone's controls; `moreInBar` gives the tablet's bar a
+// slot more for the button of the further menus.
+Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet, bool moreInBar);
+// The first menu buttons in the bar's remaining slots; with `moreInBar`, the button of the menus
+// beyond them in the last slot.
+Button* AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet,
+                       bool moreInBar);
+// The sheet of the menus beyond the first, which `more` opens.
+void AddMoreSheet(Widget& root, PixelEditor& editor, const MenuScenes& menus, Button& more);
 
 // A layout's controls and the height of its top edge, in layout units from the bottom.
 struct BuiltControls {
     ControlLayout layout;
     float top = 0;
+    // The phone's button of the menus beyond the first, when built.
+    Button* more = nullptr;
 };
 
-// Two rows of tools above the canvas and, when `withPalette`, two rows of ten swatches.
-BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette);
+// Two rows of tools above the canvas and, when `withPalette`, two rows of ten swatches; when
+// `withMore`, the button of the menus beyond the first at the end of the lower row.
+BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette,
+                                 bool withMore);
 // One row of the arrows and the tools, and one row of twenty swatches, above the canvas.
 BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale);
 

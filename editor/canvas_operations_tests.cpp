@@ -131,16 +131,18 @@ TEST(CanvasOperationsTest, AResizeAboutEachAnchorKeepsEveryPixelWhereItSaysInOne
                                   Expected(frame, k, kSizes[frame], {4, 6}, anchor, x, y))
                             << "frame " << frame << " layer " << k << " at " << x << "," << y;
             }
-        // The canvas shows the new frame, the preview at its size.
+        // The canvas shows the new frame, its layers composed (the upper one is opaque where it
+        // has pixels, and nothing is under its margins), the preview at its size.
         EXPECT_EQ(f.e().currentSize, Int2(4, 6));
-        EXPECT_EQ(f.e().canvasLayers[1]->texture, f.e().images()[0]->layers[1]->tex);
+        EXPECT_EQ(f.e().canvasLayers[0]->texture->bytes(),
+                  f.e().images()[0]->layers[1]->tex->bytes());
         EXPECT_EQ(f.e().previewLayer->texture->size(), Int2(4, 6));
         EXPECT_EQ(f.e().history().undoCount(), 1u);
         f.app.Tap("undo");
         EXPECT_EQ(f.e().images()[0]->layers[1], before) << "the old layer itself comes back";
         EXPECT_EQ(f.e().images()[1]->size, kSizes[1]);
         EXPECT_EQ(f.e().currentSize, kSizes[0]);
-        EXPECT_EQ(f.e().canvasLayers[1]->texture, before->tex);
+        EXPECT_EQ(f.e().canvasLayers[0]->texture->bytes(), before->tex->bytes());
     }
 }
 

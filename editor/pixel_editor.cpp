@@ -151,6 +151,12 @@ void PixelEditor::Subscribe() {
         if (c.what == Change::What::Pixels && SelectionFloats() &&
             c.frame == session().selection().floatingPixels()->frame.get())
             overlay_->Refresh();
+        if (c.what == Change::What::Pixels && c.frame) {
+            // Composed pictures follow the rows that changed.
+            canvasPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            onionPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            return;
+        }
         if (c.what != Change::What::Layers || images().empty()) return;
         // The current layer stays one of the work's.
         const int32_t used = layerCount();
@@ -197,7 +203,7 @@ void PixelEditor::Update() {
     if (!touchControls) UpdateMouseNavigation();
     if (UpdateHandle()) return;
     if (GetTouchStart() && !OnCanvasControl(PointerPosition())) OnTouchStart();
-    if (TouchInCanvas() && touching) OnTouchUpdate();
+    if (touching) FollowSamples();
     if (GetTouchRelease()) {
         touching = false;
         for (PendingTouch& p : pendingTouches)

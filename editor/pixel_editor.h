@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "model/canvas_commands.h"
+#include "model/frame_picture.h"
 #include "model/selection.h"
 #include "model/stored_image.h"
 #include "model/workspace.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/task.h"
 #include "platform/types.h"
 #include "platform/widgets.h"
@@ -451,6 +453,14 @@ private:
     bool IsPinch();
     // Notes which fingers landed on the canvas band.
     void TrackFingers();
+    // The pointer's samples of this frame: the mouse's (button 0 and moves), or touch 0's.
+    const std::vector<PointerSample>& PointerSamples() const;
+    // Each move of the pointer since the last frame is a step of the stroke of its own, in the
+    // order it came, so a fast turn keeps its corner and a move in the frame of the release its
+    // tail; a frame without a move is one step where the pointer is.
+    void FollowSamples();
+    // While a sample is followed, the position the touch is read at.
+    std::optional<Float2> samplePosition_;
     // Whether the current layer takes strokes; says why not once.
     bool LayerTakesStrokes();
     void SetLayerInfo(int32_t slot, LayerInfo info);
@@ -459,6 +469,9 @@ private:
 
     std::shared_ptr<Workspace> work_;
     bool adopted_ = false;
+    // The composed pictures the canvas and the onion skin show when a frame's layers are composed.
+    FramePicture canvasPicture_;
+    FramePicture onionPicture_;
     ChangeNotifier::Subscription frameNotices_;
     ChangeNotifier::Subscription sessionNotices_;
     // The frame the canvas views show.

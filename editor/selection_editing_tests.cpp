@@ -465,5 +465,41 @@ TEST(SelectionEditingTest, ALockedLayerIsSelectedOnButNotLifted) {
     EXPECT_EQ(a.Shown(), kShape);
 }
 
+TEST(SelectionEditingTest, FloatingPixelsShowInTheirPlaceAmongTheOtherLayers) {
+    App a;
+    // Green below on layer 0, the red L on a layer over it.
+    a.Paint({{{6, 7}, kGreenPixel}, {{7, 7}, kGreenPixel}});
+    a.e().AddLayer();
+    ASSERT_EQ(a.e().currentLayer(), 1);
+    PixelTexture& upper = *a.e().images()[0]->layers[1]->tex;
+    for (const auto& [p, v] : kShape)
+        if (v == kRedPixel) {
+            std::memcpy(upper.mutableBytes() + (static_cast<size_t>(p.second) * 16 + p.first) * 4,
+                        &v, 4);
+        }
+    upper.Apply();
+    a.e().DisplayImage(*a.e().images()[0]);
+    a.SelectTool();
+    a.app.Stroke({{2, 6}, {5, 9}});
+    // Three right: the red foot lands over the green.
+    a.app.Stroke({{3, 7}, {6, 7}});
+    ASSERT_TRUE(a.e().SelectionFloats());
+    const Pixels shown = Drawn(*a.e().canvasLayers[0]->texture);
+    Pixels want{{{6, 8}, kRedPixel}, {{6, 7}, kRedPixel}, {{7, 7}, kRedPixel}};
+    EXPECT_EQ(shown, want) << "the layers composed, the red one moved over the green";
+    EXPECT_EQ(Drawn(*a.e().images()[0]->layers[0]->tex).size(), 2u);
+    a.app.Tap("select.commit");
+    EXPECT_EQ(Drawn(upper), want);
+    EXPECT_EQ(Drawn(*a.e().canvasLayers[0]->texture), want);
+    a.app.Tap("undo");
+    a.app.Tap("undo");
+    EXPECT_EQ(Drawn(*a.e().canvasLayers[0]->texture), (Pixels{{{6, 7}, kGreenPixel},
+                                                              {{7, 7}, kGreenPixel},
+                                                              {{3, 7}, kRedPixel},
+                                                              {{4, 7}, kRedPixel},
+                                                              {{3, 8}, kRedPixel}}))
+        << "back as the layers were";
+}
+
 }  // namespace
 }  // namespace bw

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editor/pixel_editor.h"
+#include "model/frame_picture.h"
 #include "platform/engine.h"
 #include "platform/widgets.h"
 
@@ -133,9 +134,15 @@ void SelectionOverlay::Restore() {
     if (swappedSlot_ >= 0 && frame) {
         TextureView* view = editor_.canvasLayers[static_cast<size_t>(swappedSlot_)];
         const LayerPtr& layer = frame->layers[static_cast<size_t>(swappedSlot_)];
-        if (view && layer) view->texture = layer->tex;
+        // The view shows again what the display gave it: the layer itself, or the frame's
+        // layers composed.
+        if (view && composedFrame_)
+            view->texture = editor_.canvasPicture_.texture();
+        else if (view && layer)
+            view->texture = layer->tex;
     }
     swappedSlot_ = -1;
+    composedFrame_ = false;
 }
 
 void SelectionOverlay::ShowFloating() {
@@ -150,16 +157,36 @@ void SelectionOverlay::ShowFloating() {
         Restore();
         return;
     }
-    if (swappedSlot_ != slot) Restore();
     const Int2 size = frame->size;
     if (!composed_ || composed_->size() != size) composed_ = MakeTexture(size.x, size.y);
     scratch_ = f->layer->tex->bytes();
     ComposeFloating(*selection, scratch_);
     composed_->SetBytes(scratch_);
     composed_->Apply();
-    if (TextureView* view = editor_.canvasLayers[static_cast<size_t>(slot)])
-        view->texture = composed_;
-    swappedSlot_ = slot;
+    const LayerInfos& infos = editor_.document().layers();
+    const bool composed = AsIsLayer(*frame, infos) == nullptr;
+    // One layer shows in its own view; several in the first view, composed: there the floating
+    // pixels take their layer's place among the others.
+    const int32_t view = composed ? 0 : slot;
+    if (swappedSlot_ != view || composedFrame_ != composed) Restore();
+    TextureView* target = editor_.canvasLayers[static_cast<size_t>(view)];
+    if (!target) return;
+    if (composed) {
+        shadow_.size = size;
+        shadow_.layers = frame->layers;
+        shadow_.layers[static_cast<size_t>(slot)] = std::make_shared<ImageLayer>(composed_);
+        shadow_.layers[static_cast<size_t>(slot)]->visible = f->layer->visible;
+        if (!picture_ || picture_->size() != size) picture_ = MakeTexture(size.x, size.y);
+        scratch_.assign(static_cast<size_t>(size.x) * static_cast<size_t>(size.y) * 4, 0);
+        ComposeRows(shadow_, infos, 0, size.y, scratch_.data());
+        picture_->SetBytes(scratch_);
+        picture_->Apply();
+        target->texture = picture_;
+    } else {
+        target->texture = composed_;
+    }
+    swappedSlot_ = view;
+    composedFrame_ = composed;
 }
 
 }  // namespace bw

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/pixel_block.h"
+#include "model/stored_image.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 
@@ -12,8 +13,8 @@ namespace bw {
 class PixelEditor;
 
 // Shows the selection on the canvas: its outline marching along the pixels' edges, and floating
-// pixels in the view of the layer they float over, composed as a commit would leave them (the
-// layer itself keeps its pixels until then). Follows what the editor shows and selects.
+// pixels over the layer they float over, as a commit would leave them (the layer itself keeps
+// its pixels until then). Follows what the editor shows and selects.
 class SelectionOverlay {
 public:
     // The outline's texture has this many texels on a side of the frame at most (and at least
@@ -53,9 +54,14 @@ private:
     double nextStep_ = 0;
     bool showing_ = false;
     std::vector<uint8_t> draft_;
-    // The floating pixels composed over their layer, and the layer view that shows them.
+    // The floating pixels composed over their layer, and the layer view that shows them: the
+    // layer's own, or the first, where the frame's layers show composed (composedFrame_), from
+    // a frame like the one shown with that layer in its place.
     TexturePtr composed_;
+    TexturePtr picture_;
+    StoredImage shadow_;
     int32_t swappedSlot_ = -1;
+    bool composedFrame_ = false;
     std::vector<uint8_t> scratch_;
 };
 

@@ -47,10 +47,24 @@ constexpr double kYoungStrokeSeconds = 0.25;
 constexpr int kYoungStrokeDrags = 3;
 constexpr int kYoungStrokeReach = 1;
 
+const std::vector<PointerSample>& PixelEditor::PointerSamples() const {
+    static const std::vector<PointerSample> none;
+    const Input& in = engine().input();
+    if (!touchControls) return in.mouseSamples();
+    return in.touchCount() > 0 ? in.GetTouchSamples(0) : none;
+}
+
 void PixelEditor::OnTouchStart() {
     touching = true;
     stroke = {engine().time(), 0, {}, 0, nullptr, false};
+    // The stroke begins where the pointer went down, even when it moved on in the same frame.
+    for (const PointerSample& s : PointerSamples())
+        if (s.phase == TouchPhase::Began && (touchControls || s.button == 0)) {
+            samplePosition_ = s.position;
+            break;
+        }
     UpdateTouchPos();
+    samplePosition_.reset();
     canDrag = false;
     lastTouchPosG = touchPosG;
     StartTask(TouchStartCo(touchPosG));
@@ -174,6 +188,32 @@ void PixelEditor::KeepTouchInFrame() {
     lastTouchPosG = ClampToFrame(lastTouchPosG);
 }
 
+void PixelEditor::FollowSamples() {
+    const std::vector<PointerSample>& samples = PointerSamples();
+    const float width = static_cast<float>(engine().screenPixels().x);
+    // A stroke that began this frame follows the moves after its press only.
+    bool after = !GetTouchStart();
+    bool moved = false;
+    for (const PointerSample& s : samples) {
+        const bool mine = touchControls || s.button == 0 || s.phase == TouchPhase::Moved;
+        if (!mine) continue;
+        if (s.phase == TouchPhase::Began) {
+            after = true;
+            continue;
+        }
+        if (!after) continue;
+        if (s.phase != TouchPhase::Moved) break;  // the release: what follows is not the stroke's
+        const float y = units::ToUnits(s.position.y, width);
+        if (y < units::kCanvasBottom || y >= units::kCanvasTop) break;  // it left the band
+        samplePosition_ = s.position;
+        OnTouchUpdate();
+        moved = true;
+        if (!touching) break;
+    }
+    samplePosition_.reset();
+    if (!moved && TouchInCanvas()) OnTouchUpdate();
+}
+
 void PixelEditor::OnTouchUpdate() {
     UpdateTouchPos();
     KeepTouchInFrame();
@@ -276,7 +316,9 @@ Float2 PixelEditor::FramePointToUnits(Float2 point) const {
 void PixelEditor::UpdateTouchPos() {
     const Input& in = engine().input();
     Float2 p = touchPos;
-    if (touchControls) {
+    if (samplePosition_) {
+        p = *samplePosition_;
+    } else if (touchControls) {
         if (in.touchCount() > 0) p = in.GetTouch(0).position;
     } else {
         p = in.mousePosition();

@@ -99,6 +99,16 @@ void PixelTexture::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
         std::memcpy(p, &pixel, 4);
 }
 
+void PixelTexture::SetRows(int32_t firstRow, int32_t rows, const uint8_t* rgba) {
+    assert(!frozen_);
+    if (firstRow < 0 || rows <= 0 || firstRow + rows > height_) return;
+    const size_t from = static_cast<size_t>(firstRow) * static_cast<size_t>(width_) * 4;
+    const size_t to = from + static_cast<size_t>(rows) * static_cast<size_t>(width_) * 4;
+    for (size_t chunk = from / kChunkBytes; chunk * kChunkBytes < to; ++chunk)
+        WillWrite(std::max(from, chunk * kChunkBytes));
+    std::memcpy(bytes_.data() + from, rgba, to - from);
+}
+
 std::vector<Rgba> PixelTexture::GetPixels() const {
     // The same quotients as ToFloat, looked up rather than divided for every channel.
     static const auto kFloats = [] {

@@ -45,6 +45,9 @@ public:
     // bytes in memory order (R, G, B, A), as loaded from bytes() with memcpy. For fills that
     // work on the stored bytes rather than on colours.
     void FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel);
+    // Writes whole rows [firstRow, firstRow + rows) from RGBA8 bytes, bottom row first; only
+    // those rows are copied at the next Apply.
+    void SetRows(int32_t firstRow, int32_t rows, const uint8_t* rgba);
 
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
     const std::vector<uint8_t>& bytes() const { return bytes_; }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model/frame_picture.h"
 #include "model/stored_image.h"
 #include "platform/result.h"
 #include "storage/export_steps.h"
@@ -22,6 +23,8 @@ struct ExportRequest {
     std::string saveName;
     int32_t scale = 1;
     int32_t frameMilliseconds = 0;
+    // The work's layer slots: which show, at what opacity.
+    LayerInfos layers{};
 };
 
 // One kind of export, done a step at a time so that a long one never holds up a frame. The save
@@ -72,7 +75,9 @@ class PngFramesExport : public ExportJob {
 public:
     PngFramesExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale = 1);
     explicit PngFramesExport(const ExportRequest& r)
-        : PngFramesExport(r.frames, r.saveName, r.scale) {}
+        : PngFramesExport(r.frames, r.saveName, r.scale) {
+        layers_ = r.layers;
+    }
     ~PngFramesExport() override;
 
     size_t StepCount() const override;
@@ -87,6 +92,7 @@ private:
     std::vector<ImagePtr> frames_;
     std::string saveName_;
     int32_t scale_;
+    LayerInfos layers_{};
     // Scaled frames only: the steps, and the frame being encoded.
     std::vector<ExportStep> steps_;
     std::vector<uint8_t> flat_;

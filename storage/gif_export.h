@@ -25,7 +25,9 @@ public:
     GifExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
               int32_t frameMilliseconds);
     explicit GifExport(const ExportRequest& r)
-        : GifExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {}
+        : GifExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {
+        layers_ = r.layers;
+    }
     ~GifExport() override;
 
     size_t StepCount() const override;
@@ -46,6 +48,7 @@ public:
 
 private:
     Status Scan(const ExportStep& step);
+    LayerInfos layers_{};
     // Adds the rows' colours to the palette; false when they were one colour too many.
     bool Read(const RowPiece& piece);
     Status Encode(const ExportStep& step);

@@ -138,7 +138,8 @@ void SaveMenu::Export(ExportJobMaker makeJob) {
     if (!makeJob) return;
     // The frames as they are now; the list cannot change while the menu covers the canvas, and
     // the export holds them even so.
-    RunExport(makeJob({editor->images(), saveName, ExportScale(), FrameMilliseconds()}));
+    RunExport(makeJob({editor->images(), saveName, ExportScale(), FrameMilliseconds(),
+                       editor->document().layers()}));
 }
 
 void SaveMenu::SaveImages() {

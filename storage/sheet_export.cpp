@@ -83,7 +83,8 @@ Int2 SheetExport::SheetSize(const std::vector<Int2>& sizes, int32_t scale) {
 Status SheetExport::RunStep(size_t step) {
     if (step < bands_.size()) return EncodeBand(bands_[step]);
     if (step > bands_.size()) return Error{"there is no such step"};
-    std::string json = Json(sizes_, saveName_, scale_, milliseconds_);
+    std::string json =
+        Json(sizes_, saveName_, scale_, milliseconds_, ShownLayers(frames_, layers_));
     return SaveLoad::SaveFile(Bytes(json.begin(), json.end()), JsonName());
 }
 
@@ -120,7 +121,7 @@ Status SheetExport::EncodeBand(const ExportStep& band) {
                         std::memset(cell, 0, cellBytes);
                         continue;
                     }
-                    SaveLoad::FlattenRows(*frames_[f], y, y + 1, frameRow_.data());
+                    SaveLoad::FlattenRows(*frames_[f], y, y + 1, frameRow_.data(), layers_);
                     ScaleRow(frameRow_.data(), size.x, 4, scale_, cell);
                 }
             }
@@ -140,8 +141,20 @@ Status SheetExport::EncodeBand(const ExportStep& band) {
     return {};
 }
 
+std::vector<LayerInfo> SheetExport::ShownLayers(const std::vector<ImagePtr>& frames,
+                                                const LayerInfos& layers) {
+    std::vector<LayerInfo> shown;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const bool used = std::any_of(frames.begin(), frames.end(),
+                                      [&](const ImagePtr& f) { return f && f->layers[k]; });
+        if (used && layers[k].visible && layers[k].opacity > 0) shown.push_back(layers[k]);
+    }
+    return shown;
+}
+
 std::string SheetExport::Json(const std::vector<Int2>& sizes, const std::string& saveName,
-                              int32_t scale, int32_t frameMilliseconds) {
+                              int32_t scale, int32_t frameMilliseconds,
+                              const std::vector<LayerInfo>& shown) {
     const Int2 cell = LargestOf(sizes);
     const int64_t s = scale;
     std::string out = "{\"frames\": [\n";
@@ -163,7 +176,13 @@ std::string SheetExport::Json(const std::vector<Int2>& sizes, const std::string&
     out += "],\n\"meta\": {\"app\": \"Brackwen\", \"image\": \"" +
            JsonText(saveName + "_sheet.png") + "\", \"format\": \"RGBA8888\", \"size\": " +
            JsonSize(SheetWidth(sizes, scale), int64_t{cell.y} * s) +
-           ", \"scale\": " + std::to_string(scale) + "}}\n";
+           ", \"scale\": " + std::to_string(scale) + ", \"layers\": [";
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const int32_t opacity = (std::clamp(shown[k].opacity, 0, 100) * 255 + 50) / 100;
+        out += std::string(k ? ", " : "") + "{\"name\": \"" + JsonText(shown[k].name) +
+               "\", \"opacity\": " + std::to_string(opacity) + ", \"blendMode\": \"normal\"}";
+    }
+    out += "]}}\n";
     return out;
 }
 

@@ -24,10 +24,13 @@ class PngRowEncoder;
 //                "spriteSourceSize": {"x": 0, "y": 0, "w": 64, "h": 64},
 //                "sourceSize": {"w": 64, "h": 64}, "duration": 100}, ...],
 //    "meta": {"app": "Brackwen", "image": "cat_sheet.png", "format": "RGBA8888",
-//             "size": {"w": 128, "h": 64}, "scale": 4}}
+//             "size": {"w": 128, "h": 64}, "scale": 4,
+//             "layers": [{"name": "Layer 1", "opacity": 255, "blendMode": "normal"}]}}
 //
 // As in those tools, y counts from the sheet's top. "frame" is the frame's own pixels; a frame
 // smaller than its cell is "trimmed", and spriteSourceSize places it in the cell (sourceSize).
+// "layers" are the layers the picture shows, bottom first; their opacity is 0 to 255, as those
+// tools write it.
 //
 // The steps encode bands of the sheet's rows and write the PNG at the last of them; one step more
 // writes the JSON, so a failure there keeps the PNG and names the JSON.
@@ -36,7 +39,9 @@ public:
     SheetExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
                 int32_t frameMilliseconds);
     explicit SheetExport(const ExportRequest& r)
-        : SheetExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {}
+        : SheetExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {
+        layers_ = r.layers;
+    }
     ~SheetExport() override;
 
     size_t StepCount() const override { return bands_.size() + 1; }
@@ -47,9 +52,14 @@ public:
     std::string DoneText() const override;
     Line DoneLine() const override;
 
-    // The JSON for frames of these sizes (before scaling).
+    // The JSON for frames of these sizes (before scaling) that show these layers.
     static std::string Json(const std::vector<Int2>& sizes, const std::string& saveName,
-                            int32_t scale, int32_t frameMilliseconds);
+                            int32_t scale, int32_t frameMilliseconds,
+                            const std::vector<LayerInfo>& shown);
+    // The layers the frames' pictures show, bottom first: the slots some frame has, visible and
+    // not fully see-through.
+    static std::vector<LayerInfo> ShownLayers(const std::vector<ImagePtr>& frames,
+                                              const LayerInfos& layers);
     // The sheet's size in pixels for frames of these sizes.
     static Int2 SheetSize(const std::vector<Int2>& sizes, int32_t scale);
 
@@ -63,6 +73,7 @@ private:
     std::string saveName_;
     int32_t scale_;
     int32_t milliseconds_;
+    LayerInfos layers_{};
     // The largest frame's size, before scaling, and the sheet's.
     Int2 cell_;
     Int2 sheet_;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/frame_picture.h"
 #include "model/stored_image.h"
 #include "platform/engine.h"
 #include "platform/types.h"
@@ -34,6 +35,8 @@ public:
 
     // Optional: the checkerboard behind the layers, sized like them.
     Widget* backdrop = nullptr;
+    // The frame's layers composed, when they are not shown one by one.
+    FramePicture picture;
 };
 
 }  // namespace bw
