@@ -20,6 +20,7 @@
 #include "ui/long_press.h"
 #include "ui/menu.h"
 #include "ui/ratio_label.h"
+#include "ui/swatch_drag.h"
 
 namespace bw {
 namespace {
@@ -84,6 +85,30 @@ void Outline(Widget& w, float width, Rgba color) {
     // the two round to different pixels.
     ring->StretchToParent(-1, -1, -1, -1);
 }
+
+// Keeps the palette's page button in step: the page on show, and shown only where there are
+// pages to turn.
+class PalettePageButton : public Component {
+public:
+    // Called when the scene starts, after the editor has filled the palette: the button is
+    // there for the first frame's input.
+    void Start() override { Update(); }
+    void Update() override {
+        if (!editor || !button) return;
+        const int32_t pages = editor->palettePages();
+        if (keepsPlace)
+            button->interactable = pages > 1;
+        else if (button->active() != (pages > 1))
+            button->SetActive(pages > 1);
+        std::string text =
+            std::to_string(editor->palettePage() + 1) + " / " + std::to_string(pages);
+        if (label && label->text != text) label->text = std::move(text);
+    }
+    PixelEditor* editor = nullptr;
+    Button* button = nullptr;
+    Label* label = nullptr;
+    bool keepsPlace = false;
+};
 
 // A menu button in one of its forms, without its action yet.
 Button* MenuButton(const MenuEntry& entry, MenuButtonForm form, const Spot& spot,
@@ -252,7 +277,26 @@ void BuildPalette(PixelEditor& editor, const std::function<SwatchSpot(int)>& pla
         hold->type = ButtonType::Color;
         hold->number = static_cast<int>(i);
         editor.colorButtons[i] = view;
+        editor.SetSwatchFrame(static_cast<int32_t>(i), frame);
     }
+}
+
+void BuildSwatchDrag(Widget& root, Widget& system, PixelEditor& editor, const EventSystem& events) {
+    auto* ghost = kit::Panel(root, "palette.drag", theme::kText, false);
+    ghost->SetAnchor({0, 0}, {0.5f, 0.5f});
+    ghost->SetActive(false);
+    auto* checker = kit::Checker(*ghost, 10);
+    checker->StretchToParent(4, 4, 4, 4);
+    auto* color = ghost->Add<PictureView>("palette.drag.swatch");
+    color->StretchToParent(4, 4, 4, 4);
+    auto* drag = system.AddComponent<SwatchDrag>();
+    drag->editor = &editor;
+    drag->events = &events;
+    drag->ghost = ghost;
+    drag->ghostColor = color;
+    for (PictureView* swatch : editor.colorButtons)
+        if (HoldButton* hold = swatch ? swatch->GetComponent<HoldButton>() : nullptr)
+            hold->drag = drag;
 }
 
 Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
@@ -274,15 +318,25 @@ Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
     return marker;
 }
 
-Button* BuildPalettePageButton(const Spot& spot, float font, float captionFont, Label*& page) {
-    Button* b = kit::TextButton(*spot.parent, "palette.page", "", font, nullptr);
+Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font, float captionFont,
+                               bool keepsPlace) {
+    PixelEditor* e = &editor;
+    Button* b =
+        kit::TextButton(*spot.parent, "palette.page", "", font, [e] { e->TurnPalettePage(); });
     kit::PlaceAt(*b, spot.center, spot.size);
-    page = static_cast<Label*>(b->children().front().get());
+    auto* page = static_cast<Label*>(b->children().front().get());
     page->StretchToParent(0, 0, 0, spot.size.y * 0.35f);
     auto* caption = kit::Text(*b, "", "Colours", captionFont, theme::kTextDim);
     caption->SetAnchor({0.5f, 1}, {0.5f, 1});
     caption->anchoredPosition = {0, -spot.size.y * 0.08f};
     caption->sizeDelta = {spot.size.x, captionFont * 1.3f};
+    // On the parent: a hidden button's own components do not run.
+    auto* pages = spot.parent->AddComponent<PalettePageButton>();
+    pages->editor = e;
+    pages->button = b;
+    pages->label = page;
+    pages->keepsPlace = keepsPlace;
+    pages->Update();
     return b;
 }
 

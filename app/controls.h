@@ -9,6 +9,7 @@
 namespace bw {
 
 class Button;
+class EventSystem;
 class Label;
 class Menu;
 class PixelEditor;
@@ -108,11 +109,16 @@ struct SwatchLook {
 // become the editor's colour buttons.
 void BuildPalette(PixelEditor& editor, const std::function<SwatchSpot(int)>& place, Float2 swatch,
                   const SwatchLook& look);
+// The drag that moves a swatch's colour to another place, on `system`, and what it shows under
+// the finger (`palette.drag`), over everything on `root`.
+void BuildSwatchDrag(Widget& root, Widget& system, PixelEditor& editor, const EventSystem& events);
 // The ring around the selected swatch, for swatches `swatch` large.
 Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch);
-// The button that turns the palette's two pages (`palette.page`) with its caption; `page` is set to
-// its label, which shows the page.
-Button* BuildPalettePageButton(const Spot& spot, float font, float captionFont, Label*& page);
+// The button that turns the palette's pages (`palette.page`): its caption over the page on show
+// ("2 / 3"). It is shown while the palette has more than one page; where a layout `keepsPlace`
+// for it, it is always shown and disabled while there is one page.
+Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font, float captionFont,
+                               bool keepsPlace = false);
 
 // ---- The menus ---------------------------------------------------------------------------------
 

@@ -69,6 +69,8 @@ constexpr float kTitleMinRoom = 52;
 // and no smaller than a finger.
 constexpr Float2 kMoreButton{82, 72};
 constexpr Float2 kMoreButtonMin{56, 44};
+// The least height the palette's page button is given in the title row's place.
+constexpr float kPageButtonMinHeight = 24;
 
 // ---- Where the controls go -------------------------------------------------------------------
 
@@ -231,9 +233,10 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
     built.top = firstRow + M::kPaletteLift;
-    if (withPalette)
+    if (withPalette) {
         PlacePalette(*phone, editor, {M::kFirstSwatchX, firstRow}, M::kSwatch, M::kSwatchPitch,
                      M::kSwatchColumns);
+    }
     return built;
 }
 
@@ -279,6 +282,22 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
     }
     built.top = units::kCanvasTop + M::kHeight * scale;
     return built;
+}
+
+void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTop) {
+    // Where the title row lies, between the program's name and the status line, which leave the
+    // middle free; the room is there whether or not the title is. The room right of the phone's
+    // lower row of tools holds the button of the further menus. Where the banner leaves less
+    // than a title row above the controls, the button takes what there is, lower.
+    const float room = root.size().y - theme::kBannerHeight - controlsTop;
+    float height = kTitleHeight;
+    float y = controlsTop + 10 + kTitleHeight * 0.5f;
+    if (room < kTitleMinRoom && room >= kPageButtonMinHeight + 4) {
+        height = std::min(kTitleHeight, room - 4);
+        y = controlsTop + room * 0.5f;
+    }
+    BuildPalettePageButton(editor, {&root, {240, y}, {100, height}}, 20,
+                           std::min(12.0f, height * 0.27f));
 }
 
 void BuildTitleBar(Widget& root, float controlsTop) {

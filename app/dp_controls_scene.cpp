@@ -27,10 +27,10 @@ constexpr float kTapDp = 44;     // the least a control a finger taps gets, both
 constexpr float kSwatchDp = 32;  // the least a swatch gets on its smaller side
 constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
-// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons: all of them,
-// those beyond the first too.
+// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons (those beyond
+// the first too) and its palette's page button, which its row of tools has no room for.
 constexpr int kPhoneBarSlots = kBarButtonCount + 2;
-constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount + kMoreMenuCount;
+constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount + kMoreMenuCount + 1;
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -75,40 +75,6 @@ public:
     PixelEditor* editor = nullptr;
     Label* value = nullptr;
     float largestFont = 20;
-};
-
-// Two pages of ten swatches where only one row fits: the page of the selected swatch comes up
-// when the selection changes, the page button turns them, and the selection ring shows only on
-// its own page.
-class PalettePager : public Component {
-public:
-    static constexpr int kPerPage = 10;
-    void Update() override {
-        if (!editor) return;
-        int page = std::clamp(editor->currentCol() / kPerPage, 0, 1);
-        if (editor->currentCol() != shownCol_) {
-            shownCol_ = editor->currentCol();
-            Show(page);
-        }
-        if (editor->colorMarker) editor->colorMarker->SetActive(page == shown_);
-    }
-    void Turn() { Show(1 - shown_); }
-    void Show(int page) {
-        shown_ = page;
-        for (int p = 0; p < 2; ++p)
-            if (pages[static_cast<size_t>(p)]) pages[static_cast<size_t>(p)]->SetActive(p == page);
-        if (label) label->text = std::to_string(page + 1) + " / 2";
-        if (editor && editor->colorMarker)
-            editor->colorMarker->SetActive(std::clamp(editor->currentCol() / kPerPage, 0, 1) ==
-                                           shown_);
-    }
-    PixelEditor* editor = nullptr;
-    std::array<Widget*, 2> pages{};
-    Label* label = nullptr;
-
-private:
-    int shown_ = 0;
-    int shownCol_ = -1;
 };
 
 // The frame counter's cell keeps the count of `editor`'s frames.
@@ -225,9 +191,11 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
             break;
         }
     }
-    // Cells: the tools, the frame counter, and the buttons for what went behind one.
+    // Cells: the tools, the frame counter, the button to the menus where they went behind one
+    // or where there are further ones, and the palette's page button, which every plan keeps a
+    // cell for: a palette of more than twenty colours pages on every screen.
     plan.more = !plan.menuRow || kMoreMenuCount > 0;
-    int cells = kRowToolCount + 1 + (plan.more ? 1 : 0) + (plan.paged ? 1 : 0);
+    int cells = kRowToolCount + 1 + (plan.more ? 1 : 0) + 1;
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
     plan.gapX =
@@ -259,6 +227,9 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
     b.buttonSize = {pitch - kBarGap,
                     std::min(units::kCanvasBottom - 1, std::max(82.0f, m.Dp(kTapDp)))};
     BuildBarButtons(*b.bar, editor, b.slots, DpBarLook(b, m));
+    if (tablet)
+        BuildPalettePageButton(editor, {b.bar, b.slots.back(), b.buttonSize}, m.Dp(15),
+                               std::min(m.Dp(11), b.buttonSize.y * 0.26f), true);
     return b;
 }
 
@@ -283,14 +254,14 @@ struct PhoneGrid {
     }
 };
 
-// The tools, the frame counter, and the buttons for what went behind one. The upper row ends
-// with those buttons, the menus' button last: no menu's title bar covers that row, so the
-// button also closes its sheet and switches from any menu to another. The lower row ends with
-// the frame counter. Gives the palette's page button, if it has pages.
-Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
-                        const PhonePlan& plan, const PhoneGrid& grid, DpControls& out,
-                        Label*& pageLabel) {
-    const int extras = (plan.more ? 1 : 0) + (plan.paged ? 1 : 0);
+// The tools, the frame counter, and the buttons for what went behind one, and the palette's
+// page button, which turns pages once the palette has more colours than its swatches. The upper
+// row ends with those buttons, the menus' button last: no menu's title bar covers that row, so
+// the button also closes its sheet and switches from any menu to another, and the palette pages
+// with the colour picker open. The lower row ends with the frame counter.
+void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
+                     const PhonePlan& plan, const PhoneGrid& grid, DpControls& out) {
+    const int extras = (plan.more ? 1 : 0) + 1;
     const int upperTools = plan.columns - extras;
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
@@ -308,48 +279,30 @@ Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure&
     int extra = plan.columns - 1;
     const float icon = std::min(cell.x, cell.y) * 0.55f;
     if (plan.more) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
-    Button* pageButton = nullptr;
-    if (plan.paged)
-        pageButton = BuildPalettePageButton({tools, grid.Cell(0, extra--), cell}, m.Dp(15), small,
-                                            pageLabel);
+    BuildPalettePageButton(editor, {tools, grid.Cell(0, extra--), cell}, m.Dp(15), small, true);
     out.layout.toolMarker =
         ToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, std::max(10.0f, m.Dp(6)));
-    return pageButton;
 }
 
-// The palette, ten across, in two rows or in two pages of one row; gives its top. A swatch is
-// its whole touch area.
+// The palette, ten across, in two rows or in pages of one row; gives its top. A swatch is its
+// whole touch area.
 float PlacePhonePalette(Widget& phone, PixelEditor& editor, const PhonePlan& plan,
-                        const PhoneGrid& grid, Button* pageButton, Label* pageLabel) {
+                        const PhoneGrid& grid) {
     const float paletteBottom = grid.rowHigh + grid.tool.y * 0.5f + plan.g2.value;
     const int rows = plan.paged ? 1 : 2;
     const Float2 swatch{plan.swatchW, plan.swatch.value};
     const Float2 pitch{units::kReferenceWidth / 10, swatch.y + plan.g3.value};
     const float firstRow = paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(rows - 1);
-    // With pages, swatches 0–9 go to the first and 10–19 to the second, in the same places.
-    std::array<Widget*, 2> pages{};
-    if (plan.paged) {
-        for (int p = 0; p < 2; ++p) {
-            pages[static_cast<size_t>(p)] = phone.Add<Widget>("palette.page." + std::to_string(p));
-            pages[static_cast<size_t>(p)]->StretchToParent();
-        }
-    }
+    // With pages of ten, swatches 0–9 and 10–19 take the same places, a page showing one half.
     const Float2 topLeftCenter{pitch.x * 0.5f, firstRow};
     auto place = [&](int i) {
         int at = plan.paged ? i % 10 : i;
-        return SwatchSpot{plan.paged ? pages[i >= 10 ? 1 : 0] : &phone,
+        return SwatchSpot{&phone,
                           {topLeftCenter.x + pitch.x * static_cast<float>(at % 10),
                            topLeftCenter.y - pitch.y * static_cast<float>(at / 10)}};
     };
     BuildPalette(editor, place, swatch, {.outline = 3});
-    if (plan.paged) {
-        auto* pager = phone.AddComponent<PalettePager>();
-        pager->editor = &editor;
-        pager->pages = pages;
-        pager->label = pageLabel;
-        pageButton->onClick = [pager] { pager->Turn(); };
-        pager->Show(0);
-    }
+    if (plan.paged) editor.SetSwatchesPerPage(10);
     editor.colorMarker = PaletteMarker(phone, editor, swatch);
     return firstRow + swatch.y * 0.5f;
 }
@@ -385,11 +338,10 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
     const float top = root.size().y - m.bannerUnits();
     PhonePlan plan = PlanPhone(m, top);
     const PhoneGrid grid(plan);
-    Label* pageLabel = nullptr;
-    Button* pageButton = PlacePhoneTools(*phone, editor, m, plan, grid, out, pageLabel);
+    PlacePhoneTools(*phone, editor, m, plan, grid, out);
     out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
 
-    float y = PlacePhonePalette(*phone, editor, plan, grid, pageButton, pageLabel) + plan.g4.value;
+    float y = PlacePhonePalette(*phone, editor, plan, grid) + plan.g4.value;
     if (plan.menuRow) y += PlacePhoneMenuRow(*phone, m, plan, y, out) + plan.g5.value;
     if (plan.title) PlaceTitle(root, y, plan.titleH, m);
     return out;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "app/controls.h"
 #include "app/history_buttons.h"
 #include "app/menu_scenes.h"
 #include "app/scene_parts.h"
@@ -165,6 +166,7 @@ void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const Sc
     if (moreRoom) more = BuildMoreButton(*moreRoom);
     if (!tablet) more = phone.more;
     if (more) AddMoreSheet(root, editor, menus, *more);
+    BuildTitleRowPageButton(root, editor, tablet ? tabletControls.top : phone.top);
 }
 
 // With a density: the layout the screen's width in dp asks for, every control measured in dp.
@@ -197,6 +199,9 @@ void Scene::Take(const MenuScenes& menus) {
     fileMenu = menus.files;
     layersMenu = menus.layers;
     canvasMenu = menus.canvas;
+    // A palette is exported under the name the save menu has.
+    if (menus.color && menus.save)
+        menus.color->exportName = [save = menus.save] { return save->saveName; };
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;
 }
@@ -241,6 +246,9 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ads->enableAds = config.enableAds;
     ads->appKey = config.adAppKey;
     scene.adManager = ads;
+
+    // Over everything, the banner too: the colour a swatch's drag carries.
+    BuildSwatchDrag(root, *system, *editor, engine.events());
 
     // Last, so that it starts after the editor and sees each frame's changes once they are made.
     if (config.keepWork) {

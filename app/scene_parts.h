@@ -50,6 +50,8 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 
 // The name and the status line, just above the controls when the room below the banner allows.
 void BuildTitleBar(Widget& root, float controlsTop);
+// The palette's page button, in the middle of the title row.
+void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTop);
 
 struct ScreenMeasure;
 

@@ -93,20 +93,17 @@ void PixelEditor::Start() {
         if (tool) session().SetToolValues(tool->toolId, tool->currentValues);
     for (const Rgba& c : kStartColors)
         AddColor(c);
-    if (colorMarker && colorButtons[17])
-        colorMarker->anchoredPosition = colorButtons[17]->anchoredPosition + Float2{0, 56};
     session().SetCurrentCol(17);
+    // The ring on swatch 17, on its page where a page shows fewer than twenty.
+    ShowPalettePage(17 / std::max(swatchesPerPage_, 1));
     if (canvasGrid) session().SetGrid(canvasGrid->active());
 }
 
 void PixelEditor::ShowWork() {
     if (images().empty()) return;
     Session& s = session();
-    UpdateColorButtons();
-    const int32_t col = s.currentCol();
-    if (colorMarker && col >= 0 && col < kSwatches && colorButtons[static_cast<size_t>(col)])
-        colorMarker->anchoredPosition =
-            colorButtons[static_cast<size_t>(col)]->anchoredPosition + Float2{0, 56};
+    // The page of the selected colour, with the ring on its swatch.
+    ShowPalettePage(s.currentCol() / std::max(swatchesPerPage_, 1));
     const int toolCount = static_cast<int>(tools.size());
     if (s.currentTool() >= 0 && s.currentTool() < toolCount) ChooseTool(s.currentTool());
     if (s.currentTool() >= toolCount || s.prevTool() >= toolCount) s.SetTools(0, 0);
@@ -151,6 +148,8 @@ void PixelEditor::Subscribe() {
         if (c.what == Change::What::Pixels && SelectionFloats() &&
             c.frame == session().selection().floatingPixels()->frame.get())
             overlay_->Refresh();
+        // Undo and redo change the palette as well as its own edits do.
+        if (c.what == Change::What::Palette) KeepPaletteInStep();
         if (c.what == Change::What::Pixels && c.frame) {
             // Composed pictures follow the rows that changed.
             canvasPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);

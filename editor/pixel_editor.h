@@ -153,16 +153,38 @@ public:
     void UpdateArrowButtons();
 
     // ---- Palette -------------------------------------------------------------------------------
-    // The 20 swatches show the palette's first 20 colours.
+    // The palette holds 2 to 256 colours. The 20 swatches show 20 of them at a time, or fewer
+    // where a layout shows fewer (swatchesPerPage()), and the palette pages when it has more;
+    // colours are named by their index in the palette, swatches by their place.
     static constexpr int kSwatches = 20;
     Rgba CurrentColor() const override;
+    // Not a step of the history: the colour picker's add and the dropper leave undo as it is.
     bool AddColor(Rgba color) override;
     void SetColor(int index);
-    // Selects a swatch whatever the tap delay, which guards against presses that fall through
-    // from a closing menu, not against a colour the user has just added.
+    // Selects a colour whatever the tap delay, which guards against presses that fall through
+    // from a closing menu, not against a colour the user has just added. Its page comes up.
     void SelectColor(int index) override;
     void UpdateColorButtons();
     static bool ColorEqual(Rgba color1, Rgba color2);
+
+    // The pages of swatches: how many the palette fills, the one on show, and the colour a
+    // swatch shows there (-1 for a swatch that shows none).
+    int32_t palettePages() const;
+    int32_t palettePage() const;
+    void ShowPalettePage(int32_t page);
+    // The next page, and the first after the last.
+    void TurnPalettePage();
+    int32_t SwatchColorIndex(int32_t swatch) const;
+
+    // Each of these is one step of the history, and leaves the drawing's pixels as they are.
+    // The selected colour becomes `color`.
+    void ReplaceColor(Rgba color);
+    // The selected colour goes, the palette keeping at least two; the next one is selected.
+    void DeleteColor();
+    // The colour at `from` goes to `to`, those between moving up one; it stays selected.
+    void MoveColor(int32_t from, int32_t to);
+    // Another palette (an imported one, a preset), of 2 to 256 colours.
+    void ReplacePalette(std::vector<Rgba> newColors);
 
     // ---- Frame list and undo -------------------------------------------------------------------
     // The changes of the frame list one user action makes are one step of the history, gathered
@@ -338,6 +360,13 @@ public:
     Widget* zoomPivot = nullptr;
     Widget* colorMarker = nullptr;
     std::array<PictureView*, kSwatches> colorButtons{};
+    // Scene input: the frame behind each swatch, shown and hidden with it.
+    void SetSwatchFrame(int32_t swatch, Widget* frame);
+    Widget* swatchFrame(int32_t swatch) const;
+    // Scene input: how many swatches a page shows, 20, or 10 where a layout has room for one
+    // row only.
+    void SetSwatchesPerPage(int32_t count) { swatchesPerPage_ = count; }
+    int32_t swatchesPerPage() const { return swatchesPerPage_; }
     std::map<std::string, SpritePtr> backTex;
     std::map<std::string, SpritePtr> gridTex;
     Int2 touchPosG;
@@ -371,6 +400,8 @@ public:
     void UpdateMouseNavigation();
 
 private:
+    std::array<Widget*, kSwatches> swatchFrames_{};
+    int32_t swatchesPerPage_ = kSwatches;
     friend class SelectionOverlay;
     // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
@@ -435,6 +466,14 @@ private:
     void KeepDisplayInStep();
     // Tells the document of what the tool just wrote into the current layer.
     void NoteToolStep();
+    // The palette as one step of the history.
+    void ChangePalette(std::vector<Rgba> colors);
+    // The selection within the palette and the swatches in step with it, after any change.
+    void KeepPaletteInStep();
+    // The first colour the swatches show on the page on show.
+    int32_t SwatchBase() const;
+    // The ring on the selected swatch, or hidden while its page is not on show.
+    void PlaceColorMarker();
     void Subscribe();
     // The session's current tool and the tool marker, from an index.
     void ChooseTool(int index);

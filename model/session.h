@@ -48,6 +48,10 @@ public:
     void SetCopyBuffer(TexturePtr buffer);
     // A view does not count as a change of what is kept.
     void SetView(View view) { view_ = view; }
+    // The page of swatches on show, when the palette has more colours than the swatches; a
+    // page turned is, like the view, no change of what is kept.
+    int32_t palettePage() const { return palettePage_; }
+    void SetPalettePage(int32_t page) { palettePage_ = page; }
     // While frames play, the frame playback returns to; playback moves the current frame on and
     // back again, which is no change of what is kept.
     const std::optional<int32_t>& playback() const { return playback_; }
@@ -86,6 +90,7 @@ private:
     TexturePtr copyBuffer_;
     Selection selection_;
     View view_;
+    int32_t palettePage_ = 0;
     std::optional<int32_t> playback_;
     std::map<std::string, std::vector<float>> toolValues_;
     uint64_t revision_ = 0;

@@ -57,7 +57,7 @@ PixelTexture::PixelTexture(int32_t width, int32_t height, std::vector<uint8_t> b
     bytes_.shrink_to_fit();
     written_.assign((bytes_.size() / kChunkBytes + 64) / 64, 0);
     appliedVersion_ = 1;
-    rowHistory_.push_back({appliedVersion_, {0, height_}});
+    rowHistory_.push_back({appliedVersion_, {0, height_}, 0, width_});
 }
 
 uint8_t PixelTexture::ToByte(float channel) {
@@ -76,6 +76,7 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     assert(!frozen_);
     size_t at = (static_cast<size_t>(y) * width_ + x) * 4;
     WillWrite(at);
+    NoteColumns(x, x + 1);
     uint8_t* p = &bytes_[at];
     p[0] = ToByte(color.r);
     p[1] = ToByte(color.g);
@@ -94,6 +95,7 @@ void PixelTexture::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
     // Each block the span touches keeps what it showed before its first write.
     for (size_t chunk = from / kChunkBytes; chunk * kChunkBytes < to; ++chunk)
         WillWrite(std::max(from, chunk * kChunkBytes));
+    NoteColumns(x0, x1);
     uint8_t* p = bytes_.data() + from;
     for (size_t at = from; at < to; at += 4, p += 4)
         std::memcpy(p, &pixel, 4);
@@ -157,6 +159,7 @@ void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
         uint8_t* p = &bytes_[i * 4];
         if (std::memcmp(p, bytes, 4) != 0) {
             WillWrite(i * 4);
+            NotePixels(i, i);
             std::memcpy(p, bytes, 4);
         }
     }
@@ -223,6 +226,7 @@ void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
         size_t n = std::min(kChunkBytes, count - from);
         if (std::memcmp(bytes_.data() + from, bytes.data() + from, n) == 0) continue;
         WillWrite(from);
+        NotePixels(from / 4, (from + n - 1) / 4);
         std::memcpy(bytes_.data() + from, bytes.data() + from, n);
     }
 }
@@ -231,6 +235,30 @@ size_t PixelTexture::memoryBytes() const {
     return bytes_.capacity() + written_.capacity() * sizeof(uint64_t) +
            saved_.capacity() * sizeof(SavedChunk) + savedWhole_.capacity() + applied_.capacity() +
            appliedCache_.capacity() + rowHistory_.capacity() * sizeof(AppliedRows);
+}
+
+void PixelTexture::NotePixels(size_t first, size_t last) {
+    const size_t w = static_cast<size_t>(width_);
+    if (w == 0) return;
+    if (first / w != last / w)
+        NoteColumns(0, width_);
+    else
+        NoteColumns(static_cast<int32_t>(first % w), static_cast<int32_t>(last % w) + 1);
+}
+
+PixelTexture::Area PixelTexture::AreaChangedSince(uint64_t version) const {
+    RowRange rows = RowsChangedSince(version);
+    if (rows.last <= rows.first) return {};
+    if (rowHistory_.empty() || rowHistory_.front().version > version + 1)
+        return {0, rows.first, width_, rows.last};
+    int32_t x0 = width_, x1 = 0;
+    for (const AppliedRows& a : rowHistory_) {
+        if (a.version <= version || a.rows.last <= a.rows.first) continue;
+        x0 = std::min(x0, a.x0);
+        x1 = std::max(x1, a.x1);
+    }
+    if (x1 <= x0) return {};
+    return {x0, rows.first, x1, rows.last};
 }
 
 PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
@@ -264,6 +292,7 @@ void PixelTexture::Apply() {
     if (rawAccess_) {
         std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
         changed = {0, height_};
+        NoteColumns(0, width_);
     } else if (rowBytes > 0) {
         for (size_t w = 0; w < written_.size(); ++w) {
             for (uint64_t bits = written_[w]; bits != 0; bits &= bits - 1) {
@@ -288,8 +317,13 @@ void PixelTexture::Apply() {
     appliedCacheValid_ = false;
     ++appliedVersion_;
     if (changed.last <= changed.first) changed = {};
+    // Rows written without a column noted (none should be) count all their columns.
+    int32_t x0 = columnsFrom_, x1 = columnsTo_;
+    if (changed.last > changed.first && x1 <= x0) x0 = 0, x1 = width_;
+    columnsFrom_ = std::numeric_limits<int32_t>::max();
+    columnsTo_ = 0;
     if (rowHistory_.size() == kRowHistory) rowHistory_.erase(rowHistory_.begin());
-    rowHistory_.push_back({appliedVersion_, changed});
+    rowHistory_.push_back({appliedVersion_, changed, x0, x1});
 }
 
 }  // namespace bw

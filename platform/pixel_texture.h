@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,13 @@ public:
         int32_t first = 0, last = 0;
     };
     RowRange RowsChangedSince(uint64_t version) const;
+    // The texels [x0, x1) × [y0, y1) that the applies after `version` changed, the same way:
+    // the rows of RowsChangedSince and the columns the writes reached.
+    struct Area {
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    Area AreaChangedSince(uint64_t version) const;
     // Publishes what is written and takes no more writes: a picture loaded only to be shown.
     void Freeze();
     bool frozen() const { return frozen_; }
@@ -93,6 +102,13 @@ private:
         appliedCacheValid_ = false;
     }
     void SaveChunk(size_t chunk);
+    // The columns [x0, x1) are written; Apply reports them with the rows.
+    void NoteColumns(int32_t x0, int32_t x1) {
+        columnsFrom_ = std::min(columnsFrom_, x0);
+        columnsTo_ = std::max(columnsTo_, x1);
+    }
+    // The columns the pixel indices [first, last] reach: theirs in one row, all across rows.
+    void NotePixels(size_t first, size_t last);
 
     int32_t width_;
     int32_t height_;
@@ -121,8 +137,12 @@ private:
     struct AppliedRows {
         uint64_t version;
         RowRange rows;
+        int32_t x0 = 0, x1 = 0;  // the columns
     };
     std::vector<AppliedRows> rowHistory_;
+    // The columns written since the last Apply (none while x0 >= x1).
+    int32_t columnsFrom_ = std::numeric_limits<int32_t>::max();
+    int32_t columnsTo_ = 0;
     uint64_t id_;
 };
 

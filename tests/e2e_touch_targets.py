@@ -22,11 +22,12 @@ SCREENS = (("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0), ("1536x2
 # Every control a finger taps, by the names the scene gives them.
 CONTROLS = re.compile(
     r"^(tool\.\d+|toolsettings\.\d+|undo|redo|grid|onion|frame\.(prev|next)|open\.\w+|"
-    r"palette\.page|color\.(add|close)|settings\.(track\.\d|close)|"
+    r"palette\.(page|presets|export|preset\.\d+)|color\.(add|close|replace|delete|hex)|"
+    r"settings\.(track\.\d|close)|"
     r"new\.(width|height|create|close|preset\.\d+)|"
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
     r"save\.(name|scale|export|gif|sheet|close)|"
-    r"files\.(row\.\d+|up|home|external|import|close)|"
+    r"files\.(row\.\d+|up|home|external|import|close|as\.palette)|"
     r"layers\.(row\.\d+|visible\.\d+|lock\.\d+|add|copy|delete|up|down|merge|opacity|"
     r"opacity\.value|name|close))$")
 # The layers panel's rows scroll in its list: only those in view are in reach.
@@ -42,7 +43,8 @@ OPENED = {"layers": ["frames 2", "tap layers.add", "frames 2", "tap layers.add",
                      "tap layers.add", "frames 2"]}
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
-          "more": "menu.more", "layers": "menu.layers"}
+          "more": "menu.more", "layers": "menu.layers", "palettes": "palette.panel",
+          "long": "palette.page"}
 
 
 def active_entries(table):
@@ -96,6 +98,15 @@ class TouchTargets(unittest.TestCase):
             lines = (["tap open.more", "frames 2"] if via_sheet else []) + [f"tap open.{menu}"]
             tables[menu] = self.run_state(screen, density, lines + OPENED.get(menu, []), menu)
         tables["settings"] = self.run_state(screen, density, ["hold tool.0 30"], "settings")
+        # The palettes panel over the picker, and a palette of 64 colours that pages.
+        via_sheet = "open.color" not in shown
+        color = (["tap open.more", "frames 2"] if via_sheet else []) + ["tap open.color",
+                                                                        "frames 2"]
+        tables["palettes"] = self.run_state(screen, density, color + ["tap palette.presets"],
+                                            "palettes")
+        tables["long"] = self.run_state(
+            screen, density, color + ["tap palette.presets", "frames 2", "tap palette.preset.5",
+                                      "frames 2", "tap color.close", "frames 12"], "long")
         if "open.more" in shown:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
@@ -119,7 +130,7 @@ class TouchTargets(unittest.TestCase):
                         problems.append(f"{state}: button {name} is not a known control")
                     continue
                 # With a menu open, the controls under its panel are out of reach.
-                if state != "screen" and not self.in_menu(name, state):
+                if state not in ("screen", "long") and not self.in_menu(name, state):
                     continue
                 if LIST_ROW.match(name) and list_rect:
                     if not overlap(rect, list_rect):
@@ -149,11 +160,12 @@ class TouchTargets(unittest.TestCase):
 
     @staticmethod
     def in_menu(name, state):
-        prefix = {"color": ("color.",), "new": ("new.",), "animation": ("anim.",),
+        prefix = {"color": ("color.", "palette."), "palettes": ("color.", "palette."),
+                  "long": (), "new": ("new.",), "animation": ("anim.",),
                   "save": ("save.",), "files": ("files.",), "settings": ("settings.",),
                   "more": ("more.", "open."), "layers": ("layers.",)}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
-        return name.startswith(prefix) or (state == "color" and SWATCH.match(name)) or \
+        return name.startswith(prefix) or (state in ("color", "palettes") and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))
 
     def check_screen(self, screen, density):
@@ -185,7 +197,7 @@ class TouchTargets(unittest.TestCase):
                                          ("480x800", 9, "above")):
             with self.subTest(screen=screen):
                 args = ["--headless", "--screen", screen, "--data-dir",
-                        os.path.join(self.tmp.name, "data"), "--dump-widgets"]
+                        os.path.join(self.tmp.name, "data-" + screen), "--dump-widgets"]
                 _, out, _ = b.run(args)
                 shown = active_entries(b.widgets(out))
                 self.assertIn("toolsettings.0", shown)
@@ -201,6 +213,18 @@ class TouchTargets(unittest.TestCase):
                                         "redo", "frame.", "banner.ad", "titlebar")) \
                             and name not in ("tool.marker", "open.more"):
                         self.assertFalse(overlap(more, rect), name)
+                # A palette that pages shows its page button clear of every control, the banner
+                # and the button of the further menus.
+                _, out, _ = b.run(args, "\n".join([
+                    "frames 60", "tap open.color", "frames 2", "tap palette.presets", "frames 2",
+                    "tap palette.preset.5", "frames 2", "tap color.close", "frames 12"]) + "\n")
+                paged = active_entries(b.widgets(out))
+                page = paged["palette.page"]
+                self.assertTrue(0 <= page[0] and page[0] + page[2] <= width)
+                for name, rect in paged.items():
+                    if name.startswith(("tool.", "toolsettings.", "swatch.", "open.", "undo",
+                                        "redo", "frame.", "banner.ad")) and name != "tool.marker":
+                        self.assertFalse(overlap(page, rect), name)
                 if where == "tools":
                     self.assertEqual(more[1:], shown["tool.10"][1:], "in the lower row, as large")
                     self.assertGreater(more[0], shown["tool.10"][0])
