@@ -325,7 +325,10 @@ std::optional<Rgba> ParseHexColor(std::string_view text) {
 }
 
 std::string HexColorText(Rgba color) {
-    return "#" + HexDigits(color, Bytes(color)[3] != 255, true);
+    // Appended rather than "#" + ..., which GCC 12 at -O2 misreads as an overlapping copy.
+    std::string out = "#";
+    out += HexDigits(color, Bytes(color)[3] != 255, true);
+    return out;
 }
 
 }  // namespace bw::palette_file
