@@ -235,10 +235,10 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     float rowA = units::kCanvasTop + gap + M::kTool.y * 0.5f;
     float rowB = rowA + M::kTool.y + M::kRowGap;
     // The first half of the tools on the upper row, the rest below it.
-    const int split = (kToolCount + 1) / 2;
-    std::vector<Float2> centers(static_cast<size_t>(kToolCount));
+    const int split = (kRowToolCount + 1) / 2;
+    std::vector<Float2> centers(static_cast<size_t>(kRowToolCount));
     LayPhoneRow(centers, 0, split, rowB);
-    LayPhoneRow(centers, split, kToolCount, rowA);
+    LayPhoneRow(centers, split, kRowToolCount, rowA);
     std::vector<Button*> buttons =
         BuildTools(*tools, editor, centers, M::kTool, {.iconShare = 0.62f, .tab = M::kTab});
     built.layout.toolButtons = buttons;
@@ -282,15 +282,15 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 
     // The arrows at both ends and every tool between them, evenly spread over the row.
     const float y = M::kRowBottom + M::kTool.y * 0.5f;
-    const int items = kToolCount + 2;
+    const int items = kRowToolCount + 2;
     float width = static_cast<float>(items) * M::kTool.x +
                   static_cast<float>(ToolsWithSize()) * (M::kTab + 2);
     float step = (units::kReferenceWidth - 2 * M::kMargin - width) / static_cast<float>(items - 1);
     float x = M::kMargin;
     const Float2 prevAt{x + M::kTool.x * 0.5f, y};
     x += M::kTool.x + step;
-    std::vector<Float2> centers(static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
+    std::vector<Float2> centers(static_cast<size_t>(kRowToolCount));
+    for (int t = 0; t < kRowToolCount; ++t) {
         centers[static_cast<size_t>(t)] = {x + M::kTool.x * 0.5f, y};
         x += ToolWidth(t, M::kTool, M::kTab) + step;
     }

@@ -198,7 +198,7 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
     // or where there are further ones, and the palette's page button, which every plan keeps a
     // cell for: a palette of more than twenty colours pages on every screen.
     plan.more = !plan.menuRow || kMoreMenuCount > 0;
-    int cells = kToolCount + 1 + (plan.more ? 1 : 0) + 1;
+    int cells = kRowToolCount + 1 + (plan.more ? 1 : 0) + 1;
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
     plan.gapX =
@@ -274,7 +274,7 @@ void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t)
+    for (int t = 0; t < kRowToolCount; ++t)
         centers.push_back(t < upperTools ? grid.Cell(0, t) : grid.Cell(1, t - upperTools));
     std::vector<Button*> buttons =
         BuildTools(*tools, editor, centers, grid.tool, DpToolLook(grid.tool, m));
@@ -409,12 +409,12 @@ TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
 void LayTabletRow(Widget& tablet, PixelEditor& editor, const ScreenMeasure& m, Float2 tool,
                   float counterW, float gapX, float y, DpControls& out) {
     const float cellW = tool.x;
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float rowWidth =
         static_cast<float>(cells) * cellW + counterW + static_cast<float>(cells) * gapX;
     float x = (units::kReferenceWidth - rowWidth) * 0.5f;
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t) {
+    for (int t = 0; t < kRowToolCount; ++t) {
         centers.push_back({x + cellW * 0.5f, y});
         x += cellW + gapX;
     }
@@ -450,7 +450,7 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     // Widths: the tools and both arrows in cells of one size, the counter a little wider.
     const float gapX = m.Dp(4);
     const float counterW = m.Dp(72);
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float cellW =
         std::min((units::kReferenceWidth - 2 * side - counterW - static_cast<float>(cells) * gapX) /
                      static_cast<float>(cells),
@@ -493,7 +493,8 @@ void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes&
                        {.row = m.Dp(64),
                         .gap = std::max(12.0f, m.Dp(6)),
                         .side = std::max(24.0f, m.Dp(12)),
-                        .captionFont = m.Dp(18)},
+                        .captionFont = m.Dp(18),
+                        .least = m.Dp(kTapDp)},
                        *controls.more);
     }
     if (row || controls.more) return;

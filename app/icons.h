@@ -18,6 +18,9 @@ enum class Icon {
     Shadow,
     Copy,
     Paste,
+    RectSelect,
+    Lasso,
+    MagicWand,
     // Editor buttons.
     Undo,
     Redo,
@@ -67,6 +70,19 @@ enum class Icon {
     MirrorHorizontal,
     MirrorBoth,
     AxisGrip,
+    // The selection bar.
+    FlipX,
+    FlipY,
+    Rotate,
+    Scale,
+    Cut,
+    SelectAll,
+    SelectNone,
+    Invert,
+    // The canvas menu.
+    Canvas,
+    Crop,
+    Resize,
     Count
 };
 

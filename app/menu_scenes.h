@@ -23,6 +23,7 @@ struct MenuScenes {
     SaveMenu* save = nullptr;
     FileMenu* files = nullptr;
     LayersMenu* layers = nullptr;
+    CanvasMenu* canvas = nullptr;
 };
 
 // Builds the menu table's panels (closed) over the canvas band.
@@ -41,5 +42,6 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor& editor);
 SaveMenu* BuildSaveMenu(Widget& root, PixelEditor& editor);
 FileMenu* BuildFileMenu(Widget& root, PixelEditor& editor);
 LayersMenu* BuildLayersMenu(Widget& root, PixelEditor& editor);
+CanvasMenu* BuildCanvasMenu(Widget& root, PixelEditor& editor);
 
 }  // namespace bw

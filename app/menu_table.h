@@ -8,6 +8,7 @@
 #include "storage/file_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
+#include "ui/canvas_menu.h"
 #include "ui/color_menu.h"
 #include "ui/layers_menu.h"
 #include "ui/new_image_menu.h"
@@ -64,6 +65,8 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildFileMenu, &MenuScenes::files>},
     MenuEntry{"open.layers", Icon::Layers, "Layers", "Layers",
               &BuildInto<&BuildLayersMenu, &MenuScenes::layers>, MenuPlace::More},
+    MenuEntry{"open.canvas", Icon::Canvas, "Canvas", "Canvas size",
+              &BuildInto<&BuildCanvasMenu, &MenuScenes::canvas>, MenuPlace::More},
 };
 
 constexpr int MenuButtonCount(MenuSet set) {

@@ -204,6 +204,7 @@ void Scene::Take(const MenuScenes& menus) {
     saveMenu = menus.save;
     fileMenu = menus.files;
     layersMenu = menus.layers;
+    canvasMenu = menus.canvas;
     // A palette is exported under the name the save menu has.
     if (menus.color && menus.save)
         menus.color->exportName = [save = menus.save] { return save->saveName; };
@@ -233,12 +234,14 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     // A finger's width with a density; without one, the size of a tool on the phone.
     BuildSymmetryOverlay(root, *editor,
                          measure.knowsDp() ? std::max(56.0f, measure.Dp(kTapDp) + 4) : 48.0f);
+    const CanvasControls canvasControls = BuildCanvasControls(root, *editor, measure);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
     if (measure.knowsDp())
         BuildDpLayouts(root, *editor, scene, config, measure, tablet);
     else
         BuildShapeLayouts(root, *editor, scene, config, screen, tablet);
+    AddCanvasTools(*editor, canvasControls);
 
     auto* listener = system->AddComponent<ButtonListener>();
     listener->mRaycaster = &engine.events();

@@ -13,6 +13,7 @@ class AnimationMenu;
 class Autosave;
 class Button;
 class ButtonListener;
+class CanvasMenu;
 class ColorMenu;
 class FileMenu;
 class LayersMenu;
@@ -47,6 +48,7 @@ struct Scene {
     SaveMenu* saveMenu = nullptr;
     FileMenu* fileMenu = nullptr;
     LayersMenu* layersMenu = nullptr;
+    CanvasMenu* canvasMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;

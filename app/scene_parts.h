@@ -58,9 +58,19 @@ void BuildTitleBar(Widget& root, float controlsTop, bool leaveSymmetryRoom);
 // The palette's page button, in the middle of the title row.
 void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTop);
 
-// ---- With a known density: the same controls, measured in dp ---------------------------------
-
 struct ScreenMeasure;
+
+// Over the canvas band: the selection tools (the tools the table puts over the canvas), the
+// selection bar and the scale handle. Built after the canvas, before the menus that cover it.
+struct CanvasControls {
+    Widget* root = nullptr;
+    std::vector<Button*> tools;
+};
+CanvasControls BuildCanvasControls(Widget& root, PixelEditor& editor, const ScreenMeasure& measure);
+// Gives the layouts' lists of tool buttons those over the canvas, after their own.
+void AddCanvasTools(PixelEditor& editor, const CanvasControls& controls);
+
+// ---- With a known density: the same controls, measured in dp ---------------------------------
 
 // The bar under the canvas and its slots (centres, root units): the bar's own buttons in the
 // first ones (app/controls.h), the symmetry button, then the phone's frame arrows or the

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -43,8 +44,16 @@ public:
             auto at = static_cast<size_t>(setting);
             if (setting >= 0 && at < tool->currentValues.size() && at < tool->settings.size()) {
                 float v = tool->currentValues[at];
+                const std::vector<std::string>& choices = tool->settings[at].choices;
                 char buf[32];
-                if (tool->settings[at].inc == 1.0f)
+                // A setting of choices shows the one chosen.
+                if (!choices.empty())
+                    std::snprintf(buf, sizeof buf, "%s",
+                                  choices[static_cast<size_t>(
+                                              std::clamp(static_cast<int>(std::lround(v)), 0,
+                                                         static_cast<int>(choices.size()) - 1))]
+                                      .c_str());
+                else if (tool->settings[at].inc == 1.0f)
                     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::lround(v)));
                 else
                     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));

@@ -11,10 +11,13 @@
 #include "tools/copy_tool.h"
 #include "tools/dropper_tool.h"
 #include "tools/eraser_tool.h"
+#include "tools/lasso_tool.h"
 #include "tools/line_tool.h"
+#include "tools/magic_wand_tool.h"
 #include "tools/outline_tool.h"
 #include "tools/paste_tool.h"
 #include "tools/pencil_tool.h"
+#include "tools/rect_select_tool.h"
 #include "tools/shadow_tool.h"
 #include "tools/tool_options.h"
 
@@ -24,7 +27,8 @@ class Widget;
 
 // One tool of the editor: its name as the settings menu shows it, its button's icon, whether
 // it has the "Size" setting, its drawing aids (after the size, in the order of its settings),
-// and how the scene makes it.
+// how the scene makes it, and whether its button lies over the canvas (with the selection's
+// controls) rather than in the rows of tools.
 struct ToolEntry {
     // Stable: the work file keeps each tool's settings under it.
     std::string_view id;
@@ -33,6 +37,7 @@ struct ToolEntry {
     bool hasSize;
     std::vector<ToolSetting> (*aids)();
     PixelTool* (*add)(Widget& holder);
+    bool onCanvas = false;
 
     // Holding its button opens its settings.
     constexpr bool hasSettings() const { return hasSize || aids != nullptr; }
@@ -58,9 +63,24 @@ inline constexpr std::array kToolTable{
     ToolEntry{"shadow", "Shadow", Icon::Shadow, false, nullptr, &AddTool<ShadowTool>},
     ToolEntry{"copy", "Copy", Icon::Copy, false, nullptr, &AddTool<CopyTool>},
     ToolEntry{"paste", "Paste", Icon::Paste, false, nullptr, &AddTool<PasteTool>},
+    ToolEntry{"rect-select", "Select", Icon::RectSelect, false, nullptr, &AddTool<RectSelectTool>,
+              true},
+    ToolEntry{"lasso", "Lasso", Icon::Lasso, false, nullptr, &AddTool<LassoTool>, true},
+    ToolEntry{"magic-wand", "Magic wand", Icon::MagicWand, false, nullptr, &AddTool<MagicWandTool>,
+              true},
 };
 
 inline constexpr int kToolCount = static_cast<int>(kToolTable.size());
+
+// The tools in the rows of tool buttons: those before the first that lies over the canvas.
+constexpr int RowToolCount() {
+    int n = 0;
+    while (n < kToolCount && !kToolTable[static_cast<size_t>(n)].onCanvas)
+        ++n;
+    return n;
+}
+inline constexpr int kRowToolCount = RowToolCount();
+static_assert(kRowToolCount == 11, "the rows keep the eleven tools they always had");
 
 constexpr int ToolIndex(std::string_view name) {
     for (int i = 0; i < kToolCount; ++i)
@@ -71,6 +91,10 @@ constexpr int ToolIndex(std::string_view name) {
 // The copy hands its stroke to this tool; its button waits for the first copy.
 inline constexpr int kPasteTool = ToolIndex("Paste");
 static_assert(kPasteTool == 10, "the paste tool keeps index 10");
+// A hold of the copy tool's button selects the selection tools, from this one.
+inline constexpr int kCopyTool = ToolIndex("Copy");
+// The selection bar's paste hands its pixels to this tool, which moves them.
+inline constexpr int kSelectTool = ToolIndex("Select");
 
 constexpr int ToolsWithSize() {
     int n = 0;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "editor/pixel_editor.h"
+#include "editor/selection_overlay.h"
 #include "model/frame_picture.h"
 #include "platform/layout_units.h"
 #include "platform/numeric.h"
@@ -81,6 +82,7 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
     }
     currentSize = image.size;
     UpdateArrowButtons();
+    overlay_->Refresh();
 }
 
 void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/canvas_commands.h"
 #include "model/frame_picture.h"
+#include "model/selection.h"
 #include "model/stored_image.h"
 #include "model/workspace.h"
 #include "platform/engine.h"
@@ -23,6 +25,7 @@ namespace bw {
 
 class Menu;
 class PixelTool;
+class SelectionOverlay;
 
 // One control layout: its root and the controls of it that the editor moves or enables.
 struct ControlLayout {
@@ -44,7 +47,9 @@ struct ControlLayout {
 //
 // Its operations are defined by topic: lifecycle, tools and menus (pixel_editor.cpp), touch input
 // (touch_input.cpp), canvas display (canvas_display.cpp), palette (palette.cpp), frame list and
-// undo (frame_list.cpp), and the raster primitives (raster_forwards.cpp over raster/).
+// undo (frame_list.cpp), layers (layers.cpp), the selection (selection_editing.cpp), the canvas
+// operations (canvas_operations.cpp), and the raster primitives (raster_forwards.cpp over
+// raster/).
 class PixelEditor : public Component, public ToolHost {
 public:
     PixelEditor();
@@ -235,6 +240,64 @@ public:
     std::vector<const PixelTexture*> FrameLayers() override;
     void FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
                     std::optional<uint32_t> under) override;
+    // ---- The selection (selection_editing.cpp) -------------------------------------------------
+    // What is selected and what floats, as it applies to the frame shown: null when nothing is,
+    // or when it was made on a frame of another size.
+    const Selection* ActiveSelection() const;
+    bool SelectionFloats() const;
+    // The selection bar's actions, each one step. Those that move, turn or scale the selected
+    // pixels lift them off the layer first; those that change what is selected commit first.
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    void FlipSelection(bool horizontal);
+    // A quarter clockwise about the selection's centre, rounded down.
+    void RotateSelection();
+    // By a whole factor (2 doubles it), nearest neighbour; the bottom-left pixel stays.
+    void ScaleSelection(int32_t factor);
+    void NudgeSelection(Int2 by);
+    void DeleteSelection();
+    void CopySelection();
+    void CutSelection();
+    // Floats the copy buffer where the selection was last.
+    void PasteSelection();
+    void CommitSelection();
+    // Puts what floats back where it was lifted from (or drops pasted pixels).
+    void CancelSelection();
+    // Commits what floats, as its own step: a drawing tool, a frame or layer change, a menu or an
+    // export does it first.
+    void CommitFloating();
+    // The scale handle: a drag sets the selected pixels' size, shown as it goes and kept as one
+    // step at the release. The size grows by as many pixels as the finger moves from `grab`.
+    void BeginHandleDrag(Int2 grab);
+    void DragHandleTo(Int2 pixel);
+    void EndHandleDrag(bool keep);
+    bool draggingHandle() const { return handleFrom_.has_value(); }
+    // The largest side floating pixels may be scaled to.
+    static constexpr int32_t kMaxSelectionSide = 256;
+
+    // ---- What the selection tools use (tools/tool_host.h) ----
+    bool IsSelected(Int2 p) const override;
+    void ShowSelecting(const std::vector<uint8_t>& mask) override;
+    void Select(const std::vector<uint8_t>& mask, SelectMode mode) override;
+    void MoveSelection(Int2 by) override;
+    void EndSelectionMove(bool keep) override;
+
+    // ---- The canvas (canvas_operations.cpp)
+    // ------------------------------------------------------ Each is one step for every frame
+    // (`wholeWork`) or the current one, each frame at its own size. The selection is committed and
+    // dropped first, in the same step.
+    static constexpr int32_t kMaxCanvasSide = 256;
+    void ResizeCanvas(Int2 size, int32_t anchor, bool wholeWork);
+    // To the selection, or without one to the smallest box holding every pixel that is not
+    // transparent in the frames; false when there was nothing to crop to.
+    bool CropCanvas(bool wholeWork);
+    void FlipCanvas(bool horizontal, bool wholeWork);
+    void RotateCanvas(bool wholeWork);
+
+    // A point of the frame shown (in pixels from its bottom-left corner) on the screen, in layout
+    // units, as the canvas is panned and zoomed now.
+    Float2 FramePointToUnits(Float2 point) const;
 
     // The frame operations made while it lives are one step of the history.
     class Action {
@@ -277,6 +340,8 @@ public:
     Int2 TouchPixel() const override { return touchPosG; }
     // Keeps the buffer as the copy buffer, enables the paste tool's button and selects that tool.
     void EnablePaste(TexturePtr buffer) override;
+    // Keeps the buffer as the copy buffer and enables the paste tool's button.
+    void KeepCopy(TexturePtr buffer);
     TexturePtr PasteBuffer() const override { return pasteTex(); }
 
     // ---- Scene inputs and input state ----------------------------------------------------------
@@ -337,6 +402,15 @@ public:
     // Layout units per sprite reference unit for the canvas pictures, so that one checkerboard
     // and one grid tile cover one frame pixel.
     float canvasUnitsPerReferenceUnit = 45;
+    // The view over the canvas that shows the selection's outline.
+    TextureView* selectionOutline = nullptr;
+    // The controls that lie over the canvas band (the selection tools and bar): a touch that lands
+    // on one of them is not a stroke.
+    Widget* canvasControls = nullptr;
+    // The selection's scale handle, among the canvas controls.
+    Widget* scaleHandle = nullptr;
+    // The tool the selection bar's paste hands the pasted pixels to, so that a finger moves them.
+    int32_t selectToolIndex = -1;
 
     // Mouse-mode additions: wheel zoom about the pointer and middle-button pan.
     void UpdateMouseNavigation();
@@ -344,8 +418,60 @@ public:
 private:
     std::array<Widget*, kSwatches> swatchFrames_{};
     int32_t swatchesPerPage_ = kSwatches;
+    friend class SelectionOverlay;
     // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
+    // One step of the history made from inside a tool's event, where no tap may be settled.
+    class Step {
+    public:
+        explicit Step(PixelEditor& editor);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        PixelEditor& editor_;
+    };
+    // The selection as it applies to the frame shown, or nothing.
+    Selection Current() const;
+    // The current selection lifted off the current layer, or nothing when it cannot be (a locked
+    // or hidden layer, which says why).
+    std::optional<Selection> Lifted();
+    // Performs the change of the selection, inside the step being gathered.
+    void PerformSelection(Selection after);
+    // Performs the commit of what floats (the pixels and the selection where they lie), inside
+    // the step being gathered; `keepPixels` false drops them (a delete).
+    void PerformCommit(bool keepPixels);
+    // A change of the floating pixels by `change`, lifting them first: one step.
+    template <typename Change>
+    void TransformSelection(Change change);
+    // Writes the layer's new pixels as a step of the history.
+    void PerformPixels(const ImagePtr& frame, const LayerPtr& layer, std::vector<uint8_t> after);
+    // Drawing tools draw only inside the selection: what the stroke wrote outside goes back.
+    void ClipStrokeToSelection();
+    // The frames a canvas operation acts on.
+    std::vector<ImagePtr> CanvasFrames(bool wholeWork) const;
+    void ChangeCanvas(const CanvasChange& change, bool wholeWork);
+    // Whether the pointer starting now lands on a control over the canvas.
+    bool OnCanvasControl(Float2 screenPixel) const;
+    Float2 PointerPosition() const;
+    // Runs a drag of the scale handle; true while one goes on.
+    bool UpdateHandle();
+    std::unique_ptr<SelectionOverlay> overlay_;
+    ChangeNotifier::Subscription selectionNotices_;
+    // A move of the selected pixels in progress: the selection when it began; `moveFailed_` when
+    // they could not be lifted.
+    std::optional<Selection> moveFrom_;
+    std::optional<Selection> moveLifted_;
+    bool moveFailed_ = false;
+    // A drag of the scale handle in progress, likewise.
+    std::optional<Selection> handleFrom_;
+    std::optional<Selection> handleLifted_;
+    Int2 handleGrab_;
+    // The pixel under the pointer at the last UpdateTouchPos, not held inside the frame.
+    Int2 pointerPixel_;
+    // Set while undo or redo shows the frame they name, which commits nothing.
+    bool showingHistory_ = false;
     // Back (Escape on the desktop) closes the menu over the canvas.
     void CloseMenuOnBack();
     // The layer undo acts on now: the current frame's current layer, if it has one.

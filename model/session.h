@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/change.h"
+#include "model/selection.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 
@@ -14,8 +15,9 @@ namespace bw {
 
 // What is being edited, as against the work itself: the current frame, layer, tool and colour,
 // each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer, the
-// view and the mirror axes. Kept with the work (all but the axes) so that the editor comes back as
-// it was left; every change counts the revision up and is told to the subscribers.
+// view, the mirror axes and the selection. Kept with the work (all but the axes and the
+// selection) so that the editor comes back as it was left; every change counts the revision up
+// and is told to the subscribers.
 class Session {
 public:
     // Mirror drawing: which axes are on, and where each lies, at twice its place in frame pixels
@@ -72,6 +74,12 @@ public:
     void SetPlayback(std::optional<int32_t> returnsTo) { playback_ = returnsTo; }
     void SetToolValues(const std::string& toolId, std::vector<float> values);
 
+    // What is selected and what floats over the current frame. The history's steps set it; it
+    // is not kept with the work (a floating part is committed first), so a change of it is told
+    // as its own kind and counts no revision.
+    const Selection& selection() const { return selection_; }
+    void SetSelection(Selection selection);
+
     // Tells the subscribers a line for the user (a stroke on a locked layer, say); no change of
     // what is kept.
     void Say(const std::string& text);
@@ -96,6 +104,7 @@ private:
     bool grid_ = true;
     bool onion_ = false;
     TexturePtr copyBuffer_;
+    Selection selection_;
     View view_;
     int32_t palettePage_ = 0;
     Symmetry symmetry_;

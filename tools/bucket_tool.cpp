@@ -52,12 +52,10 @@ PixelMask PixelsOfColor(const PixelTexture& tex, uint32_t start, Dither dither) 
 void BucketTool::OnFirstTouch(ToolHost& host, Int2 pos) {
     const raster::Canvas canvas = host.LayerCanvas();
     PixelTexture& layer = canvas.texture();
-    width = layer.width();
-    height = layer.height();
     if (!layer.Contains(pos.x, pos.y)) return;
     const Rgba fillColor = host.CurrentColor();
-    size_t at =
-        static_cast<size_t>(pos.y) * static_cast<size_t>(width) + static_cast<size_t>(pos.x);
+    size_t at = static_cast<size_t>(pos.y) * static_cast<size_t>(layer.width()) +
+                static_cast<size_t>(pos.x);
     const uint32_t start = pixel::At(layer.bytes().data(), at);
     // Painted pixels must never match the start colour again, or the fill would not end.
     if (ColorsMatchExactly(pixel::ColorOf(start), fillColor)) return;
@@ -107,88 +105,26 @@ void BucketTool::FillSpans(PixelTexture& layer, Int2 pos, uint32_t start, uint32
     // colour, and nothing else changes: the same pixels as any flood fill. Painted pixels hold
     // the fill's bytes, which differ from the start's, so the search never comes back to them.
     const uint8_t* bytes = layer.bytes().data();
-    auto rowOf = [&](int32_t y) { return static_cast<size_t>(y) * static_cast<size_t>(width); };
-    auto matches = [&](size_t row, int32_t x) {
-        return pixel::At(bytes, row + static_cast<size_t>(x)) == start;
-    };
-    seeds.clear();
-    // The tapped pixel's own span.
-    size_t row = rowOf(pos.y);
-    int32_t x0 = pos.x, x1 = pos.x;
-    while (x0 > 0 && matches(row, x0 - 1))
-        --x0;
-    while (x1 + 1 < width && matches(row, x1 + 1))
-        ++x1;
-    layer.FillSpan(pos.y, x0, x1 + 1, fill);
-    seeds.push_back({pos.y + 1, x0, x1});
-    seeds.push_back({pos.y - 1, x0, x1});
-
-    while (!seeds.empty()) {
-        Seed s = seeds.back();
-        seeds.pop_back();
-        if (s.y < 0 || s.y >= height) continue;
-        row = rowOf(s.y);
-        int32_t x = s.x0;
-        // A span may start left of the one above or below it.
-        if (matches(row, x)) {
-            while (x > 0 && matches(row, x - 1))
-                --x;
-        }
-        while (x <= s.x1) {
-            if (!matches(row, x)) {
-                ++x;
-                continue;
-            }
-            int32_t begin = x;
-            while (x < width && matches(row, x))
-                ++x;
-            layer.FillSpan(s.y, begin, x, fill);
-            seeds.push_back({s.y + 1, begin, x - 1});
-            seeds.push_back({s.y - 1, begin, x - 1});
-        }
-    }
+    spans.Walk(
+        layer.size(), pos, false,
+        [&](size_t row, int32_t x) {
+            return pixel::At(bytes, row + static_cast<size_t>(x)) == start;
+        },
+        [&](int32_t y, int32_t x0, int32_t x1) { layer.FillSpan(y, x0, x1, fill); });
 }
 
 PixelMask BucketTool::MarkArea(const PixelTexture& layer, Int2 pos, uint32_t start) {
     // FillSpans' search, with a pixel already marked counting as painted.
     PixelMask mask(layer.size());
     const uint8_t* bytes = layer.bytes().data();
-    auto matches = [&](int32_t y, int32_t x) {
-        const size_t i =
-            static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
-        return pixel::At(bytes, i) == start && !mask.Test(x, y);
-    };
-    seeds.clear();
-    int32_t x0 = pos.x, x1 = pos.x;
-    while (x0 > 0 && matches(pos.y, x0 - 1))
-        --x0;
-    while (x1 + 1 < width && matches(pos.y, x1 + 1))
-        ++x1;
-    mask.SetSpan(pos.y, x0, x1 + 1);
-    seeds.push_back({pos.y + 1, x0, x1});
-    seeds.push_back({pos.y - 1, x0, x1});
-    while (!seeds.empty()) {
-        Seed s = seeds.back();
-        seeds.pop_back();
-        if (s.y < 0 || s.y >= height) continue;
-        int32_t x = s.x0;
-        if (matches(s.y, x)) {
-            while (x > 0 && matches(s.y, x - 1))
-                --x;
-        }
-        while (x <= s.x1) {
-            if (!matches(s.y, x)) {
-                ++x;
-                continue;
-            }
-            int32_t begin = x;
-            while (x < width && matches(s.y, x))
-                ++x;
-            mask.SetSpan(s.y, begin, x);
-            seeds.push_back({s.y + 1, begin, x - 1});
-            seeds.push_back({s.y - 1, begin, x - 1});
-        }
-    }
+    const size_t width = static_cast<size_t>(layer.width());
+    spans.Walk(
+        layer.size(), pos, false,
+        [&](size_t row, int32_t x) {
+            return pixel::At(bytes, row + static_cast<size_t>(x)) == start &&
+                   !mask.Test(x, static_cast<int32_t>(row / width));
+        },
+        [&](int32_t y, int32_t x0, int32_t x1) { mask.SetSpan(y, x0, x1); });
     return mask;
 }
 

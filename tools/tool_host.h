@@ -12,6 +12,9 @@
 
 namespace bw {
 
+// How the area a selection tool makes meets the selection already there.
+enum class SelectMode : int32_t { Replace = 0, Add = 1, Subtract = 2 };
+
 // What a tool may use of the editor while it handles a stroke, besides the positions it is
 // handed: where drawing goes, the preview over the canvas, the palette, the hand-over to
 // another tool, and what the drawing aids need (the mirror axes, the palette's order, the other
@@ -65,6 +68,19 @@ public:
     // instead of reading them all.
     virtual void FillMasked(std::vector<PixelMask> /*masks*/, uint32_t /*pixel*/,
                             std::optional<uint32_t> /*under*/) {}
+    // ---- The selection (the selection tools) ----
+    // Whether pixel p is selected now.
+    virtual bool IsSelected(Int2 p) const = 0;
+    // Shows the outline of an area being selected: a mask of the frame's size, one byte a pixel,
+    // non-zero inside; an empty one shows the selection as it is.
+    virtual void ShowSelecting(const std::vector<uint8_t>& mask) = 0;
+    // Makes the area the selection as `mode` says: one step.
+    virtual void Select(const std::vector<uint8_t>& mask, SelectMode mode) = 0;
+    // Moves the selected pixels `by` pixels from where they were when the move began; the first
+    // move lifts them off the layer.
+    virtual void MoveSelection(Int2 by) = 0;
+    // Ends the move: kept as one step, or taken back as if it had not begun.
+    virtual void EndSelectionMove(bool keep) = 0;
 };
 
 }  // namespace bw

@@ -91,6 +91,21 @@ public:
             frames[i]->Apply();
         }
     }
+    bool IsSelected(Int2 p) const override {
+        return p.x >= 0 && p.y >= 0 && p.x < frameSize.x && p.y < frameSize.y &&
+               !selected.empty() && selected[Index(p.x, p.y)] != 0;
+    }
+    void ShowSelecting(const std::vector<uint8_t>& mask) override { shownArea = mask; }
+    void Select(const std::vector<uint8_t>& mask, SelectMode mode) override {
+        calls.push_back("Select(" + std::to_string(static_cast<int>(mode)) + ")");
+        selectedArea = mask;
+    }
+    void MoveSelection(Int2 by) override {
+        calls.push_back("Move(" + std::to_string(by.x) + "," + std::to_string(by.y) + ")");
+    }
+    void EndSelectionMove(bool keep) override {
+        calls.push_back(keep ? "EndMove(keep)" : "EndMove(drop)");
+    }
 
     // ---- Pictures ------------------------------------------------------------------------------
     PixelTexture& Layer() { return *layer; }
@@ -186,6 +201,11 @@ public:
     std::vector<TexturePtr> frames;
     // What the last FillMasked was told the masked pixels hold.
     std::optional<uint32_t> fillUnder;
+    // What is selected (a mask of the frame's size, empty for nothing), the area a selection
+    // tool shows while the finger moves, and the last one it handed over.
+    std::vector<uint8_t> selected;
+    std::vector<uint8_t> shownArea;
+    std::vector<uint8_t> selectedArea;
 };
 
 // Plays a stroke on a tool the way the editor delivers it: the first touch, a drag only when
