@@ -181,12 +181,12 @@ CanvasControls BuildCanvasControls(Widget& root, PixelEditor& editor, const Scre
     controls->marker = marker;
 
     for (int i = 0; i < kBarCount; ++i, ++next) {
-        const BarButton& spec = kBar[i];
-        auto act = spec.act;
+        const BarButton& entry = kBar[i];
+        auto act = entry.act;
         Widget& page = *pages[static_cast<size_t>(next / perPage)];
-        auto* b = kit::IconButton(page, spec.name, spec.icon, icon, [e, act] { act(*e); });
+        auto* b = kit::IconButton(page, entry.name, entry.icon, icon, [e, act] { act(*e); });
         kit::PlaceAt(*b, slot(next), button);
-        switch (spec.needs) {
+        switch (entry.needs) {
             case BarButton::Selected:
                 controls->needSelection.push_back(b);
                 break;
