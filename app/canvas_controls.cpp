@@ -10,6 +10,7 @@
 #include "platform/layout_units.h"
 #include "platform/numeric.h"
 #include "platform/widgets.h"
+#include "tools/pixel_tool.h"
 
 namespace bw {
 namespace {
@@ -23,6 +24,20 @@ float ReadoutFont(const std::string& text, float boxWidth, float largest) {
     const float chars = static_cast<float>(std::max<size_t>(text.size(), 1));
     return std::min(largest, boxWidth * 0.84f / (0.62f * chars));
 }
+
+// Controls over the canvas hide while a menu covers it (the menus lie under them) and while the
+// selection's own controls are over it, as the handle may lie anywhere.
+class GiveWayToMenus : public Component {
+public:
+    void LateUpdate() override {
+        if (!editor) return;
+        const PixelTool* tool = editor->currentTool();
+        const bool selecting = (tool && tool->selects()) || editor->ActiveSelection();
+        for (const auto& child : widget()->children())
+            child->SetActive(!editor->covered && !selecting);
+    }
+    PixelEditor* editor = nullptr;
+};
 
 }  // namespace
 
@@ -91,12 +106,17 @@ CanvasControlSpots CanvasControlRow(Widget& parent, Float2 origin, float width, 
     return spots;
 }
 
-CanvasControlSpots CanvasControlCorner(Widget& parent, Float2 cell, float gap, float inset) {
-    // The canvas square's top-right corner, in root units.
-    const float right = units::kReferenceWidth - inset, top = units::kCanvasTop - inset;
+CanvasControlSpots CanvasControlCorner(Widget& layer, PixelEditor& editor, Float2 cell, float gap,
+                                       float inset, float layerBottom) {
+    auto* parent = layer.Add<Widget>("canvas.corner");
+    parent->StretchToParent();
+    parent->AddComponent<GiveWayToMenus>()->editor = &editor;
+    // The canvas square's top-right corner, in the layer's units.
+    const float right = units::kReferenceWidth - inset;
+    const float top = units::kCanvasTop - layerBottom - inset;
     const float icon = std::min(cell.x, cell.y) * 0.55f;
     auto at = [&](int column, int row) {
-        return Spot{&parent,
+        return Spot{parent,
                     {right - cell.x * 0.5f - static_cast<float>(1 - column) * (cell.x + gap),
                      top - cell.y * 0.5f - static_cast<float>(row) * (cell.y + gap)},
                     cell,

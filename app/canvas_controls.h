@@ -27,8 +27,11 @@ void BuildCanvasControls(PixelEditor& editor, const CanvasControlSpots& spots);
 CanvasControlSpots CanvasControlRow(Widget& parent, Float2 origin, float width, float height,
                                     float gap);
 // The four as a block of two rows over the top-right corner of the canvas square, for layouts
-// with no room beside it: out and in above, the readout and the switch below.
-CanvasControlSpots CanvasControlCorner(Widget& parent, Float2 cell, float gap, float inset);
+// with no room beside it: out and in above, the readout and the switch below. They go into a
+// layer of their own under `layer` (as wide as the screen, its bottom `layerBottom` units from
+// the screen's), hidden while a menu is open.
+CanvasControlSpots CanvasControlCorner(Widget& layer, PixelEditor& editor, Float2 cell, float gap,
+                                       float inset, float layerBottom = 0);
 
 // The readout of the zoom, as the share of the fitted frame in whole percent: "100 %".
 std::string ZoomText(float zoom);

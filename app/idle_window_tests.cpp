@@ -287,6 +287,33 @@ TEST_F(IdleWindow, AStrokeShowsOnlyWhatChangedAndTheWindowShowsTheWholePicture) 
     EXPECT_EQ(differing, 0u) << "pixels that differ from a whole draw";
 }
 
+// A window smaller than the screen shows it stretched: what changed still reaches the display
+// as rectangles of the window's own pixels, inside the window.
+TEST_F(IdleWindow, AStretchedWindowShowsItsChangesInsideItself) {
+    Open({1080, 2400}, false);
+    ASSERT_TRUE(window_->software());
+    ASSERT_TRUE(Settle());
+    Int2 out = window_->outputSize();
+    ASSERT_LT(out.y, 2400) << "the dummy display is smaller than the screen";
+    Float2 c = CanvasCentre();
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, c));
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseDown, 0, c));
+    ASSERT_TRUE(Frame());
+    for (int i = 1; i <= 6; ++i) {
+        window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, c + Float2{i * 70.0f, 0}));
+        ASSERT_TRUE(Frame());
+        PixelBox shown = window_->lastShown();
+        SCOPED_TRACE(i);
+        EXPECT_GE(shown.x0, 0);
+        EXPECT_GE(shown.y0, 0);
+        EXPECT_LE(shown.x1, out.x);
+        EXPECT_LE(shown.y1, out.y);
+    }
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseUp, 0, c + Float2{420, 0}));
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(scene_.editor->images()[0]->blank);
+}
+
 TEST_F(IdleWindow, TheBannersNotificationsArriveWithoutInput) {
     Open({1080, 2400}, true);
     ASSERT_TRUE(Settle()) << "the banner's frame-later notifications end in an idle loop";

@@ -17,11 +17,11 @@ MenuScenes BuildMenus(Widget& root, PixelEditor& editor, const SceneConfig&) {
 }
 
 void WireMenuButtons(const std::vector<Button*>& buttons, PixelEditor& editor,
-                     const MenuScenes& menus) {
+                     const MenuScenes& menus, MenuSet set) {
     PixelEditor* e = &editor;
     size_t next = 0;
     for (size_t row = 0; row < kMenuTable.size() && row < menus.byRow.size(); ++row) {
-        if (!kMenuTable[row].hasButton()) continue;
+        if (!InSet(kMenuTable[row], set)) continue;
         if (next >= buttons.size()) return;
         Menu* menu = menus.byRow[row];
         buttons[next++]->onClick = [e, menu] { e->OpenMenu(menu); };

@@ -15,18 +15,15 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/app_services.h"
 #include "editor/pixel_editor.h"
-#include "platform/desktop_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/pixel_texture.h"
@@ -91,14 +88,7 @@ private:
 
 // Seconds per stroke step on the top of `layers` layers, each holding a pattern.
 double StepCost(int layers) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bw-layers-XXXXXX").string();
-    const std::string dir = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp");
-    Services s;
-    s.persistentDataPath = dir;
-    s.files = std::make_shared<DesktopFileSystem>();
-    s.gallery = std::make_shared<DesktopGallery>(dir + "/Brackwen");
-    s.permissions = std::make_shared<DesktopPermissions>();
-    Services old = Services::Install(std::move(s));
+    bench::AppServices services;
     double seconds = 0;
     {
         Engine engine({kScreen, 60, false});
@@ -155,9 +145,6 @@ double StepCost(int layers) {
             seconds = -1;
         engine.Quit();
     }
-    Services::Install(std::move(old));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return seconds;
 }
 

@@ -41,6 +41,7 @@ add_custom_command(
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp -licuuc
   COMMAND ${bw_generated}/letter_table_gen ${letter_table}
   DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp
+          ${PROJECT_SOURCE_DIR}/platform/unit_ranges.h
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp
   COMMENT "Listing ICU's letters and numbers with the host's ICU")
 
@@ -88,6 +89,7 @@ add_custom_command(
   COMMAND ${bw_generated}/font_characters_gen ${font_characters}
   DEPENDS ${PROJECT_SOURCE_DIR}/app/web/font_characters_gen.cpp
           ${PROJECT_SOURCE_DIR}/app/shown_characters.h
+          ${PROJECT_SOURCE_DIR}/platform/unit_ranges.h
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp
   COMMENT "Listing the characters the app can show")
 set(site_fonts)

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "editor/pixel_editor.h"
+#include "editor/selection_overlay.h"
 #include "model/frame_picture.h"
 #include "platform/layout_units.h"
 #include "platform/numeric.h"
@@ -71,9 +72,17 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
         }
         if (canvasBack) canvasBack->SetSize(displaySize);
         if (canvasGrid) canvasGrid->SetSize(displaySize);
+        // Axes placed on a frame of another size go back through the middle of this one.
+        Session::Symmetry mirror = session().symmetry();
+        if (mirror.mode != Session::Symmetry::Mode::Off) {
+            mirror.x2 = w;
+            mirror.y2 = h;
+            session().SetSymmetry(mirror);
+        }
     }
     currentSize = image.size;
     UpdateArrowButtons();
+    overlay_->Refresh();
 }
 
 void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {

@@ -88,6 +88,18 @@ void PixelEditor::OnTouchStart() {
             samplePosition_ = s.position;
             break;
         }
+    const Input& in = engine().input();
+    const Float2 at = samplePosition_.value_or(
+        touchControls && in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition());
+    if (OnSymmetryGrip(at)) {
+        // The handle moves the axes; nothing is drawn.
+        const float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
+        axisDrag_ = AxisDrag{at * k, session().symmetry()};
+        samplePosition_.reset();
+        canDrag = false;
+        return;
+    }
+    axisDrag_.reset();
     UpdateTouchPos();
     samplePosition_.reset();
     canDrag = false;
@@ -116,18 +128,23 @@ Task PixelEditor::TouchStartCo(Int2 pos) {
 bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     KeepDisplayInStep();
     if (currentImage() < 0 || currentImage() >= document().frameCount()) return false;
+    // A selection tool's stroke changes the selection, not the layer: it keeps no pixels, and a
+    // locked layer may be selected on.
+    const bool selecting = currentTool() && currentTool()->selects();
+    // What floats is committed, as its own step, before a stroke that draws.
+    if (!selecting) CommitFloating();
     const ImagePtr& image = images()[static_cast<size_t>(currentImage())];
     const LayerPtr& layer = image->layers[static_cast<size_t>(currentLayer())];
     // A locked or hidden layer takes no stroke: nothing is drawn and nothing kept.
-    if (!LayerTakesStrokes()) return false;
+    if (!selecting && !LayerTakesStrokes()) return false;
     // Undo goes back to the layer as it is now.
-    if (layer) history().BeginStroke(image, layer);
+    if (layer && !selecting) history().BeginStroke(image, layer);
     notedTexture_ = layer ? layer->tex.get() : nullptr;
     notedVersion_ = layer ? layer->tex->appliedVersion() : 0;
     if (inProgress)
         stroke = {stroke.startTime,  0, ClampToFrame(pos), 0, image.get(), image->blank,
                   stroke.aimedAtMenu};
-    if (image->blank) {
+    if (image->blank && !selecting) {
         image->blank = false;
         document().FrameChanged(*image);
     }
@@ -143,6 +160,7 @@ bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
 
 void PixelEditor::NoteToolStep() {
     if (currentImage() < 0 || currentImage() >= document().frameCount()) return;
+    ClipStrokeToSelection();
     const StoredImage& image = *images()[static_cast<size_t>(currentImage())];
     const ImageLayer* layer = image.layers[static_cast<size_t>(currentLayer())].get();
     if (!layer) return;
@@ -245,6 +263,7 @@ void PixelEditor::FollowSamples() {
 }
 
 void PixelEditor::OnTouchUpdate() {
+    if (DragSymmetryAxes()) return;
     UpdateTouchPos();
     KeepTouchInFrame();
     PixelTool* tool = currentTool();
@@ -271,8 +290,9 @@ void PixelEditor::TrackFingers() {
         auto it = std::find(bandFingers_.begin(), bandFingers_.end(), t.fingerId);
         if (t.phase == TouchPhase::Began) {
             const float y = units::ToUnits(t.position.y, w);
+            // A finger on a button or on a control over the canvas presses it.
             const bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop &&
-                                !PressIsForControl(t.position);
+                                !PressIsForControl(t.position) && !OnCanvasControl(t.position);
             if (inBand && it == bandFingers_.end()) bandFingers_.push_back(t.fingerId);
             if (!inBand && it != bandFingers_.end()) bandFingers_.erase(it);
         }
@@ -283,6 +303,63 @@ void PixelEditor::TrackFingers() {
             if (t.fingerId == id) return false;
         return true;
     });
+}
+
+Float2 PixelEditor::PointerPosition() const {
+    const Input& in = engine().input();
+    if (!touchControls) return in.mousePosition();
+    return in.touchCount() > 0 ? in.GetTouch(0).position : touchPos;
+}
+
+bool PixelEditor::OnCanvasControl(Float2 screenPixel) const {
+    if (!canvasControls || !canvasControls->activeInHierarchy()) return false;
+    for (Widget* hit : engine().events().RaycastAll(screenPixel))
+        for (Widget* w = hit; w; w = w->parent())
+            if (w == canvasControls) return true;
+    return false;
+}
+
+bool PixelEditor::UpdateHandle() {
+    const Input& in = engine().input();
+    if (!handleFrom_) {
+        if (!scaleHandle || !scaleHandle->activeInHierarchy()) return false;
+        const bool began = touchControls
+                               ? in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began
+                               : in.GetMouseButtonDown(0);
+        if (!began) return false;
+        const std::vector<Widget*> hits = engine().events().RaycastAll(PointerPosition());
+        if (std::find(hits.begin(), hits.end(), scaleHandle) == hits.end()) return false;
+        SettlePendingTap(true);
+        UpdateTouchPos();
+        BeginHandleDrag(pointerPixel_);
+        return handleFrom_.has_value();
+    }
+    const bool held = touchControls
+                          ? in.touchCount() > 0 && in.GetTouch(0).phase != TouchPhase::Ended &&
+                                in.GetTouch(0).phase != TouchPhase::Canceled
+                          : in.GetMouseButton(0);
+    if (!held) {
+        EndHandleDrag(true);
+        return true;
+    }
+    UpdateTouchPos();
+    // Past the frame's edge too: floating pixels may reach beyond it.
+    DragHandleTo(pointerPixel_);
+    return true;
+}
+
+Float2 PixelEditor::FramePointToUnits(Float2 point) const {
+    const float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
+    const float ay = canvasBack ? canvasBack->anchoredPosition.y : 0.0f;
+    const float s = canvasBack ? canvasBack->localScale.x : 1.0f;
+    const int w = std::max(currentSize.x, 1), h = std::max(currentSize.y, 1);
+    const float wp = units::kCanvasSide - 2.0f * xCutoff;
+    const float hp = units::kCanvasSide - 2.0f * yCutoff;
+    // UpdateTouchPos the other way round.
+    const float u = point.x * (wp / static_cast<float>(w));
+    const float v = point.y * (hp / static_cast<float>(h));
+    return {(u - wp * 0.5f) * s + wp * 0.5f + xCutoff + ax,
+            (v - hp * 0.5f) * s + hp * 0.5f + yCutoff + ay + units::kCanvasBottom};
 }
 
 void PixelEditor::UpdateTouchPos() {
@@ -296,10 +373,19 @@ void PixelEditor::UpdateTouchPos() {
         p = in.mousePosition();
     }
     touchPos = {p.x, p.y};
-    if (std::optional<Int2> under = PixelUnder(touchPos)) touchPosG = *under;
+    if (std::optional<Int2> under = PointUnder(touchPos)) {
+        pointerPixel_ = *under;
+        touchPosG = ClampToFrame(*under);
+    }
 }
 
 std::optional<Int2> PixelEditor::PixelUnder(Float2 p) const {
+    std::optional<Int2> under = PointUnder(p);
+    if (under) *under = ClampToFrame(*under);
+    return under;
+}
+
+std::optional<Int2> PixelEditor::PointUnder(Float2 p) const {
     float px = p.x, py = p.y;
     float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
     float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
@@ -315,10 +401,11 @@ std::optional<Int2> PixelEditor::PixelUnder(Float2 p) const {
     float v = (hp * 0.5f + e * (((py * k - ay) - yCutoff) - hp * 0.5f)) + e * -units::kCanvasBottom;
     int gx = static_cast<int>(std::floor(u / (wp / static_cast<float>(w))));
     int gy = static_cast<int>(std::floor(v / (hp / static_cast<float>(h))));
-    return Int2{gx < 0 ? 0 : (gx > w - 1 ? w - 1 : gx), gy < 0 ? 0 : (gy > h - 1 ? h - 1 : gy)};
+    return Int2{gx, gy};
 }
 
 void PixelEditor::UpdateTwoFinger() {
+    axisDrag_.reset();
     if (touching) {
         // Both fingers down: a pinch, not a lift that happens to meet the next touch.
         const bool young = engine().input().fingersDown() == 2 && StrokeIsYoung();
@@ -326,7 +413,13 @@ void PixelEditor::UpdateTwoFinger() {
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
-        if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
+        if (PixelTool* tool = currentTool()) {
+            // A stroke taken back leaves nothing: the tool drops what it was making.
+            if (young)
+                tool->OnCancel(*this, touchPosG);
+            else
+                tool->OnRelease(*this, touchPosG);
+        }
         NoteToolStep();
         if (young) TakeBackYoungStroke();
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the picture decoder and of the work file's reader in build-fuzz/ and runs
-# each for $1 seconds (default 60) over a seed corpus made here and now: small pictures, and work
-# files written after docs/work-file.md. Exits non-zero when a fuzzer finds a crash, a leak, a
+# Builds the fuzzers of the picture decoder, of the work file's reader and of the palette files'
+# readers in build-fuzz/ and runs each for $1 seconds (default 60) over a seed corpus made here
+# and now: small pictures, work files written after docs/work-file.md, and palette files. Exits non-zero when a fuzzer finds a crash, a leak, a
 # hang or a broken promise; the input that did it is kept under build-fuzz/artifacts/.
 set -euo pipefail
 
@@ -34,8 +34,10 @@ work_seeds="$work/work-seeds"
 work_corpus="$work/work-corpus"
 journal_seeds="$work/journal-seeds"
 journal_corpus="$work/journal-corpus"
+palette_seeds="$work/palette-seeds"
+palette_corpus="$work/palette-corpus"
 mkdir -p "$seeds" "$corpus" "$work_seeds" "$work_corpus" "$journal_seeds" "$journal_corpus" \
-    "$build/artifacts"
+    "$palette_seeds" "$palette_corpus" "$build/artifacts"
 
 # Small pictures of every kind the decoder meets: PNG colour types and depths, palettes with
 # transparency, JPEG baseline, progressive, greyscale, CMYK and with metadata segments.
@@ -192,10 +194,44 @@ for name, w in seeds.items():
 PY
 echo "work seed corpus: $(ls "$work_seeds" | wc -l) files, journals: $(ls "$journal_seeds" | wc -l)"
 
+# Palette files as other programs write them: GIMP's with names, comments, tabs, CRLF and RGBA
+# channels, JASC's, .hex lists, and the longest a palette may be.
+"$python" - "$palette_seeds" <<'PY'
+import sys
+
+out = sys.argv[1]
+colors = [((i * 37) % 256, (i * 91) % 256, (255 - i) % 256) for i in range(256)]
+
+def gimp(n, rgba=False, end="\n", name=True):
+    lines = ["GIMP Palette"] + (["Name: seed", "Columns: 8"] if name else []) + ["# a comment"]
+    if rgba:
+        lines.append("Channels: RGBA")
+    for i, (r, g, b) in enumerate(colors[:n]):
+        lines.append(f"{r:3d} {g:3d} {b:3d}" + (f" {i % 256:3d}" if rgba else "") + f"\tcolour {i}")
+    return end.join(lines) + end
+
+files = {
+    "small.gpl": gimp(4),
+    "crlf.gpl": gimp(16, end="\r\n"),
+    "rgba.gpl": gimp(8, rgba=True),
+    "noname.gpl": gimp(3, name=False),
+    "full.gpl": gimp(256),
+    "jasc.pal": "JASC-PAL\r\n0100\r\n4\r\n" + "".join(f"{r} {g} {b}\r\n" for r, g, b in colors[:4]),
+    "jasc_full.pal": "JASC-PAL\n0100\n256\n" + "".join(f"{r} {g} {b}\n" for r, g, b in colors),
+    "list.hex": "".join(f"{r:02x}{g:02x}{b:02x}\n" for r, g, b in colors[:32]),
+    "alpha.hex": "#FF000080\n#00ff00\n",
+    "typed.txt": "#3a7BD5",
+}
+for name, text in files.items():
+    with open(f"{out}/{name}", "w", newline="") as f:
+        f.write(text)
+PY
+echo "palette seed corpus: $(ls "$palette_seeds" | wc -l) files"
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRACKWEN_FUZZ=ON -DBRACKWEN_BENCHMARKS=OFF >"$work/configure.log" ||
     { cat "$work/configure.log" >&2; exit 1; }
-cmake --build "$build" --target decode_fuzzer work_file_fuzzer work_journal_fuzzer
+cmake --build "$build" --target decode_fuzzer work_file_fuzzer work_journal_fuzzer palette_fuzzer
 
 # Inputs up to 512 KiB, mutated at full length from the start (len_control=0): the large seeds
 # stay large, past the 64 KB where the decoders' bounds are tested.
@@ -213,3 +249,8 @@ cmake --build "$build" --target decode_fuzzer work_file_fuzzer work_journal_fuzz
     -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
     -artifact_prefix="$build/artifacts/journal-" -print_final_stats=1 \
     "$journal_corpus" "$journal_seeds"
+
+"$build/fuzz/palette_fuzzer" \
+    -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
+    -dict="$root/fuzz/palette.dict" -artifact_prefix="$build/artifacts/palette-" \
+    -print_final_stats=1 "$palette_corpus" "$palette_seeds"

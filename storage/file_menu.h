@@ -5,17 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_texture.h"
+#include "platform/result.h"
 #include "platform/task.h"
 #include "platform/types.h"
 #include "ui/menu.h"
 
 namespace bw {
 
+class Button;
 class Label;
 class ListItem;
 class Widget;
 
-// Browses folders and imports ticked pictures as frames.
+// Browses folders and imports ticked pictures as frames, and palette files (or, with "as
+// palette" on, the colours of ticked pictures) as the palette.
 class FileMenu : public Menu {
 public:
     // Pictures wider or taller than this are neither listed nor imported.
@@ -44,8 +48,13 @@ public:
     void OpenFolder(ListItem* item);
     void ReturnHome();
     void GoToExternal();
-    // Called by the import button: appends the ticked pictures as frames and closes.
+    // Called by the import button: appends the ticked pictures as frames, takes a ticked palette
+    // as the palette, all as one step of the history, and closes. A file that cannot be read or
+    // taken stops the import there, keeping what came in, and the menu says which.
     void LoadImages();
+    // The "as palette" switch: ticked pictures give the palette their colours, not frames.
+    void ToggleAsPalette();
+    bool asPalette() const { return asPalette_; }
 
     // The path label's short form of a folder.
     static std::string ShortPath(const std::string& path);
@@ -61,6 +70,10 @@ public:
     // shown when a folder has nothing to list.
     Label* statusText = nullptr;
     Widget* emptyNote = nullptr;
+    // Scene input, may be null: the "as palette" switch, lit while it is on.
+    Button* asPaletteButton = nullptr;
+    Rgba switchOnColor{0.29f, 0.56f, 0.96f, 1};
+    Rgba switchOffColor{0.17f, 0.19f, 0.23f, 1};
     Rgba statusColor{0.54f, 0.565f, 0.627f, 1};
     Rgba failureColor{0.95f, 0.36f, 0.36f, 1};
 
@@ -97,6 +110,10 @@ private:
     void ShowStatus(const std::string& before, const std::string& name, const std::string& after,
                     bool failed);
     void ShowSelectionCount();
+    // A palette file's colours as its thumbnail.
+    TexturePtr PaletteThumbnail(const std::string& path);
+    // Reads a ticked palette file, or a picture's colours; an error that says why not.
+    Result<std::vector<Rgba>> ReadPalette(const std::string& path, bool fromPicture);
 
     int32_t depth = 0;
     bool loading = false;
@@ -107,6 +124,7 @@ private:
     std::vector<ListItem*> listItems;
     std::vector<std::string> selectedPaths;
     std::vector<ListItem*> withPixels;
+    bool asPalette_ = false;
 };
 
 }  // namespace bw

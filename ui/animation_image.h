@@ -24,6 +24,8 @@ public:
 
     // Called when the template is cloned: the copy points at the clone's own views.
     std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+    // A thumbnail only answers taps and the menu's calls: a long strip costs a frame nothing.
+    bool StepsEachFrame() const override { return false; }
 
     int32_t index = 0;
     Int2 size;
