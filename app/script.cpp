@@ -185,7 +185,10 @@ Result<Float2> ScriptRunner::WidgetCenter(const ScriptCommand& c) {
         return Error{fileName_ + ":" + std::to_string(c.line) + ": unknown widget '" + c.text +
                      "'"};
     Rect r = w->screenRect();
-    return engine_.root().PixelsFromUnits(r.center());
+    // On the whole screen, where the backend takes pointer positions.
+    const Float2 at = engine_.root().PixelsFromUnits(r.center());
+    return Float2{at.x + static_cast<float>(backend_.offset().x),
+                  at.y + static_cast<float>(backend_.offset().y)};
 }
 
 Status ScriptRunner::PressWidget(const ScriptCommand& c) {
@@ -285,15 +288,15 @@ Status ScriptRunner::Step(const ScriptCommand& c) {
     return {};
 }
 
-std::string DumpWidgets(ScreenRoot& root) {
+std::string DumpWidgets(ScreenRoot& root, Float2 shift) {
     std::string out;
     float k = root.pixelsPerUnit();
     root.ForEach([&](Widget& w) {
         if (w.name().empty() || &w == &root) return;
         Rect r = w.screenRect();
         char buf[160];
-        std::snprintf(buf, sizeof buf, " %.1f %.1f %.1f %.1f ", r.min.x * k, r.min.y * k,
-                      r.width() * k, r.height() * k);
+        std::snprintf(buf, sizeof buf, " %.1f %.1f %.1f %.1f ", r.min.x * k + shift.x,
+                      r.min.y * k + shift.y, r.width() * k, r.height() * k);
         out += w.name();
         out += buf;
         out += w.activeInHierarchy() ? "active" : "inactive";

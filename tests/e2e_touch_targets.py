@@ -19,6 +19,9 @@ import brackwen_e2e as b  # noqa: E402
 
 SCREENS = (("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0), ("1536x2048", 2.0),
            ("480x800", 1.5))
+# The same screens turned on their sides.
+LANDSCAPE = (("2048x1536", 2.0), ("2560x1600", 2.0), ("2400x1080", 2.625), ("1280x720", 2.0),
+             ("800x480", 1.5))
 
 # Every control a finger taps, by the names the scene gives them.
 CONTROLS = re.compile(
@@ -234,6 +237,44 @@ class TouchTargets(unittest.TestCase):
 
     def test_phone_480x800_at_1_5(self):
         self.check_screen("480x800", 1.5)
+
+    def check_canvas(self, screen, density):
+        """On a screen wider than tall: the canvas a square inside the screen, in the middle of
+        its height, its side at least 60 % of the screen's height."""
+        width, height = map(int, screen.split("x"))
+        shown = active_entries(self.run_state(screen, density, [], "canvas"))
+        x, y, w, h = shown["canvas"]
+        # The screenshot is of the whole screen: the theme's background beside the column.
+        image = b.open_image(os.path.join(self.shots, f"dp-{screen}-at-{density}-canvas.png"))
+        self.assertEqual(image.size, (width, height))
+        self.assertEqual(b.pixel(image, 2, height / 2), (20, 21, 25))
+        self.assertNotEqual(b.pixel(image, x + w / 2, y + h / 2), (20, 21, 25))
+        self.assertAlmostEqual(w, h, delta=1)
+        self.assertGreaterEqual(w, 0.6 * height)
+        self.assertTrue(x >= -0.5 and y >= -0.5 and x + w <= width + 0.5 and y + h <= height + 0.5)
+        self.assertAlmostEqual(x + w / 2, width / 2, delta=2, msg="across the middle")
+
+    def test_landscape_tablets_at_their_density(self):
+        for screen, density in LANDSCAPE[:2]:
+            with self.subTest(screen=screen):
+                self.assertEqual(self.measure(screen, density), [])
+                self.check_canvas(screen, density)
+
+    @unittest.expectedFailure
+    def test_landscape_phones_at_their_density(self):
+        """Not yet: a phone on its side is too low for a portrait column of 44 dp controls over a
+        canvas of 60 % of its height (2400 x 1080 at 2.625 is 411 dp high); it needs layouts with
+        the tools and the palette beside the canvas."""
+        problems = []
+        for screen, density in LANDSCAPE[2:]:
+            problems += self.measure(screen, density)
+        self.assertEqual(problems, [])
+
+    def test_landscape_without_a_density(self):
+        for screen, _ in LANDSCAPE:
+            with self.subTest(screen=screen):
+                self.assertEqual(self.measure(screen, None), [])
+                self.check_canvas(screen, None)
 
     def test_without_a_density_every_control_is_on_the_screen_and_clear(self):
         for screen in ("1080x2400", "720x1280", "1600x2560", "1536x2048", "480x800"):
