@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/screen_column.h"
 #include "app/test_app.h"
 #include "platform/event_system.h"
 #include "storage/save_menu.h"
@@ -89,10 +90,16 @@ TEST_P(ScreenStateTest, TheMenuTheTypedTextAndTheCaretComeAlong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rotations, ScreenStateTest,
-    ::testing::Values(Turn{"a phone turned on its side", Phone({1082, 2402}, 2.625f),
-                           Phone({811, 1082}, 0)},
-                      Turn{"and back", Phone({811, 1082}, 0), Phone({1082, 2402}, 2.625f)},
-                      Turn{"a tablet turned", Phone({1536, 2048}, 2), Phone({2048, 1536}, 2)}),
+    ::testing::Values(
+        Turn{"a phone turned on its side", Phone({1082, 2402}, 2.625f), Phone({811, 1082}, 0)},
+        Turn{"and back", Phone({811, 1082}, 0), Phone({1082, 2402}, 2.625f)},
+        Turn{"a tablet turned", Phone({1536, 2048}, 2), Phone({2048, 1536}, 2)},
+        // As the program lays out screens wider than tall: in a column.
+        Turn{"a phone turned into its column", Phone({1080, 2400}, 2.625f),
+             Phone(ColumnFor({2400, 1080}).layout, 0)},
+        Turn{"a tablet turned into its column", Phone({1536, 2048}, 2),
+             Phone(ColumnFor({2048, 1536}).layout, 2)},
+        Turn{"and back upright", Phone(ColumnFor({2048, 1536}).layout, 0), Phone({1536, 2048}, 2)}),
     [](const ::testing::TestParamInfo<Turn>& info) {
         std::string name = info.param.what;
         for (char& c : name)
