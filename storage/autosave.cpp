@@ -12,6 +12,15 @@
 #include "ui/notice.h"
 
 namespace bw {
+namespace {
+
+// Frames of the work always have their time; the file holds only what a reader accepts.
+int32_t FrameDuration(const StoredImage& frame) {
+    return std::clamp(frame.duration > 0 ? frame.duration : Document::kDefaultTiming, 1,
+                      work_file::kMaxTiming);
+}
+
+}  // namespace
 
 Autosave::Autosave() = default;
 
@@ -182,6 +191,7 @@ Autosave::WrittenFrame Autosave::Written(const StoredImage& frame) {
     WrittenFrame w;
     w.size = frame.size;
     w.blank = frame.blank;
+    w.duration = frame.duration;
     for (size_t k = 0; k < frame.layers.size(); ++k)
         if (const ImageLayer* layer = frame.layers[k].get())
             w.layers[k] =
@@ -214,6 +224,7 @@ std::vector<WorkWriter::Frame> Autosave::RecordFrames() {
         WorkWriter::Frame f;
         f.size = image->size;
         f.blank = image->blank;
+        f.duration = FrameDuration(*image);
         if (now.layers[0]) {
             auto j = frameOf.find(now.layers[0]->texture);
             if (j != frameOf.end() && written_[static_cast<size_t>(j->second)] == now) {
@@ -271,6 +282,7 @@ void Autosave::Write() {
             WorkWriter::Frame f;
             f.size = image->size;
             f.blank = image->blank;
+            f.duration = FrameDuration(*image);
             for (int k = 0; k < StoredImage::kLayerSlots; ++k)
                 if (const ImageLayer* layer = image->layers[static_cast<size_t>(k)].get())
                     f.layers[static_cast<size_t>(k)] =

@@ -134,6 +134,7 @@ private:
     struct WrittenFrame {
         Int2 size;
         bool blank = false;
+        int32_t duration = 0;
         std::array<std::optional<WrittenLayer>, StoredImage::kLayerSlots> layers;
         bool operator==(const WrittenFrame&) const = default;
     };
