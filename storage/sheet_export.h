@@ -16,18 +16,21 @@ class PngRowEncoder;
 
 // The work as a sprite sheet: name_sheet.png with the frames left to right in one row, each in a
 // cell of the largest frame's size at its bottom-left corner (see-through elsewhere), each pixel
-// a square of `scale` pixels; and name_sheet.json, the frames' rectangles and times in the
-// array form game engines and sprite tools read:
+// a square of `scale` pixels; and name_sheet.json, the frames' rectangles, their own times and
+// the tags, in the array form game engines and sprite tools read:
 //
 //   {"frames": [{"filename": "cat_000", "frame": {"x": 0, "y": 0, "w": 64, "h": 64},
 //                "rotated": false, "trimmed": false,
 //                "spriteSourceSize": {"x": 0, "y": 0, "w": 64, "h": 64},
 //                "sourceSize": {"w": 64, "h": 64}, "duration": 100}, ...],
 //    "meta": {"app": "Brackwen", "image": "cat_sheet.png", "format": "RGBA8888",
-//             "size": {"w": 128, "h": 64}, "scale": 4}}
+//             "size": {"w": 128, "h": 64}, "scale": "4",
+//             "frameTags": [{"name": "walk", "from": 0, "to": 1, "direction": "forward"}]}}
 //
-// As in those tools, y counts from the sheet's top. "frame" is the frame's own pixels; a frame
-// smaller than its cell is "trimmed", and spriteSourceSize places it in the cell (sourceSize).
+// or in the hash form (PixiJS and others), where "frames" is an object of the same entries keyed
+// by their file names. As in those tools, y counts from the sheet's top and the scale is a
+// string. "frame" is the frame's own pixels; a frame smaller than its cell is "trimmed", and
+// spriteSourceSize places it in the cell (sourceSize). The JSON is written with nlohmann-json.
 //
 // The steps encode bands of the sheet's rows and write the PNG at the last of them; one step more
 // writes the JSON, so a failure there keeps the PNG and names the JSON.
@@ -35,8 +38,7 @@ class SheetExport : public ExportJob {
 public:
     SheetExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
                 int32_t frameMilliseconds);
-    explicit SheetExport(const ExportRequest& r)
-        : SheetExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {}
+    explicit SheetExport(const ExportRequest& r);
     ~SheetExport() override;
 
     size_t StepCount() const override { return bands_.size() + 1; }
@@ -47,9 +49,12 @@ public:
     std::string DoneText() const override;
     Line DoneLine() const override;
 
-    // The JSON for frames of these sizes (before scaling).
+    // The JSON for frames of these sizes (before scaling) and times, with these tags.
     static std::string Json(const std::vector<Int2>& sizes, const std::string& saveName,
-                            int32_t scale, int32_t frameMilliseconds);
+                            int32_t scale, const std::vector<int32_t>& milliseconds,
+                            const std::vector<FrameTag>& tags, bool hash);
+    // A tag's direction as the sheet readers name it.
+    static const char* DirectionName(FrameTag::Direction direction);
     // The sheet's size in pixels for frames of these sizes.
     static Int2 SheetSize(const std::vector<Int2>& sizes, int32_t scale);
 
@@ -62,7 +67,9 @@ private:
     std::vector<Int2> sizes_;
     std::string saveName_;
     int32_t scale_;
-    int32_t milliseconds_;
+    std::vector<int32_t> milliseconds_;
+    std::vector<FrameTag> tags_;
+    bool hash_ = false;
     // The largest frame's size, before scaling, and the sheet's.
     Int2 cell_;
     Int2 sheet_;
