@@ -137,7 +137,14 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
 }
 
 void SaveMenu::Export(ExportJobMaker makeJob) {
-    if (!makeJob) return;
+    if (!makeJob || exporting_) return;
+    // ".png" would be a hidden file, and "..", "." no file at all: such a name is refused.
+    if (saveName.empty()) {
+        const std::string typed = nameInput ? nameInput->text() : std::string();
+        Log::Write("Export refused: \"" + typed + "\" has no letter or number for a file name");
+        ShowStatus("The name needs a letter or a number", true);
+        return;
+    }
     // The frames as they are now; the list cannot change while the menu covers the canvas, and
     // the export holds them even so.
     ExportRequest request;
