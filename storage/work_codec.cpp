@@ -348,13 +348,16 @@ Result<WorkSpans> ParseBody(const uint8_t* data, size_t size, uint32_t version,
     return work;
 }
 
-RestoredWork MakeWork(const WorkSpans& spans) {
+RestoredWork MakeWork(const WorkSpans& spans, bool firstFrameOnly) {
     RestoredWork work;
     work.version = spans.version;
     work.settings = spans.settings;
-    if (spans.copy) work.copy = MakePicture(spans.copy->first, spans.copy->second, work);
-    work.frames.reserve(spans.frames.size());
+    work.frameCount = static_cast<uint32_t>(spans.frames.size());
+    if (spans.copy && !firstFrameOnly)
+        work.copy = MakePicture(spans.copy->first, spans.copy->second, work);
+    work.frames.reserve(firstFrameOnly ? 1 : spans.frames.size());
     for (const FrameSpans& f : spans.frames) {
+        if (firstFrameOnly && !work.frames.empty()) break;
         auto frame = std::make_shared<StoredImage>();
         frame->size = f.size;
         frame->blank = f.blank;

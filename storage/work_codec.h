@@ -271,7 +271,8 @@ Result<WorkBody> ReadWorkHeader(const Bytes& file, const DecodeOptions& options)
 
 // The body of a work file of a version, checked whole.
 Result<WorkSpans> ParseBody(const uint8_t* data, size_t size, uint32_t version, uint64_t maxPixels);
-// The second pass: a texture for each picture, straight from its packed bytes.
-RestoredWork MakeWork(const WorkSpans& spans);
+// The second pass: a texture for each picture, straight from its packed bytes; with
+// `firstFrameOnly` the other frames and the copy buffer are not made.
+RestoredWork MakeWork(const WorkSpans& spans, bool firstFrameOnly = false);
 
 }  // namespace bw::work_codec

@@ -163,7 +163,7 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
     if (!body) return body.error();
     Result<WorkSpans> spans = ParseBody(body->data, body->size, body->version, options.maxPixels);
     if (!spans) return spans.error();
-    return MakeWork(*spans);
+    return MakeWork(*spans, options.onlyFirstFrame);
 }
 
 }  // namespace

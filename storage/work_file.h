@@ -118,8 +118,10 @@ struct RestoredWork {
     WorkSettings settings;
     std::vector<ImagePtr> frames;
     TexturePtr copy;
-    // The version the file had.
+    // The version the file had, and the number of frames it holds (more than `frames` when only
+    // the first was made).
     uint32_t version = 0;
+    uint32_t frameCount = 0;
     // The packed form each picture was read from, so that one that does not change need not be
     // packed again for the next write.
     struct Packed {
@@ -134,6 +136,8 @@ struct DecodeOptions {
     // Off only for fuzzing, so that changed bytes reach the checks behind the checksum.
     bool verifyChecksum = true;
     uint64_t maxPixels = work_file::kMaxPixels;
+    // Everything is checked, but only the first frame is made (what a list of works shows).
+    bool onlyFirstFrame = false;
 };
 
 // Whether the bytes begin as a work file of a known version and hold the whole of it, checksum

@@ -125,20 +125,20 @@ Result<RestoredWork> Decode(const Bytes& file, const Bytes& journal, JournalRead
     // Journals follow files of version 2 on: an older file is read alone.
     if (body->version < 2) {
         out.whole = journal.empty();
-        return MakeWork(*state);
+        return MakeWork(*state, options.onlyFirstFrame);
     }
-    if (journal.empty()) return MakeWork(*state);
+    if (journal.empty()) return MakeWork(*state, options.onlyFirstFrame);
     if (journal.size() < work_journal::kHeaderBytes ||
         std::memcmp(journal.data(), kSignature, 8) != 0) {
         out.whole = false;
-        return MakeWork(*state);
+        return MakeWork(*state, options.onlyFirstFrame);
     }
     Reader jh(journal.data() + 8, 8);
     const uint32_t journalVersion = jh.U32(), belongsTo = jh.U32();
     if (journalVersion != work_journal::kVersion || belongsTo != WorkFileCrc(file)) {
         // A journal of another work file (one replaced since) says nothing of this one.
         out.whole = false;
-        return MakeWork(*state);
+        return MakeWork(*state, options.onlyFirstFrame);
     }
     size_t at = work_journal::kHeaderBytes;
     while (at < journal.size()) {
@@ -163,7 +163,7 @@ Result<RestoredWork> Decode(const Bytes& file, const Bytes& journal, JournalRead
         ++out.records;
         at += work_journal::kRecordHeaderBytes + length;
     }
-    return MakeWork(*state);
+    return MakeWork(*state, options.onlyFirstFrame);
 }
 
 }  // namespace
