@@ -252,14 +252,15 @@ std::vector<Button*> BuildTagPanel(Widget& c, AnimationMenu* menu) {
     std::vector<Button*> out;
 
     float y = stripBottom - gap - rowHeight / 2;
+    const float arrow = TapHeight(88, 48);
     auto* prev =
         kit::TextButton(*panel, "anim.tag.prev", "\u25c0", 26, [menu] { menu->ChooseTag(-1); });
-    kit::PlaceAt(*prev, {24 + 44, y}, {88, rowHeight});
+    kit::PlaceAt(*prev, {24 + arrow / 2, y}, {arrow, rowHeight});
     auto* next =
         kit::TextButton(*panel, "anim.tag.next", "\u25b6", 26, [menu] { menu->ChooseTag(1); });
-    kit::PlaceAt(*next, {696 - 44, y}, {88, rowHeight});
+    kit::PlaceAt(*next, {696 - arrow / 2, y}, {arrow, rowHeight});
     auto* name = kit::Field(*panel, "anim.tag.name", "Choose or add a tag", 30);
-    kit::PlaceAt(*name, {360, y}, {696 - 24 - 2 * (88 + 10), rowHeight});
+    kit::PlaceAt(*name, {360, y}, {696 - 24 - 2 * (arrow + 10), rowHeight});
     name->content = TextField::Content::Standard;
     name->characterLimit = 24;
     name->onValueChanged = [menu](const std::string& v) { menu->OnTagNameChange(v); };

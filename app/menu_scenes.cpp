@@ -13,6 +13,10 @@ MenuScenes BuildMenus(Widget& root, PixelEditor& editor, const SceneConfig&) {
         m.byRow.push_back(entry.build(root, editor, m));
     for (Menu* menu : m.byRow)
         menu->editor = &editor;
+    // The projects open from the new-image menu while they have no button of their own.
+    if (m.projects)
+        if (auto* open = dynamic_cast<Button*>(root.Find("new.projects")))
+            open->onClick = [e = &editor, menu = m.projects] { e->OpenMenu(menu); };
     return m;
 }
 

@@ -18,6 +18,7 @@ struct MenuScenes {
     AnimationMenu* animation = nullptr;
     SaveMenu* save = nullptr;
     FileMenu* files = nullptr;
+    ProjectsMenu* projects = nullptr;
 };
 
 // Builds the menu table's panels (closed) over the canvas band.
@@ -35,5 +36,6 @@ NewImageMenu* BuildNewImageMenu(Widget& root, PixelEditor& editor);
 AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor& editor);
 SaveMenu* BuildSaveMenu(Widget& root, PixelEditor& editor);
 FileMenu* BuildFileMenu(Widget& root, PixelEditor& editor);
+ProjectsMenu* BuildProjectsMenu(Widget& root, PixelEditor& editor);
 
 }  // namespace bw

@@ -6,6 +6,7 @@
 #include "app/icons.h"
 #include "app/menu_scenes.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
 #include "ui/color_menu.h"
@@ -50,6 +51,9 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildSaveMenu, &MenuScenes::save>},
     MenuEntry{"open.files", Icon::Files, "Import", "Import pictures",
               &BuildInto<&BuildFileMenu, &MenuScenes::files>},
+    // Opened from the new-image menu's "Projects" for now; its button ("open.projects") comes
+    // with the sheet of further menus.
+    MenuEntry{"", Icon::Files, "", "", &BuildInto<&BuildProjectsMenu, &MenuScenes::projects>},
 };
 
 constexpr int MenuButtonCount() {

@@ -19,6 +19,7 @@
 #include "platform/widgets.h"
 #include "storage/autosave.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
 #include "ui/button_listener.h"
@@ -190,6 +191,7 @@ void Scene::Take(const MenuScenes& menus) {
     animationMenu = menus.animation;
     saveMenu = menus.save;
     fileMenu = menus.files;
+    projectsMenu = menus.projects;
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;
 }
@@ -239,6 +241,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         keep->editor = editor;
         keep->notice = scene.notice;
         scene.autosave = keep;
+        if (scene.projectsMenu) scene.projectsMenu->autosave = keep;
+        if (scene.fileMenu) scene.fileMenu->autosave = keep;
     }
     return scene;
 }

@@ -20,6 +20,7 @@ class NewImageMenu;
 class Notice;
 class PixelEditor;
 class PixelTool;
+class ProjectsMenu;
 class SaveMenu;
 class ToolSettingMenu;
 class Widget;
@@ -45,6 +46,7 @@ struct Scene {
     AnimationMenu* animationMenu = nullptr;
     SaveMenu* saveMenu = nullptr;
     FileMenu* fileMenu = nullptr;
+    ProjectsMenu* projectsMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;

@@ -116,9 +116,14 @@ bool Autosave::OpenProject(int number) {
     return true;
 }
 
+int Autosave::FreeNumber() const {
+    // The open work has its number even before its first write.
+    return std::min(std::max(shelf_->NextNumber(), project_ + 1), ProjectShelf::kMaxNumber);
+}
+
 bool Autosave::NewProject() {
     if (!enabled_) return false;
-    return OpenProject(shelf_->NextNumber());
+    return OpenProject(FreeNumber());
 }
 
 Result<int> Autosave::DuplicateProject(const std::string& name) {
@@ -129,7 +134,7 @@ Result<int> Autosave::DuplicateProject(const std::string& name) {
     Result<Bytes> bytes = EncodeWork(
         PackWork(settings, editor->document().frames(), editor->session().copyBuffer().get()));
     if (!bytes) return bytes.error();
-    const int number = shelf_->NextNumber();
+    const int number = FreeNumber();
     if (Status s = files_->WriteFile(shelf_->PathOf(number), *bytes); !s) return s.error();
     return number;
 }
@@ -149,7 +154,7 @@ Result<int> Autosave::ImportProject(const Bytes& workFile, const std::string& na
     if (!enabled_) return Error{"works are not kept"};
     Result<RestoredWork> read = DecodeWork(workFile, {.onlyFirstFrame = true});
     if (!read) return read.error();
-    const int number = shelf_->NextNumber();
+    const int number = FreeNumber();
     if (Status s = files_->WriteFile(shelf_->PathOf(number), workFile); !s) return s.error();
     if (!OpenProject(number)) return Error{"the open work could not be kept"};
     if (editor->document().name().empty())

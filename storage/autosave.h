@@ -101,6 +101,8 @@ public:
 
 private:
     void UsePaths(int number);
+    // A number no project has, the open one's included.
+    int FreeNumber() const;
     // Forgets what was known of the files of the project that was open.
     void ForgetFiles();
     // What is on screen now is what the file holds: nothing to write yet.

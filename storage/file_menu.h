@@ -11,6 +11,7 @@
 
 namespace bw {
 
+class Autosave;
 class Label;
 class ListItem;
 class Widget;
@@ -56,6 +57,8 @@ public:
     ListItem* imagePrefab = nullptr;
     Widget* contentBox = nullptr;
     Label* pathText = nullptr;
+    // Scene input, may be null: keeps the works; a work file brought in becomes a project.
+    Autosave* autosave = nullptr;
 
     // Scene inputs, may be null: a line saying what is ticked or what went wrong, and the note
     // shown when a folder has nothing to list.
