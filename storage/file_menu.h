@@ -14,6 +14,7 @@ namespace bw {
 class Autosave;
 class Label;
 class ListItem;
+class TextField;
 class Widget;
 
 // Browses folders and imports ticked pictures as frames.
@@ -45,8 +46,16 @@ public:
     void OpenFolder(ListItem* item);
     void ReturnHome();
     void GoToExternal();
-    // Called by the import button: appends the ticked pictures as frames and closes.
+    // Called by the import button: appends the ticked pictures as frames (a GIF's every frame, a
+    // sheet's frames and tags, a picture cut into the grid's cells when one is given), makes each
+    // ticked work file a project and opens it, and closes; a file that cannot come in is said.
     void LoadImages();
+    // The grid fields changed: a picture is cut into cells of that size while both hold one.
+    void OnGridChange();
+    bool HasGrid() const;
+    Int2 gridCell() const { return gridCell_; }
+    TextField* gridWidthInput = nullptr;
+    TextField* gridHeightInput = nullptr;
 
     // The path label's short form of a folder.
     static std::string ShortPath(const std::string& path);
@@ -110,6 +119,7 @@ private:
     std::vector<ListItem*> listItems;
     std::vector<std::string> selectedPaths;
     std::vector<ListItem*> withPixels;
+    Int2 gridCell_;
 };
 
 }  // namespace bw

@@ -269,4 +269,45 @@ Result<ImportedFrames> FramesFromGrid(const Bytes& bytes, Int2 cell) {
     });
 }
 
+ImportKind ImportKindOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return ImportKind::kNone;
+    const std::string extension = path.substr(dot + 1);
+    if (extension == "png" || extension == "jpg" || extension == "jpeg")
+        return ImportKind::kPicture;
+    if (extension == "gif") return ImportKind::kGif;
+    if (extension == "json") return ImportKind::kSheet;
+    if (extension == "bwk") return ImportKind::kWork;
+    return ImportKind::kNone;
+}
+
+Result<ImportedFrames> FramesFromFile(const std::string& path, const Bytes& bytes, Int2 grid,
+                                      FileSystem& files, uint64_t maxPictureBytes) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    switch (ImportKindOf(path)) {
+        case ImportKind::kPicture: {
+            if (grid.x > 0 && grid.y > 0) return FramesFromGrid(bytes, grid);
+            Result<TexturePtr> picture = DecodePicture(bytes, kMaxSide);
+            if (!picture) return picture.error();
+            ImportedFrames out;
+            out.frames.push_back(std::make_shared<StoredImage>(**picture));
+            return out;
+        }
+        case ImportKind::kGif:
+            return FramesFromGif(bytes);
+        case ImportKind::kSheet:
+            return FramesFromSheet(bytes, name, [&](const std::string& image) -> Result<Bytes> {
+                return files.ReadFileAtMost(folder + "/" + image, maxPictureBytes);
+            });
+        case ImportKind::kWork:
+        case ImportKind::kNone:
+            break;
+    }
+    return Error{"cannot bring in " + name + " as frames"};
+}
+
 }  // namespace bw

@@ -56,4 +56,15 @@ Result<ImportedFrames> FramesFromGrid(const Bytes& picture, Int2 cell);
 // A sheet's picture, its size checked from its header against the sheet limits first.
 Result<TexturePtr> DecodeSheetPicture(const Bytes& picture);
 
+// What the file browser brings in from a file, by its name's ending (lower case only, as the
+// pictures always were): a picture, a GIF, a sheet's JSON, or a work file.
+enum class ImportKind { kNone, kPicture, kGif, kSheet, kWork };
+ImportKind ImportKindOf(const std::string& path);
+
+// The frames of a file of the first four kinds, read already: a picture as one frame of at most
+// kMaxSide (or, with a grid of cells, cut into them), a GIF, or a sheet whose picture is read
+// beside the JSON through `files`.
+Result<ImportedFrames> FramesFromFile(const std::string& path, const Bytes& bytes, Int2 grid,
+                                      FileSystem& files, uint64_t maxPictureBytes);
+
 }  // namespace bw
