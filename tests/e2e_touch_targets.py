@@ -23,10 +23,12 @@ SCREENS = (("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0), ("1536x2
 CONTROLS = re.compile(
     r"^(tool\.\d+|toolsettings\.\d+|undo|redo|grid|onion|frame\.(prev|next)|open\.\w+|"
     r"palette\.page|color\.(add|close)|settings\.(track\.\d|close)|"
-    r"new\.(width|height|create|close|preset\.\d+)|"
-    r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
-    r"save\.(name|scale|export|gif|sheet|close)|"
-    r"files\.(row\.\d+|up|home|external|import|close))$")
+    r"new\.(width|height|create|close|preset\.\d+|projects)|"
+    r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus|tags|"
+    r"timing\.all|tag\.(prev|next|name|from|to|direction|add|delete))|more\.close|"
+    r"save\.(name|scale|export|gif|sheet|close|work|gif\.tag|sheet\.format)|"
+    r"files\.(row\.\d+|up|home|external|import|close)|import\.grid\.(w|h)|"
+    r"projects\.(new|duplicate|delete|name|rename|confirm|close|open\.\d+))$")
 SWATCH = re.compile(r"^swatch\.\d+$")
 # The file browser lays out its own controls, and it is being reworked elsewhere; its title bar
 # and close button are this scene's and are measured here.
@@ -35,7 +37,7 @@ SWATCH = re.compile(r"^swatch\.\d+$")
 MENUS = ("color", "new", "animation", "save", "files")
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
-          "more": "menu.more"}
+          "more": "menu.more", "projects": "menu.projects", "tags": "menu.animation"}
 
 
 def active_entries(table):
@@ -80,6 +82,13 @@ class TouchTargets(unittest.TestCase):
             lines = (["tap open.more", "frames 2"] if via_sheet else []) + [f"tap open.{menu}"]
             tables[menu] = self.run_state(screen, density, lines, menu)
         tables["settings"] = self.run_state(screen, density, ["hold tool.0 30"], "settings")
+        # The projects open from the new-image menu; the tag controls take the playback's place.
+        opener = ["tap open.more", "frames 2"] if via_sheet else []
+        tables["projects"] = self.run_state(
+            screen, density, opener + ["tap open.new", "frames 2", "tap new.projects"], "projects")
+        tables["tags"] = self.run_state(
+            screen, density, opener + ["tap open.animation", "frames 2", "tap anim.tags",
+                                       "frames 2", "tap anim.tag.add"], "tags")
         if via_sheet:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
@@ -128,8 +137,9 @@ class TouchTargets(unittest.TestCase):
     @staticmethod
     def in_menu(name, state):
         prefix = {"color": ("color.",), "new": ("new.",), "animation": ("anim.",),
-                  "save": ("save.",), "files": ("files.",), "settings": ("settings.",),
-                  "more": ("more.", "open.")}[state]
+                  "save": ("save.",), "files": ("files.", "import."), "settings": ("settings.",),
+                  "more": ("more.", "open."), "projects": ("projects.",),
+                  "tags": ("anim.",)}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
         return name.startswith(prefix) or (state == "color" and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))

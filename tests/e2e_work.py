@@ -81,7 +81,8 @@ class Work(unittest.TestCase):
         # A second frame drawn in the new colour, and 250 ms per frame.
         lines += ["tap open.animation", "frames 2", "tap anim.new", "tap anim.timing"]
         lines += ["key backspace"] * 3 + ["frames 1", "type 250", "frames 1", "key return",
-                                          "tap anim.close", "frames 12", "tap frame.next"]
+                                          "tap anim.timing.all", "tap anim.close", "frames 12",
+                                          "tap frame.next"]
         stroke(lines, (12, 12), (14, 12))
         before = os.path.join(self.tmp.name, "before.png")
         lines += ["frames 5", f"screenshot {before}", "seconds 3600"]  # the kill comes first
