@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -205,8 +204,7 @@ TEST(GifDecoder, WhatTheEncoderWritesComesBack) {
     EXPECT_EQ(size, Int2(3, 2));
 }
 
-// Hostile files: each is refused with a reason, quickly, and without taking memory for what it
-// claims.
+// Hostile files: each is refused with a reason, and without taking memory for what it claims.
 TEST(GifDecoder, HostileFilesAreRefusedWithinTheirLimits) {
     const Bytes good =
         Gif(2, 2, {GifFrame{.width = 2, .height = 2, .indices = {1, 2, 3, 4}}}, kColors);
@@ -261,14 +259,10 @@ TEST(GifDecoder, HostileFilesAreRefusedWithinTheirLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Bytes bytes = c.make();
-        const auto start = std::chrono::steady_clock::now();
-        Result<DecodedGif> gif = DecodeGif(bytes, {});
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // How long the refusals take is measured in bench/hostile_import_bench.cpp.
+        Result<DecodedGif> gif = DecodeGif(c.make(), {});
         ASSERT_FALSE(gif);
         EXPECT_NE(gif.error().message.find(c.says), std::string::npos) << gif.error().message;
-        EXPECT_LT(seconds, 2.0);
     }
     // The pixel budget holds across frames.
     Result<DecodedGif> over = DecodeGif(

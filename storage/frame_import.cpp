@@ -74,9 +74,35 @@ FrameTag::Direction DirectionOf(const std::string& name) {
     return FrameTag::Direction::Forward;
 }
 
+// Whether the JSON's arrays and objects nest no deeper than `most`, told in one pass over its
+// bytes (strings skipped) before any of it is parsed: a sheet nests four deep, and a parser would
+// build millions of empty levels of a hostile file before it found the file cut short.
+bool NestsNoDeeperThan(const Bytes& bytes, int most) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (uint8_t c : bytes) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        if (c == '[' || c == '{') {
+            if (++depth > most) return false;
+        }
+        if (c == ']' || c == '}') --depth;
+    }
+    return true;
+}
+
 Result<ImportedFrames> Sheet(const Bytes& bytes, const std::string& jsonName,
                              const std::function<Result<Bytes>(const std::string&)>& readPicture) {
     if (bytes.size() > kMaxJsonBytes) return Refused("its JSON is too long");
+    if (!NestsNoDeeperThan(bytes, kMaxJsonDepth)) return Refused("its JSON nests too deep");
     const Json doc = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return Refused("its JSON is not sound");
     const auto framesAt = doc.find("frames");

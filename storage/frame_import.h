@@ -28,6 +28,7 @@ inline constexpr uint64_t kMaxSheetPixels = uint64_t{1} << 26;
 // All frames brought in at once.
 inline constexpr uint64_t kMaxPixels = uint64_t{1} << 25;
 inline constexpr uint64_t kMaxJsonBytes = uint64_t{8} << 20;
+inline constexpr int kMaxJsonDepth = 32;
 
 }  // namespace frame_import
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -239,7 +238,7 @@ TEST(SheetImportTest, HostileSheetsAreRefusedWithAReason) {
     };
     const Case cases[] = {
         {"not JSON", "{\"frames\": [", "not sound"},
-        {"nested without end", deep, "not sound"},
+        {"nested without end", deep, "nests too deep"},
         {"no frames", sheet("[]"), "no frames"},
         {"a frame outside the sheet", sheet("[" + frame(60, 0, 8, 8) + "]"), "outside the sheet"},
         {"a frame below the sheet", sheet("[" + frame(0, 30, 8, 8) + "]"), "outside the sheet"},
@@ -275,14 +274,11 @@ TEST(SheetImportTest, HostileSheetsAreRefusedWithAReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto start = std::chrono::steady_clock::now();
+        // How long the refusals take is measured in bench/hostile_import_bench.cpp.
         Result<ImportedFrames> got =
             FramesFromSheet(Bytes(c.json.begin(), c.json.end()), "s.json", read);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ASSERT_FALSE(got);
         EXPECT_NE(got.error().message.find(c.says), std::string::npos) << got.error().message;
-        EXPECT_LT(seconds, 5.0);
     }
     // The same sheet, sound: its frames at their own size, the picture named by the JSON's own
     // name when meta names none, and times held within 1 to 9999.

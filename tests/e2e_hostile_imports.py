@@ -1,16 +1,15 @@
 """Hostile files for each new reader, ticked in the file browser and imported as a user would: a
 truncated GIF, a GIF declaring 65535 x 65535, one whose frame claims 65535 x 65535 in a small
 picture, LZW codes out of range, sheets whose JSON puts frames outside the sheet, gives negative
-sizes or lists 100,000 frames, and a damaged work file. Each is refused with one line, at once,
-without taking the memory it asks for, and the work stays as it was."""
+sizes or lists 100,000 frames, and a damaged work file. Each is refused with one line and the
+work stays as it was (how long and how much memory the refusals take is measured in
+bench/hostile_import_bench.cpp; here a run that took what a file asks for would not end in
+time)."""
 
 import os
-import resource
 import struct
-import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -73,16 +72,10 @@ class HostileImports(unittest.TestCase):
                  "tap files.import", "frames 12", "tap open.save", "tap save.name"]
         lines += ["key backspace"] * 20 + ["frames 1", "type after", "frames 1",
                                            "tap save.export", "frames 6"]
-        before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-        start = time.time()
         _, out, err = b.run(["--headless", "--data-dir", self.data, "--dump-widgets"],
                             "\n".join(lines) + "\n", timeout=60)
-        seconds = time.time() - start
-        peak_mb = max(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss, before) / 1024
         said = [line for line in err.splitlines() if line.startswith("Import skipped " + name)]
         self.assertEqual(len(said), 1, err)
-        self.assertLess(seconds, 30)
-        self.assertLess(peak_mb, 1536, "the memory it asks for is not taken")
         table = b.widgets(out)
         self.assertEqual(table["menu.files"][0][4][0], "inactive")
         # The work is the start frame alone, exported as one picture.
