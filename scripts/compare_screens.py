@@ -90,7 +90,8 @@ def pixel_difference(a, b):
     ia, ib = Image.open(a).convert("RGBA"), Image.open(b).convert("RGBA")
     if ia.size != ib.size:
         return f"sizes differ: {ia.size} and {ib.size}"
-    box = ImageChops.difference(ia, ib).getbbox()
+    # Of an RGBA picture getbbox looks at the alpha alone, which is opaque on both.
+    box = ImageChops.difference(ia, ib).convert("RGB").getbbox()
     if box is None:
         return None  # same pixels, different bytes
     return f"pixels differ within {box}"
