@@ -109,6 +109,10 @@ Result<WorkSpans> Apply(const WorkSpans& before, const uint8_t* data, size_t siz
     if (r.short_()) return Damaged("a record is cut short");
     if (r.left() != 0) return Damaged("a record has bytes after its end");
     if (after.frames.size() != *frameCount) return Damaged("a record has too few frames");
+    // Before version 3 every frame shows for the one time per frame, the record's.
+    if (before.version < 3)
+        for (FrameSpans& f : after.frames)
+            f.duration = after.settings.timing;
     if (Pixels(after) > maxPixels) return Damaged("it holds too many pixels");
     return after;
 }

@@ -204,7 +204,8 @@ def read_frame_header(w, take, version):
         raise ValueError(f"a frame shown for {duration} ms")
     if version < 3 and duration:
         raise ValueError("a reserved word that is not 0")
-    return fw, fh, blank, present, hidden, duration if version >= 3 else w.timing
+    # Before version 3 a frame has no time of its own: it shows for the work's time per frame.
+    return fw, fh, blank, present, hidden, duration if version >= 3 else None
 
 
 def encode(work, packer=pack):
