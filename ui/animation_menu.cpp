@@ -58,7 +58,8 @@ void AnimationMenu::Awake() {
     });
     sessionNotices_ = editor->session().notices().Subscribe([this](const Change&) {
         FollowCurrentFrame();
-        ShowTags();
+        // The bands change with the current tag only, not with each frame playback shows.
+        if (editor->session().currentTag() != shownTag_) ShowTags();
     });
 }
 
@@ -531,6 +532,7 @@ void AnimationMenu::ClearBands() {
 
 void AnimationMenu::ShowTags() {
     if (!editor) return;
+    shownTag_ = editor->session().currentTag();
     const FrameTag* current = currentTag();
     if (tagInfo) {
         static const char* kWays[] = {"forward", "reverse", "ping-pong"};

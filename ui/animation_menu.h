@@ -172,6 +172,8 @@ private:
     bool editingTagName_ = false;
     bool tagPanelShown_ = false;
     std::vector<Widget*> bands_;
+    // The current tag the bands were last shown for.
+    int32_t shownTag_ = -1;
     // Ping-pong's way: +1 or -1.
     int32_t playStep_ = 1;
 
