@@ -118,6 +118,9 @@ void BuildStrip(Widget& c, AnimationMenu* menu) {
     auto* content = strip->Add<Widget>("anim.strip.content");
     content->SetAnchor({0, 0.5f}, {0, 0.5f});
     content->sizeDelta = {380, kStripHeight};
+    // Each thumbnail holds all it draws (its marker a few units past its edge), but the menu
+    // places them by frame, not in the order they were made: each is looked at, no more.
+    content->childCulling = Widget::ChildCulling::Each;
     strip->content = content;
     menu->contentBox = content;
     menu->imagePrefab = ThumbnailTemplate(*content, menu);

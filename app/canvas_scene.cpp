@@ -57,6 +57,10 @@ void BuildCanvas(Widget& root, PixelEditor& editor) {
     grid->unitsPerReferenceUnit = editor.canvasUnitsPerReferenceUnit;
     grid->color = kGridTint;
     editor.canvasGrid = grid;
+    // Over the grid, so that its lines never hide the selection's edge.
+    auto* outline = CanvasView<TextureView>(*back, "canvas.selection");
+    outline->SetActive(false);
+    editor.selectionOutline = outline;
 
     // The zoom pivot's reference point is half a canvas right of and above the bottom-left
     // corner, so a pinch zooms about the point under the fingers.

@@ -8,6 +8,7 @@
 
 #include "app/history_buttons.h"
 #include "app/menu_table.h"
+#include "app/scene.h"
 #include "app/status_label.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
@@ -17,7 +18,9 @@
 #include "platform/widgets.h"
 #include "ui/hold_button.h"
 #include "ui/long_press.h"
+#include "ui/menu.h"
 #include "ui/ratio_label.h"
+#include "ui/swatch_drag.h"
 
 namespace bw {
 namespace {
@@ -82,6 +85,30 @@ void Outline(Widget& w, float width, Rgba color) {
     // the two round to different pixels.
     ring->StretchToParent(-1, -1, -1, -1);
 }
+
+// Keeps the palette's page button in step: the page on show, and shown only where there are
+// pages to turn.
+class PalettePageButton : public Component {
+public:
+    // Called when the scene starts, after the editor has filled the palette: the button is
+    // there for the first frame's input.
+    void Start() override { Update(); }
+    void Update() override {
+        if (!editor || !button) return;
+        const int32_t pages = editor->palettePages();
+        if (keepsPlace)
+            button->interactable = pages > 1;
+        else if (button->active() != (pages > 1))
+            button->SetActive(pages > 1);
+        std::string text =
+            std::to_string(editor->palettePage() + 1) + " / " + std::to_string(pages);
+        if (label && label->text != text) label->text = std::move(text);
+    }
+    PixelEditor* editor = nullptr;
+    Button* button = nullptr;
+    Label* label = nullptr;
+    bool keepsPlace = false;
+};
 
 // A menu button in one of its forms, without its action yet.
 Button* MenuButton(const MenuEntry& entry, MenuButtonForm form, const Spot& spot,
@@ -171,7 +198,7 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                 const ToolLook& look) {
     PixelEditor* e = &editor;
     std::vector<Button*> buttons;
-    for (int index = 0; index < kToolCount && static_cast<size_t>(index) < centers.size();
+    for (int index = 0; index < kRowToolCount && static_cast<size_t>(index) < centers.size();
          ++index) {
         const ToolEntry& entry = kToolTable[static_cast<size_t>(index)];
         const Float2 center = centers[static_cast<size_t>(index)];
@@ -180,9 +207,12 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                   [e, index] { e->SetTool(index); });
         kit::PlaceAt(*b, center, size);
         if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
+        if (index == kCopyTool) OpenSelectionOnHold(*b, editor, std::min(size.x, size.y));
         buttons.push_back(b);
-        if (!entry.hasSize) continue;
+        if (!entry.hasSettings()) continue;
         OpenSettingsOnHold(*b, editor, index);
+        // The tools with only aids keep their buttons as they were: the hold alone opens them.
+        if (!entry.hasSize) continue;
         if (look.tab > 0)
             SettingsTab(parent, index, center, size, look.tab, editor);
         else if (look.badge > 0)
@@ -199,6 +229,22 @@ Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring) {
     marker->sliceUnits = theme::kCorner + 2;
     kit::PlaceAt(*marker, at, {buttonSize.x + ring, buttonSize.y + ring});
     return marker;
+}
+
+void OpenSelectionOnHold(Button& button, PixelEditor& editor, float side) {
+    PixelEditor* e = &editor;
+    auto* hold = button.AddComponent<LongPress>();
+    hold->button = &button;
+    hold->onLongPress = [e] { e->SetTool(kSelectTool); };
+    // The release after the hold is no tap of the copy tool.
+    button.onClick = [hold, tap = std::move(button.onClick)] {
+        if (!hold->fired() && tap) tap();
+    };
+    // The mark in its corner says that a hold does more.
+    auto* badge = kit::IconPicture(button, Icon::RectSelect, std::min(side * 0.3f, 22.0f));
+    badge->SetAnchor({1, 1});
+    badge->anchoredPosition = {-side * 0.04f, -side * 0.04f};
+    badge->color = theme::kTextDim;
 }
 
 void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool) {
@@ -233,7 +279,26 @@ void BuildPalette(PixelEditor& editor, const std::function<SwatchSpot(int)>& pla
         hold->type = ButtonType::Color;
         hold->number = static_cast<int>(i);
         editor.colorButtons[i] = view;
+        editor.SetSwatchFrame(static_cast<int32_t>(i), frame);
     }
+}
+
+void BuildSwatchDrag(Widget& root, Widget& system, PixelEditor& editor, const EventSystem& events) {
+    auto* ghost = kit::Panel(root, "palette.drag", theme::kText, false);
+    ghost->SetAnchor({0, 0}, {0.5f, 0.5f});
+    ghost->SetActive(false);
+    auto* checker = kit::Checker(*ghost, 10);
+    checker->StretchToParent(4, 4, 4, 4);
+    auto* color = ghost->Add<PictureView>("palette.drag.swatch");
+    color->StretchToParent(4, 4, 4, 4);
+    auto* drag = system.AddComponent<SwatchDrag>();
+    drag->editor = &editor;
+    drag->events = &events;
+    drag->ghost = ghost;
+    drag->ghostColor = color;
+    for (PictureView* swatch : editor.colorButtons)
+        if (HoldButton* hold = swatch ? swatch->GetComponent<HoldButton>() : nullptr)
+            hold->drag = drag;
 }
 
 Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
@@ -255,25 +320,35 @@ Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch) {
     return marker;
 }
 
-Button* BuildPalettePageButton(const Spot& spot, float font, float captionFont, Label*& page) {
-    Button* b = kit::TextButton(*spot.parent, "palette.page", "", font, nullptr);
+Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font, float captionFont,
+                               bool keepsPlace) {
+    PixelEditor* e = &editor;
+    Button* b =
+        kit::TextButton(*spot.parent, "palette.page", "", font, [e] { e->TurnPalettePage(); });
     kit::PlaceAt(*b, spot.center, spot.size);
-    page = static_cast<Label*>(b->children().front().get());
+    auto* page = static_cast<Label*>(b->children().front().get());
     page->StretchToParent(0, 0, 0, spot.size.y * 0.35f);
     auto* caption = kit::Text(*b, "", "Colours", captionFont, theme::kTextDim);
     caption->SetAnchor({0.5f, 1}, {0.5f, 1});
     caption->anchoredPosition = {0, -spot.size.y * 0.08f};
     caption->sizeDelta = {spot.size.x, captionFont * 1.3f};
+    // On the parent: a hidden button's own components do not run.
+    auto* pages = spot.parent->AddComponent<PalettePageButton>();
+    pages->editor = e;
+    pages->button = b;
+    pages->label = page;
+    pages->keepsPlace = keepsPlace;
+    pages->Update();
     return b;
 }
 
 // ---- The menus ---------------------------------------------------------------------------------
 
 std::vector<Button*> BuildMenuButtons(MenuButtonForm form, const std::function<Spot(int)>& place,
-                                      float captionFont) {
+                                      float captionFont, MenuSet set) {
     std::vector<Button*> buttons;
     for (const MenuEntry& entry : kMenuTable) {
-        if (!entry.hasButton()) continue;
+        if (!InSet(entry, set)) continue;
         const Spot spot = place(static_cast<int>(buttons.size()));
         buttons.push_back(MenuButton(entry, form, spot, captionFont));
     }
@@ -284,6 +359,46 @@ Button* BuildMoreButton(const Spot& spot) {
     auto* b = kit::IconButton(*spot.parent, "open.more", Icon::More, spot.icon, nullptr);
     kit::PlaceAt(*b, spot.center, spot.size);
     return b;
+}
+
+Menu* BuildMoreSheet(Widget& layer, PixelEditor& editor, const MenuScenes& menus, MenuSet set,
+                     const SheetLook& look, Button& more) {
+    MenuFrame f = BuildMenuFrame(layer, "menu.more", "Menus", "more.close");
+    auto* menu = f.panel->AddComponent<Menu>();
+    menu->editor = &editor;
+    f.close->onClick = [menu] { menu->Close(); };
+    const int count = MenuButtonCount(set);
+    const float room = f.content->size().y;
+    auto fit = [&](int rows) {
+        const float r = static_cast<float>(rows);
+        return std::min(look.row, (room - (r + 1) * look.gap) / r);
+    };
+    const int columns = fit(count) < look.least ? 2 : 1;
+    const int rows = (count + columns - 1) / columns;
+    const float height = fit(rows);
+    const float width =
+        (units::kReferenceWidth - 2 * look.side - look.gap * static_cast<float>(columns - 1)) /
+        static_cast<float>(columns);
+    const Float2 size{width, height};
+    auto place = [&](int i) {
+        const int row = i / columns, column = i % columns;
+        return Spot{
+            f.content,
+            {look.side + width * 0.5f + (width + look.gap) * static_cast<float>(column),
+             room - look.gap - height * 0.5f - (height + look.gap) * static_cast<float>(row)},
+            size,
+            height * 0.5f};
+    };
+    // In two columns the long captions have no room: each icon goes over its short caption.
+    const std::vector<Button*> buttons =
+        columns == 1 ? BuildMenuButtons(MenuButtonForm::Listed, place,
+                                        std::min(look.captionFont, height * 0.4f), set)
+                     : BuildMenuButtons(MenuButtonForm::Captioned, place,
+                                        std::min(look.captionFont, height * 0.24f), set);
+    WireMenuButtons(buttons, editor, menus, set);
+    PixelEditor* e = &editor;
+    more.onClick = [e, menu] { e->OpenMenu(menu); };
+    return menu;
 }
 
 // ---- The title ---------------------------------------------------------------------------------

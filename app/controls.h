@@ -3,12 +3,15 @@
 #include <functional>
 #include <vector>
 
+#include "app/menu_scenes.h"
 #include "platform/types.h"
 
 namespace bw {
 
 class Button;
+class EventSystem;
 class Label;
+class Menu;
 class PixelEditor;
 class Widget;
 
@@ -75,8 +78,9 @@ struct ToolLook {
     float badge = 0;
     float badgeInset = 0;
 };
-// Every tool of the tool table as `tool.N`, by tool index, centred on `centers`; gives the
-// buttons. The paste tool's waits for the first copy.
+// The tools of the rows of the tool table as `tool.N`, by tool index, centred on `centers`;
+// gives the buttons. The paste tool's waits for the first copy; the copy tool's, held, selects
+// the selection tools.
 std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                 const std::vector<Float2>& centers, Float2 size,
                                 const ToolLook& look);
@@ -84,6 +88,9 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
 Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring = 10);
 // Holding the button of a tool with settings selects the tool and opens them.
 void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool);
+// Holding the copy tool's button selects the selection tools, which the selection bar then
+// shows; a small mark in its corner (`side` units the button's smaller side) says so.
+void OpenSelectionOnHold(Button& button, PixelEditor& editor, float side);
 
 // ---- The palette -------------------------------------------------------------------------------
 
@@ -102,23 +109,43 @@ struct SwatchLook {
 // become the editor's colour buttons.
 void BuildPalette(PixelEditor& editor, const std::function<SwatchSpot(int)>& place, Float2 swatch,
                   const SwatchLook& look);
+// The drag that moves a swatch's colour to another place, on `system`, and what it shows under
+// the finger (`palette.drag`), over everything on `root`.
+void BuildSwatchDrag(Widget& root, Widget& system, PixelEditor& editor, const EventSystem& events);
 // The ring around the selected swatch, for swatches `swatch` large.
 Widget* PaletteMarker(Widget& parent, PixelEditor& editor, Float2 swatch);
-// The button that turns the palette's two pages (`palette.page`) with its caption; `page` is set to
-// its label, which shows the page.
-Button* BuildPalettePageButton(const Spot& spot, float font, float captionFont, Label*& page);
+// The button that turns the palette's pages (`palette.page`): its caption over the page on show
+// ("2 / 3"). It is shown while the palette has more than one page; where a layout `keepsPlace`
+// for it, it is always shown and disabled while there is one page.
+Button* BuildPalettePageButton(PixelEditor& editor, const Spot& spot, float font, float captionFont,
+                               bool keepsPlace = false);
 
 // ---- The menus ---------------------------------------------------------------------------------
 
 // How the menu buttons look: the icon alone (the bar), the icon over the short caption (the
 // phone's row), or the icon beside the long caption (the phone's sheet).
 enum class MenuButtonForm { IconOnly, Captioned, Listed };
-// One button for each row of the menu table with a button, in its order, where `place` puts
-// button i; WireMenuButtons gives them their menus once those exist.
+// One button for each row of the menu table in `set`, in its order, where `place` puts button i;
+// WireMenuButtons gives them their menus once those exist.
 std::vector<Button*> BuildMenuButtons(MenuButtonForm form, const std::function<Spot(int)>& place,
-                                      float captionFont = 0);
-// The phone's button that opens the menu buttons in a sheet, where they have no row of their own.
+                                      float captionFont = 0, MenuSet set = MenuSet::First);
+// The button that opens menu buttons in a sheet (`open.more`): the menus beyond the first, and on
+// the phone that has no row for them, the first ones too.
 Button* BuildMoreButton(const Spot& spot);
+// How the sheet lays out its buttons, in layout units: their height and at most how high, the
+// gap between them, the margin at both sides and the size of their captions.
+struct SheetLook {
+    float row = 0;
+    float gap = 0;
+    float side = 0;
+    float captionFont = 0;
+    // The least a row may be: where one column of them would be lower, they go in two.
+    float least = 0;
+};
+// The sheet `more` opens and closes (`menu.more`, under `layer`): the buttons of `set` listed
+// from the top, each with its long caption, as high as `look.row` where they all fit.
+Menu* BuildMoreSheet(Widget& layer, PixelEditor& editor, const MenuScenes& menus, MenuSet set,
+                     const SheetLook& look, Button& more);
 
 // ---- The title ---------------------------------------------------------------------------------
 

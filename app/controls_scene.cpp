@@ -2,12 +2,14 @@
 // layout units. What each control is comes from app/controls.h; this file only places them.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/controls.h"
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
@@ -23,7 +25,10 @@ constexpr float kBarMargin = 6;
 constexpr float kBarButtonGap = 6;
 constexpr float kBarButtonHeight = 82;
 constexpr float kBarCenterY = 50;
-// The bar's own buttons, the phone's two frame arrows, and the menu buttons.
+// The bar's own buttons, the phone's two frame arrows, and the first menu buttons. The button of
+// the menus beyond them goes in free room (by the phone's tools, beside or above the tablet's);
+// only a tablet screen without such room gives it a slot of the bar.
+constexpr bool kHasMoreMenus = kMoreMenuCount > 0;
 constexpr int kPhoneBarSlots = kBarButtonCount + 2 + kMenuButtonCount;
 constexpr int kTabletBarSlots = kPhoneBarSlots - 2;
 constexpr int kFirstArrowSlot = kBarButtonCount;
@@ -61,6 +66,16 @@ struct TabletMeasures {
 
 constexpr float kTitleHeight = 44;
 constexpr float kTitleMinRoom = 52;
+// The tablet's button of the further menus in free room: at most as big as a tool row allows,
+// and no smaller than a finger.
+constexpr Float2 kMoreButton{82, 72};
+constexpr Float2 kMoreButtonMin{56, 44};
+// The least height the palette's page button is given in the title row's place.
+constexpr float kPageButtonMinHeight = 24;
+// The tablet's symmetry button: its centre above the top of the controls, and the room the
+// status line leaves it at its right end (the line keeps its width, starting further left).
+constexpr float kSymmetryLift = 32;
+constexpr float kSymmetryRoom = TabletMeasures::kTool.x + TabletMeasures::kMargin + 4;
 
 // ---- Where the controls go -------------------------------------------------------------------
 
@@ -80,14 +95,18 @@ Float2 BarButtonSize(int count) {
 
 // The slots the shared buttons take: all of them on the tablet; on the phone all but the two
 // that hold the frame arrows.
-std::vector<Float2> SharedSlots(bool tablet) {
-    std::vector<Float2> slots = BarSlots(tablet ? kTabletBarSlots : kPhoneBarSlots);
+int BarSlotCount(bool tablet, bool moreInBar) {
+    return tablet ? kTabletBarSlots + (moreInBar ? 1 : 0) : kPhoneBarSlots;
+}
+
+std::vector<Float2> SharedSlots(bool tablet, bool moreInBar) {
+    std::vector<Float2> slots = BarSlots(BarSlotCount(tablet, moreInBar));
     if (!tablet) slots.erase(slots.begin() + kFirstArrowSlot, slots.begin() + kFirstArrowSlot + 2);
     return slots;
 }
 
-BarLook BarLookFor(bool tablet) {
-    return {.button = BarButtonSize(tablet ? kTabletBarSlots : kPhoneBarSlots),
+BarLook BarLookFor(bool tablet, bool moreInBar) {
+    return {.button = BarButtonSize(BarSlotCount(tablet, moreInBar)),
             .icon = kBarIcon,
             .markerY = 9,
             .marker = {30, 6}};
@@ -126,22 +145,73 @@ void PlacePalette(Widget& parent, PixelEditor& editor, Float2 topLeftCenter, Flo
 
 }  // namespace
 
-Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet) {
+std::optional<Spot> TabletMoreRoom(Widget& root, float scale) {
+    using M = TabletMeasures;
+    if (!kHasMoreMenus) return std::nullopt;
+    // Beside the rows of tools and swatches, when they are narrower than the screen.
+    const float rows = M::kHeight * scale;
+    const float side = (units::kReferenceWidth - units::kReferenceWidth * scale) * 0.5f;
+    if (side >= kMoreButtonMin.x + 2 * M::kMargin)
+        return Spot{&root,
+                    {units::kReferenceWidth - side * 0.5f, units::kCanvasTop + rows * 0.5f},
+                    {std::min(side - 2 * M::kMargin, kMoreButton.x),
+                     std::min(rows - 2 * M::kMargin, kMoreButton.y)},
+                    kBarIcon};
+    // Else at the right end of the room between the title (where there is one) and the banner.
+    const float controlsTop = units::kCanvasTop + rows;
+    const float bannerBottom = root.size().y - theme::kBannerHeight;
+    const bool titled = bannerBottom - controlsTop >= kTitleMinRoom;
+    const float bottom = controlsTop + (titled ? 10 + kTitleHeight : 0);
+    const float room = bannerBottom - bottom;
+    if (room < kMoreButtonMin.y + 8) return std::nullopt;
+    const Float2 size{kMoreButton.x, std::min(room - 8, kMoreButton.y)};
+    return Spot{&root,
+                {units::kReferenceWidth - M::kMargin - 14 - size.x * 0.5f, bottom + room * 0.5f},
+                size,
+                std::min(kBarIcon, size.y * 0.6f)};
+}
+
+std::optional<Spot> TabletSymmetryRoom(Widget& root, float scale) {
+    using M = TabletMeasures;
+    const std::optional<Spot> more = TabletMoreRoom(root, scale);
+    if (!more) return std::nullopt;
+    const float side = (units::kReferenceWidth - units::kReferenceWidth * scale) * 0.5f;
+    Spot spot = *more;
+    if (side >= kMoreButtonMin.x + 2 * M::kMargin)
+        // Beside the rows on the left, as the further menus' button is on the right.
+        spot.center.x = units::kReferenceWidth - more->center.x;
+    else
+        // In the same room, just left of the further menus' button.
+        spot.center.x = more->center.x - more->size.x - M::kMargin;
+    spot.icon = std::min(more->size.x, more->size.y) * 0.62f;
+    return spot;
+}
+
+Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet, bool moreInBar) {
     Widget* bar = BuildBar(root);
-    BuildBarButtons(*bar, editor, SharedSlots(tablet), BarLookFor(tablet));
+    BuildBarButtons(*bar, editor, SharedSlots(tablet, moreInBar), BarLookFor(tablet, moreInBar));
     return bar;
 }
 
-void AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet) {
-    const std::vector<Float2> slots = SharedSlots(tablet);
-    const BarLook look = BarLookFor(tablet);
+Button* AddMenuButtons(Widget& bar, PixelEditor& editor, const MenuScenes& menus, bool tablet,
+                       bool moreInBar) {
+    const std::vector<Float2> slots = SharedSlots(tablet, moreInBar);
+    const BarLook look = BarLookFor(tablet, moreInBar);
     auto place = [&](int i) {
         return Spot{&bar, slots[static_cast<size_t>(kBarButtonCount + i)], look.button, look.icon};
     };
     WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place), editor, menus);
+    if (!tablet || !moreInBar || !kHasMoreMenus) return nullptr;
+    return BuildMoreButton(place(kMenuButtonCount));
 }
 
-BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette) {
+void AddMoreSheet(Widget& root, PixelEditor& editor, const MenuScenes& menus, Button& more) {
+    BuildMoreSheet(root, editor, menus, MenuSet::More,
+                   {.row = 100, .gap = 12, .side = 24, .captionFont = 30}, more);
+}
+
+BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPalette,
+                                 bool withMore) {
     using M = PhoneMeasures;
     BuiltControls built;
     auto* phone = root.Add<Widget>("phone");
@@ -165,26 +235,42 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     float rowA = units::kCanvasTop + gap + M::kTool.y * 0.5f;
     float rowB = rowA + M::kTool.y + M::kRowGap;
     // The first half of the tools on the upper row, the rest below it.
-    const int split = (kToolCount + 1) / 2;
-    std::vector<Float2> centers(static_cast<size_t>(kToolCount));
+    const int split = (kRowToolCount + 1) / 2;
+    std::vector<Float2> centers(static_cast<size_t>(kRowToolCount));
     LayPhoneRow(centers, 0, split, rowB);
-    LayPhoneRow(centers, split, kToolCount, rowA);
+    LayPhoneRow(centers, split, kRowToolCount, rowA);
     std::vector<Button*> buttons =
         BuildTools(*tools, editor, centers, M::kTool, {.iconShare = 0.62f, .tab = M::kTab});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tools, buttons[0]->anchoredPosition, M::kTool);
+    // The lower row is the shorter: the button of the menus beyond the first goes in its room on
+    // the right, one step after the last tool.
+    if (withMore && kHasMoreMenus) {
+        const Float2 last = centers.back();
+        built.more = BuildMoreButton(
+            {tools, {last.x + M::kTool.x + M::kToolStep, last.y}, M::kTool, kBarIcon});
+    }
+    // The symmetry button takes the room at the row's other end, one step before its first tool.
+    const Float2 first = centers[static_cast<size_t>(split)];
+    BuildSymmetryButton(editor,
+                        {tools,
+                         {first.x - M::kTool.x - M::kToolStep, first.y},
+                         M::kTool,
+                         std::min(M::kTool.x, M::kTool.y) * 0.62f},
+                        BarLookFor(false, false));
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
     built.top = firstRow + M::kPaletteLift;
-    if (withPalette)
+    if (withPalette) {
         PlacePalette(*phone, editor, {M::kFirstSwatchX, firstRow}, M::kSwatch, M::kSwatchPitch,
                      M::kSwatchColumns);
+    }
     return built;
 }
 
-BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette,
-                                  float scale) {
+BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale,
+                                  const std::optional<Spot>& symmetryRoom) {
     using M = TabletMeasures;
     BuiltControls built;
     auto* tablet = root.Add<Widget>("tablet");
@@ -196,15 +282,15 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 
     // The arrows at both ends and every tool between them, evenly spread over the row.
     const float y = M::kRowBottom + M::kTool.y * 0.5f;
-    const int items = kToolCount + 2;
+    const int items = kRowToolCount + 2;
     float width = static_cast<float>(items) * M::kTool.x +
                   static_cast<float>(ToolsWithSize()) * (M::kTab + 2);
     float step = (units::kReferenceWidth - 2 * M::kMargin - width) / static_cast<float>(items - 1);
     float x = M::kMargin;
     const Float2 prevAt{x + M::kTool.x * 0.5f, y};
     x += M::kTool.x + step;
-    std::vector<Float2> centers(static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
+    std::vector<Float2> centers(static_cast<size_t>(kRowToolCount));
+    for (int t = 0; t < kRowToolCount; ++t) {
         centers[static_cast<size_t>(t)] = {x + M::kTool.x * 0.5f, y};
         x += ToolWidth(t, M::kTool, M::kTab) + step;
     }
@@ -218,6 +304,21 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
         BuildFrameArrow(editor, true, {tablet, nextAt, M::kTool, M::kArrowIcon});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tablet, buttons[0]->anchoredPosition, M::kTool);
+    if (symmetryRoom) {
+        BuildSymmetryButton(
+            editor, *symmetryRoom,
+            {.button = symmetryRoom->size, .icon = 0, .markerY = 6, .marker = {22, 4}});
+    } else {
+        // No free room: the symmetry button goes above the palette's right end, beside the
+        // status line, which leaves it room.
+        BuildSymmetryButton(
+            editor,
+            {tablet,
+             {units::kReferenceWidth - M::kMargin - M::kTool.x * 0.5f, M::kHeight + kSymmetryLift},
+             M::kTool,
+             std::min(M::kTool.x, M::kTool.y) * 0.62f},
+            {.button = M::kTool, .icon = 0, .markerY = 6, .marker = {22, 4}});
+    }
     if (withPalette) {
         Float2 first{M::kMargin + M::kSwatchPitch.x * 0.5f,
                      M::kRowBottom + M::kTool.y + M::kSwatchRowGap + 20};
@@ -227,7 +328,23 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
     return built;
 }
 
-void BuildTitleBar(Widget& root, float controlsTop) {
+void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTop) {
+    // Where the title row lies, between the program's name and the status line, which leave the
+    // middle free; the room is there whether or not the title is. The room right of the phone's
+    // lower row of tools holds the button of the further menus. Where the banner leaves less
+    // than a title row above the controls, the button takes what there is, lower.
+    const float room = root.size().y - theme::kBannerHeight - controlsTop;
+    float height = kTitleHeight;
+    float y = controlsTop + 10 + kTitleHeight * 0.5f;
+    if (room < kTitleMinRoom && room >= kPageButtonMinHeight + 4) {
+        height = std::min(kTitleHeight, room - 4);
+        y = controlsTop + room * 0.5f;
+    }
+    BuildPalettePageButton(editor, {&root, {240, y}, {100, height}}, 20,
+                           std::min(12.0f, height * 0.27f));
+}
+
+void BuildTitleBar(Widget& root, float controlsTop, bool leaveSymmetryRoom) {
     float bannerBottom = root.size().y - theme::kBannerHeight;
     if (bannerBottom - controlsTop < kTitleMinRoom) return;
     BuildTitle(root, {.y = controlsTop + 10,
@@ -236,8 +353,8 @@ void BuildTitleBar(Widget& root, float controlsTop) {
                       .statusFont = 22,
                       .aspectFont = 18,
                       .nameLeft = 24,
-                      .statusLeft = 300,
-                      .statusRight = 24});
+                      .statusLeft = leaveSymmetryRoom ? 300 - kSymmetryRoom : 300,
+                      .statusRight = leaveSymmetryRoom ? 24 + kSymmetryRoom : 24});
 }
 
 }  // namespace bw

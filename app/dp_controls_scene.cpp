@@ -14,10 +14,10 @@
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
+#include "app/symmetry_controls.h"
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
-#include "ui/menu.h"
 
 namespace bw {
 namespace {
@@ -28,9 +28,12 @@ constexpr float kTapDp = 44;     // the least a control a finger taps gets, both
 constexpr float kSwatchDp = 32;  // the least a swatch gets on its smaller side
 constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
-// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons.
-constexpr int kPhoneBarSlots = kBarButtonCount + 2;
-constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount;
+// The bar's own buttons, the symmetry button, and the phone's frame arrows or the tablet's menu
+// buttons (those beyond the first too) and its palette's page button, which its row of tools has
+// no room for.
+constexpr int kSymmetrySlot = kBarButtonCount;
+constexpr int kPhoneBarSlots = kBarButtonCount + 1 + 2;
+constexpr int kTabletBarSlots = kBarButtonCount + 1 + kMenuButtonCount + kMoreMenuCount + 1;
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -75,40 +78,6 @@ public:
     PixelEditor* editor = nullptr;
     Label* value = nullptr;
     float largestFont = 20;
-};
-
-// Two pages of ten swatches where only one row fits: the page of the selected swatch comes up
-// when the selection changes, the page button turns them, and the selection ring shows only on
-// its own page.
-class PalettePager : public Component {
-public:
-    static constexpr int kPerPage = 10;
-    void Update() override {
-        if (!editor) return;
-        int page = std::clamp(editor->currentCol() / kPerPage, 0, 1);
-        if (editor->currentCol() != shownCol_) {
-            shownCol_ = editor->currentCol();
-            Show(page);
-        }
-        if (editor->colorMarker) editor->colorMarker->SetActive(page == shown_);
-    }
-    void Turn() { Show(1 - shown_); }
-    void Show(int page) {
-        shown_ = page;
-        for (int p = 0; p < 2; ++p)
-            if (pages[static_cast<size_t>(p)]) pages[static_cast<size_t>(p)]->SetActive(p == page);
-        if (label) label->text = std::to_string(page + 1) + " / 2";
-        if (editor && editor->colorMarker)
-            editor->colorMarker->SetActive(std::clamp(editor->currentCol() / kPerPage, 0, 1) ==
-                                           shown_);
-    }
-    PixelEditor* editor = nullptr;
-    std::array<Widget*, 2> pages{};
-    Label* label = nullptr;
-
-private:
-    int shown_ = 0;
-    int shownCol_ = -1;
 };
 
 // The frame counter's cell keeps the count of `editor`'s frames.
@@ -160,11 +129,14 @@ ToolLook DpToolLook(Float2 tool, const ScreenMeasure& m) {
 
 // How the room between the canvas and the banner is used, from the bottom up: two rows of tool
 // cells, the palette (two rows of ten, or one row of two pages), then where room is left a row
-// of the menu buttons and the title. What cannot be shown goes behind buttons: the menus
-// into a sheet, the second ten swatches onto a page of their own.
+// of the first menu buttons and the title. What cannot be shown goes behind buttons: the menus
+// into a sheet (with a row, those beyond the first), the second ten swatches onto a page of
+// their own.
 struct PhonePlan {
     bool menuRow = false;
     bool title = false;
+    // A button opens a sheet of menus: all of them without the row, those beyond it with one.
+    bool more = false;
     bool paged = false;
     int columns = 7;
     Grow toolH, swatch, menuH;
@@ -222,8 +194,11 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
             break;
         }
     }
-    // Cells: the tools, the frame counter, and the buttons for what went behind one.
-    int cells = kToolCount + 1 + (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+    // Cells: the tools, the frame counter, the button to the menus where they went behind one
+    // or where there are further ones, and the palette's page button, which every plan keeps a
+    // cell for: a palette of more than twenty colours pages on every screen.
+    plan.more = !plan.menuRow || kMoreMenuCount > 0;
+    int cells = kRowToolCount + 1 + (plan.more ? 1 : 0) + 1;
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
     plan.gapX =
@@ -239,8 +214,10 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
 // as without a density.
 void PlacePhoneArrows(Widget& phone, PixelEditor& editor, const DpBar& bar, ControlLayout& layout) {
     float icon = std::min(40.0f, bar.buttonSize.y * 0.5f);
-    layout.leftArrow = BuildFrameArrow(editor, false, {&phone, bar.slots[4], bar.buttonSize, icon});
-    layout.rightArrow = BuildFrameArrow(editor, true, {&phone, bar.slots[5], bar.buttonSize, icon});
+    layout.leftArrow = BuildFrameArrow(
+        editor, false, {&phone, bar.slots[kSymmetrySlot + 1], bar.buttonSize, icon});
+    layout.rightArrow =
+        BuildFrameArrow(editor, true, {&phone, bar.slots[kSymmetrySlot + 2], bar.buttonSize, icon});
 }
 
 }  // namespace
@@ -251,10 +228,16 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
     int count = tablet ? kTabletBarSlots : kPhoneBarSlots;
     b.slots = DpBarSlots(count);
     float pitch = (units::kReferenceWidth - 2 * kBarMargin) / static_cast<float>(count);
-    // 82 units as without a density, more where that is under 44 dp, never past the bar.
-    b.buttonSize = {pitch - kBarGap,
+    // 82 units as without a density, more where that is under 44 dp, never past the bar. The
+    // gap between buttons narrows where a full one would leave them under 44 dp wide.
+    b.buttonSize = {std::max(pitch - kBarGap, std::min(pitch - 1, m.Dp(kTapDp))),
                     std::min(units::kCanvasBottom - 1, std::max(82.0f, m.Dp(kTapDp)))};
-    BuildBarButtons(*b.bar, editor, b.slots, DpBarLook(b, m));
+    const BarLook look = DpBarLook(b, m);
+    BuildBarButtons(*b.bar, editor, b.slots, look);
+    BuildSymmetryButton(editor, {b.bar, b.slots[kSymmetrySlot], b.buttonSize, look.icon}, look);
+    if (tablet)
+        BuildPalettePageButton(editor, {b.bar, b.slots.back(), b.buttonSize}, m.Dp(15),
+                               std::min(m.Dp(11), b.buttonSize.y * 0.26f), true);
     return b;
 }
 
@@ -279,19 +262,19 @@ struct PhoneGrid {
     }
 };
 
-// The tools, the frame counter, and the buttons for what went behind one. The upper row ends
-// with those buttons, the menus' button last: no menu's title bar covers that row, so the
-// button also closes its sheet and switches from any menu to another. The lower row ends with
-// the frame counter. Gives the palette's page button, if it has pages.
-Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
-                        const PhonePlan& plan, const PhoneGrid& grid, DpControls& out,
-                        Label*& pageLabel) {
-    const int extras = (plan.menuRow ? 0 : 1) + (plan.paged ? 1 : 0);
+// The tools, the frame counter, and the buttons for what went behind one, and the palette's
+// page button, which turns pages once the palette has more colours than its swatches. The upper
+// row ends with those buttons, the menus' button last: no menu's title bar covers that row, so
+// the button also closes its sheet and switches from any menu to another, and the palette pages
+// with the colour picker open. The lower row ends with the frame counter.
+void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
+                     const PhonePlan& plan, const PhoneGrid& grid, DpControls& out) {
+    const int extras = (plan.more ? 1 : 0) + 1;
     const int upperTools = plan.columns - extras;
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t)
+    for (int t = 0; t < kRowToolCount; ++t)
         centers.push_back(t < upperTools ? grid.Cell(0, t) : grid.Cell(1, t - upperTools));
     std::vector<Button*> buttons =
         BuildTools(*tools, editor, centers, grid.tool, DpToolLook(grid.tool, m));
@@ -303,49 +286,31 @@ Button* PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure&
                 editor, m.Dp(16));
     int extra = plan.columns - 1;
     const float icon = std::min(cell.x, cell.y) * 0.55f;
-    if (!plan.menuRow) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
-    Button* pageButton = nullptr;
-    if (plan.paged)
-        pageButton = BuildPalettePageButton({tools, grid.Cell(0, extra--), cell}, m.Dp(15), small,
-                                            pageLabel);
+    if (plan.more) out.more = BuildMoreButton({tools, grid.Cell(0, extra--), cell, icon});
+    BuildPalettePageButton(editor, {tools, grid.Cell(0, extra--), cell}, m.Dp(15), small, true);
     out.layout.toolMarker =
         ToolMarker(*tools, buttons[0]->anchoredPosition, grid.tool, std::max(10.0f, m.Dp(6)));
-    return pageButton;
 }
 
-// The palette, ten across, in two rows or in two pages of one row; gives its top. A swatch is
-// its whole touch area.
+// The palette, ten across, in two rows or in pages of one row; gives its top. A swatch is its
+// whole touch area.
 float PlacePhonePalette(Widget& phone, PixelEditor& editor, const PhonePlan& plan,
-                        const PhoneGrid& grid, Button* pageButton, Label* pageLabel) {
+                        const PhoneGrid& grid) {
     const float paletteBottom = grid.rowHigh + grid.tool.y * 0.5f + plan.g2.value;
     const int rows = plan.paged ? 1 : 2;
     const Float2 swatch{plan.swatchW, plan.swatch.value};
     const Float2 pitch{units::kReferenceWidth / 10, swatch.y + plan.g3.value};
     const float firstRow = paletteBottom + swatch.y * 0.5f + pitch.y * static_cast<float>(rows - 1);
-    // With pages, swatches 0–9 go to the first and 10–19 to the second, in the same places.
-    std::array<Widget*, 2> pages{};
-    if (plan.paged) {
-        for (int p = 0; p < 2; ++p) {
-            pages[static_cast<size_t>(p)] = phone.Add<Widget>("palette.page." + std::to_string(p));
-            pages[static_cast<size_t>(p)]->StretchToParent();
-        }
-    }
+    // With pages of ten, swatches 0–9 and 10–19 take the same places, a page showing one half.
     const Float2 topLeftCenter{pitch.x * 0.5f, firstRow};
     auto place = [&](int i) {
         int at = plan.paged ? i % 10 : i;
-        return SwatchSpot{plan.paged ? pages[i >= 10 ? 1 : 0] : &phone,
+        return SwatchSpot{&phone,
                           {topLeftCenter.x + pitch.x * static_cast<float>(at % 10),
                            topLeftCenter.y - pitch.y * static_cast<float>(at / 10)}};
     };
     BuildPalette(editor, place, swatch, {.outline = 3});
-    if (plan.paged) {
-        auto* pager = phone.AddComponent<PalettePager>();
-        pager->editor = &editor;
-        pager->pages = pages;
-        pager->label = pageLabel;
-        pageButton->onClick = [pager] { pager->Turn(); };
-        pager->Show(0);
-    }
+    if (plan.paged) editor.SetSwatchesPerPage(10);
     editor.colorMarker = PaletteMarker(phone, editor, swatch);
     return firstRow + swatch.y * 0.5f;
 }
@@ -381,11 +346,10 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
     const float top = root.size().y - m.bannerUnits();
     PhonePlan plan = PlanPhone(m, top);
     const PhoneGrid grid(plan);
-    Label* pageLabel = nullptr;
-    Button* pageButton = PlacePhoneTools(*phone, editor, m, plan, grid, out, pageLabel);
+    PlacePhoneTools(*phone, editor, m, plan, grid, out);
     out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
 
-    float y = PlacePhonePalette(*phone, editor, plan, grid, pageButton, pageLabel) + plan.g4.value;
+    float y = PlacePhonePalette(*phone, editor, plan, grid) + plan.g4.value;
     if (plan.menuRow) y += PlacePhoneMenuRow(*phone, m, plan, y, out) + plan.g5.value;
     if (plan.title) PlaceTitle(root, y, plan.titleH, m);
     return out;
@@ -445,12 +409,12 @@ TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
 void LayTabletRow(Widget& tablet, PixelEditor& editor, const ScreenMeasure& m, Float2 tool,
                   float counterW, float gapX, float y, DpControls& out) {
     const float cellW = tool.x;
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float rowWidth =
         static_cast<float>(cells) * cellW + counterW + static_cast<float>(cells) * gapX;
     float x = (units::kReferenceWidth - rowWidth) * 0.5f;
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t) {
+    for (int t = 0; t < kRowToolCount; ++t) {
         centers.push_back({x + cellW * 0.5f, y});
         x += cellW + gapX;
     }
@@ -486,7 +450,7 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     // Widths: the tools and both arrows in cells of one size, the counter a little wider.
     const float gapX = m.Dp(4);
     const float counterW = m.Dp(72);
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float cellW =
         std::min((units::kReferenceWidth - 2 * side - counterW - static_cast<float>(cells) * gapX) /
                      static_cast<float>(cells),
@@ -519,53 +483,28 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
 
 // ---- Menu buttons ----------------------------------------------------------------------------
 
-namespace {
-
-// The phone's sheet of the menu buttons, for screens where they have no row of their own.
-Menu* BuildMoreMenu(Widget& layer, PixelEditor& editor, const MenuScenes& menus,
-                    const ScreenMeasure& m) {
-    MenuFrame f = BuildMenuFrame(layer, "menu.more", "Menus", "more.close");
-    auto* menu = f.panel->AddComponent<Menu>();
-    menu->editor = &editor;
-    f.close->onClick = [menu] { menu->Close(); };
-    const float n = static_cast<float>(kMenuButtonCount);
-    const float gap = std::max(12.0f, m.Dp(6));
-    const float height = std::min(m.Dp(64), (units::kCanvasSide - (n + 1) * gap) / n);
-    const Float2 size{units::kReferenceWidth - 2 * std::max(24.0f, m.Dp(12)), height};
-    auto place = [&](int i) {
-        return Spot{f.content,
-                    {units::kReferenceWidth * 0.5f, units::kCanvasSide - gap - height * 0.5f -
-                                                        (height + gap) * static_cast<float>(i)},
-                    size,
-                    height * 0.5f};
-    };
-    WireMenuButtons(
-        BuildMenuButtons(MenuButtonForm::Listed, place, std::min(m.Dp(18), height * 0.4f)), editor,
-        menus);
-    return menu;
-}
-
-}  // namespace
-
 void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes& menus,
                        const DpBar& bar, const DpControls& controls) {
-    if (!controls.menuRow.empty()) {
-        WireMenuButtons(controls.menuRow, editor, menus);
-        return;
-    }
+    const bool row = !controls.menuRow.empty();
+    if (row) WireMenuButtons(controls.menuRow, editor, menus);
     if (controls.more) {
         const ScreenMeasure& m = MenuBuildMeasure();
-        Menu* more = BuildMoreMenu(menuLayer, editor, menus, m);
-        PixelEditor* e = &editor;
-        controls.more->onClick = [e, more] { e->OpenMenu(more); };
-        return;
+        BuildMoreSheet(menuLayer, editor, menus, row ? MenuSet::More : MenuSet::All,
+                       {.row = m.Dp(64),
+                        .gap = std::max(12.0f, m.Dp(6)),
+                        .side = std::max(24.0f, m.Dp(12)),
+                        .captionFont = m.Dp(18),
+                        .least = m.Dp(kTapDp)},
+                       *controls.more);
     }
-    // The tablet: in the bar, after undo, the slot kept free, grid and onion.
+    if (row || controls.more) return;
+    // The tablet: every menu button in the bar, after undo, redo, grid, onion and symmetry.
     auto place = [&](int i) {
-        return Spot{bar.bar, bar.slots[static_cast<size_t>(kBarButtonCount + i)], bar.buttonSize,
+        return Spot{bar.bar, bar.slots[static_cast<size_t>(kSymmetrySlot + 1 + i)], bar.buttonSize,
                     std::min(40.0f, bar.buttonSize.y * 0.5f)};
     };
-    WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place), editor, menus);
+    WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place, 0, MenuSet::All), editor,
+                    menus, MenuSet::All);
 }
 
 }  // namespace bw

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "app/menu_table.h"
 #include "app/screen_measure.h"
 #include "app/test_app.h"
 #include "editor/pixel_editor.h"
@@ -16,6 +17,7 @@
 #include "platform/widgets.h"
 #include "ui/animation_menu.h"
 #include "ui/color_menu.h"
+#include "ui/layers_menu.h"
 #include "ui/menu.h"
 #include "ui/new_image_menu.h"
 
@@ -144,10 +146,29 @@ TEST(DpControlsTest, OpeningThePickerFromTheSheetPicksNothing) {
     }
 }
 
+// With a row of the first menu buttons, the sheet of the "more" button lists only the menus
+// beyond them.
 TEST(DpControlsTest, TheMenuRowWhereTheHeightAllows) {
     TestApp app(Dp({1080, 2400}, 2.625f));
     app.Settle();
-    EXPECT_EQ(app.engine().root().Find("menu.more"), nullptr);
+    Widget* sheet = app.Find("menu.more");
+    ASSERT_NE(sheet, nullptr);
+    for (const MenuEntry& row : kMenuTable) {
+        if (!row.hasButton()) continue;
+        Widget* button = app.Find(std::string(row.button));
+        ASSERT_NE(button, nullptr);
+        bool inSheet = false;
+        for (Widget* w = button; w; w = w->parent())
+            inSheet |= w == sheet;
+        EXPECT_EQ(inSheet, row.place == MenuPlace::More) << row.button;
+        EXPECT_EQ(button->activeInHierarchy(), row.place == MenuPlace::First) << row.button;
+    }
+    app.Tap("open.more");
+    app.Tap("open.layers");
+    EXPECT_TRUE(app.scene().layersMenu->isOpen());
+    EXPECT_FALSE(sheet->activeInHierarchy());
+    app.Tap("layers.close");
+    app.Frames(12);
     app.Tap("open.new");
     EXPECT_TRUE(app.scene().newImageMenu->isOpen());
     app.Tap("new.close");

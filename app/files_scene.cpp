@@ -74,7 +74,27 @@ float BuildNavigation(Widget& c, FileMenu* menu) {
     nav("files.home", Icon::Home, 1, [menu] { menu->ReturnHome(); });
     nav("files.external", Icon::External, 2, [menu] { menu->GoToExternal(); });
 
-    const float pathLeft = 16 + step * 3 + 4;
+    // The switch that makes ticked pictures give their colours as the palette.
+    const float captionFont = 20;
+    const float switchW = std::max(navSize.x, 44 + 10 * 0.62f * captionFont);
+    auto* asPalette = kit::IconButton(c, "files.as.palette", Icon::ColorMenu, 32,
+                                      [menu] { menu->ToggleAsPalette(); });
+    asPalette->SetAnchor({0, 1}, {0, 1});
+    asPalette->anchoredPosition = {16 + step * 3, -12};
+    asPalette->sizeDelta = {switchW, navSize.y};
+    if (!asPalette->children().empty()) {
+        Widget& icon = *asPalette->children().front();
+        icon.SetAnchor({0, 0.5f}, {0, 0.5f});
+        icon.anchoredPosition = {8, 0};
+    }
+    auto* caption =
+        kit::Text(*asPalette, "", "As palette", captionFont, theme::kText, TextAlign::Left);
+    caption->StretchToParent(44, 0, 4, 0);
+    menu->asPaletteButton = asPalette;
+    menu->switchOffColor = asPalette->color;
+    menu->switchOnColor = theme::kAccent;
+
+    const float pathLeft = 16 + step * 3 + switchW + 12;
     auto* pathBox = kit::Panel(c, "files.path.box", theme::kField, true);
     pathBox->SetAnchor({0, 1}, {0, 1});
     pathBox->anchoredPosition = {pathLeft, -12};
@@ -103,6 +123,9 @@ Widget* BuildList(Widget& c, FileMenu* menu, float top, float bottom) {
     content->anchorMax = {1, 1};
     content->pivot = {0.5f, 1};
     content->sizeDelta = {0, 0};
+    // The rows run down the list in the order they are added, each holding all it draws: a
+    // folder of thousands costs what the rows in view cost.
+    content->childCulling = Widget::ChildCulling::Column;
     scroll->content = content;
     menu->contentBox = content;
 
@@ -207,7 +230,7 @@ void BuildGridFields(Button& close, FileMenu* menu) {
     const float width = m.knowsDp() ? std::max(84.0f, m.Dp(44)) : 84;
     float right = 6 + close.sizeDelta.x + 8;
     auto field = [&](const std::string& name) {
-        auto* f = kit::Field(header, name, "\u2013", 26);
+        auto* f = kit::Field(header, name, "\u2014", 26);
         f->SetAnchor({1, 0.5f});
         f->anchoredPosition = {-right, 0};
         f->sizeDelta = {width, height};

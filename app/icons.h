@@ -18,6 +18,9 @@ enum class Icon {
     Shadow,
     Copy,
     Paste,
+    RectSelect,
+    Lasso,
+    MagicWand,
     // Editor buttons.
     Undo,
     Redo,
@@ -53,6 +56,33 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The layers panel: its button, the moves and the merge, and each row's eye and lock, on and
+    // off.
+    Layers,
+    Down,
+    MergeDown,
+    Visible,
+    Hidden,
+    Locked,
+    Unlocked,
+    // The symmetry button, by the axes it shows, and the handle that drags them.
+    MirrorVertical,
+    MirrorHorizontal,
+    MirrorBoth,
+    AxisGrip,
+    // The selection bar.
+    FlipX,
+    FlipY,
+    Rotate,
+    Scale,
+    Cut,
+    SelectAll,
+    SelectNone,
+    Invert,
+    // The canvas menu.
+    Canvas,
+    Crop,
+    Resize,
     Count
 };
 

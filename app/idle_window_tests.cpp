@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -229,10 +231,15 @@ TEST_F(IdleWindow, InputRunsAFrameAtOnceUnlessFramesAreCounted) {
     Open({1080, 2400}, false);
     // Frames a tenth of a second apart, so that the pace shows.
     engine_->SetTargetFrameRate(10);
+    const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(Frame());
     window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, CanvasCentre()));
-    EXPECT_GT(window_->SecondsUntilDue(*engine_), 0.05)
-        << "the start-up delay counts frames: they keep their pace";
+    // What is left of the tenth of a second, with the time this machine took since the frame
+    // began: a busy machine may use up the wait, never shorten it.
+    const double due = window_->SecondsUntilDue(*engine_);
+    const double taken =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_GE(due + taken, 0.099) << "the start-up delay counts frames: they keep their pace";
     engine_->SetTargetFrameRate(static_cast<int>(kRefresh));
     ASSERT_TRUE(Settle());
     engine_->SetTargetFrameRate(10);
@@ -278,6 +285,33 @@ TEST_F(IdleWindow, AStrokeShowsOnlyWhatChangedAndTheWindowShowsTheWholePicture) 
         differing += drawn[i] != onWindow[i] || drawn[i + 1] != onWindow[i + 1] ||
                      drawn[i + 2] != onWindow[i + 2];
     EXPECT_EQ(differing, 0u) << "pixels that differ from a whole draw";
+}
+
+// A window smaller than the screen shows it stretched: what changed still reaches the display
+// as rectangles of the window's own pixels, inside the window.
+TEST_F(IdleWindow, AStretchedWindowShowsItsChangesInsideItself) {
+    Open({1080, 2400}, false);
+    ASSERT_TRUE(window_->software());
+    ASSERT_TRUE(Settle());
+    Int2 out = window_->outputSize();
+    ASSERT_LT(out.y, 2400) << "the dummy display is smaller than the screen";
+    Float2 c = CanvasCentre();
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, c));
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseDown, 0, c));
+    ASSERT_TRUE(Frame());
+    for (int i = 1; i <= 6; ++i) {
+        window_->Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, c + Float2{i * 70.0f, 0}));
+        ASSERT_TRUE(Frame());
+        PixelBox shown = window_->lastShown();
+        SCOPED_TRACE(i);
+        EXPECT_GE(shown.x0, 0);
+        EXPECT_GE(shown.y0, 0);
+        EXPECT_LE(shown.x1, out.x);
+        EXPECT_LE(shown.y1, out.y);
+    }
+    window_->Queue(RawEvent::Make(RawEvent::Kind::MouseUp, 0, c + Float2{420, 0}));
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(scene_.editor->images()[0]->blank);
 }
 
 TEST_F(IdleWindow, TheBannersNotificationsArriveWithoutInput) {

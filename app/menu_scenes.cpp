@@ -13,19 +13,15 @@ MenuScenes BuildMenus(Widget& root, PixelEditor& editor, const SceneConfig&) {
         m.byRow.push_back(entry.build(root, editor, m));
     for (Menu* menu : m.byRow)
         menu->editor = &editor;
-    // The projects open from the new-image menu while they have no button of their own.
-    if (m.projects)
-        if (auto* open = dynamic_cast<Button*>(root.Find("new.projects")))
-            open->onClick = [e = &editor, menu = m.projects] { e->OpenMenu(menu); };
     return m;
 }
 
 void WireMenuButtons(const std::vector<Button*>& buttons, PixelEditor& editor,
-                     const MenuScenes& menus) {
+                     const MenuScenes& menus, MenuSet set) {
     PixelEditor* e = &editor;
     size_t next = 0;
     for (size_t row = 0; row < kMenuTable.size() && row < menus.byRow.size(); ++row) {
-        if (!kMenuTable[row].hasButton()) continue;
+        if (!InSet(kMenuTable[row], set)) continue;
         if (next >= buttons.size()) return;
         Menu* menu = menus.byRow[row];
         buttons[next++]->onClick = [e, menu] { e->OpenMenu(menu); };

@@ -9,25 +9,38 @@
 #include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
+#include "ui/canvas_menu.h"
 #include "ui/color_menu.h"
+#include "ui/layers_menu.h"
 #include "ui/new_image_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
 
+// Where a menu's button goes. The first menus have theirs wherever a layout puts the menu
+// buttons (the bar, the phone's row or its sheet); the menus beyond them open from the sheet of
+// the "more" button (`open.more`), or from the bar where it has room for them.
+enum class MenuPlace { First, More };
+
 // One menu of the editor: the name and icon of the button that opens it, its caption under the
-// icon (the phone's row of menu buttons) and beside it (the phone's sheet of menus), and how the
-// scene builds the menu it opens. The tool settings have no button of their own: a tool's hold
-// opens them, shown by the settings icon on the tools.
+// icon (the phone's row of menu buttons) and beside it (the phone's sheet of menus), how the
+// scene builds the menu it opens, and where its button goes. The tool settings have no button of
+// their own: a tool's hold opens them, shown by the settings icon on the tools.
 struct MenuEntry {
     std::string_view button;
     Icon icon;
     std::string_view caption;
     std::string_view longCaption;
     Menu* (*build)(Widget& root, PixelEditor& editor, MenuScenes& built);
+    MenuPlace place = MenuPlace::First;
 
     constexpr bool hasButton() const { return !button.empty(); }
 };
+
+constexpr bool InSet(const MenuEntry& entry, MenuSet set) {
+    return entry.hasButton() &&
+           (set == MenuSet::All || (set == MenuSet::More) == (entry.place == MenuPlace::More));
+}
 
 // Builds a menu with its builder and keeps it in the scene's field for it.
 template <auto Build, auto Field>
@@ -51,18 +64,23 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildSaveMenu, &MenuScenes::save>},
     MenuEntry{"open.files", Icon::Files, "Import", "Import pictures",
               &BuildInto<&BuildFileMenu, &MenuScenes::files>},
-    // Opened from the new-image menu's "Projects" for now; its button ("open.projects") comes
-    // with the sheet of further menus.
-    MenuEntry{"", Icon::Files, "", "", &BuildInto<&BuildProjectsMenu, &MenuScenes::projects>},
+    MenuEntry{"open.layers", Icon::Layers, "Layers", "Layers",
+              &BuildInto<&BuildLayersMenu, &MenuScenes::layers>, MenuPlace::More},
+    MenuEntry{"open.canvas", Icon::Canvas, "Canvas", "Canvas size",
+              &BuildInto<&BuildCanvasMenu, &MenuScenes::canvas>, MenuPlace::More},
+    MenuEntry{"open.projects", Icon::Files, "Projects", "Projects",
+              &BuildInto<&BuildProjectsMenu, &MenuScenes::projects>, MenuPlace::More},
 };
 
-constexpr int MenuButtonCount() {
+constexpr int MenuButtonCount(MenuSet set) {
     int n = 0;
     for (const MenuEntry& entry : kMenuTable)
-        n += entry.hasButton() ? 1 : 0;
+        n += InSet(entry, set) ? 1 : 0;
     return n;
 }
-// The menu buttons, in every layout.
-inline constexpr int kMenuButtonCount = MenuButtonCount();
+// The first menu buttons, which every layout places as it always has.
+inline constexpr int kMenuButtonCount = MenuButtonCount(MenuSet::First);
+// The menus beyond them.
+inline constexpr int kMoreMenuCount = MenuButtonCount(MenuSet::More);
 
 }  // namespace bw

@@ -39,17 +39,6 @@ NewImageMenu* BuildNewImageMenu(Widget& root, PixelEditor&) {
     MenuFrame f = BuildMenuFrame(root, "menu.new", "New image", "new.close");
     auto* menu = f.panel->AddComponent<NewImageMenu>();
     f.close->onClick = [menu] { menu->Close(); };
-    {
-        // In the title bar, left of the close control: the works kept, each its own project (the
-        // menu builder gives it its action once the projects' menu is built).
-        const ScreenMeasure& m = MenuBuildMeasure();
-        const float width = m.knowsDp() ? std::max(130.0f, m.Dp(44)) : 130;
-        auto* projects =
-            kit::TextButton(*f.close->parent(), "new.projects", "Projects", 20, nullptr);
-        projects->SetAnchor({1, 0.5f});
-        projects->anchoredPosition = {-(6 + f.close->sizeDelta.x + 8), 0};
-        projects->sizeDelta = {width, f.close->sizeDelta.y};
-    }
     Widget& c = *f.content;
 
     auto* intro = kit::Text(c, "new.intro", "Size of the new frame, in pixels", 26, theme::kText);

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "app/controls.h"
 #include "app/history_buttons.h"
 #include "app/menu_scenes.h"
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
 #include "app/status_label.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "app/ui_kit.h"
@@ -146,21 +148,32 @@ Notice* BuildNotice(Widget& root, Widget& system) {
 // Without a density: the layouts by the screen's shape, as the description gives them.
 void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const SceneConfig& config,
                        Int2 screen, bool tablet) {
-    Widget* bar = BuildBottomBar(root, editor, tablet);
+    const float tabletScale =
+        PixelEditor::ScreenAspect(screen) < PixelEditor::kSmallTabletAspect ? 0.7f : 1.0f;
+    const std::optional<Spot> moreRoom = tablet ? TabletMoreRoom(root, tabletScale) : std::nullopt;
+    const bool moreInBar = tablet && !moreRoom;
+    Widget* bar = BuildBottomBar(root, editor, tablet, moreInBar);
     MenuScenes menus = BuildMenus(root, editor, config);
     scene.Take(menus);
-    AddMenuButtons(*bar, editor, menus, tablet);
+    Button* more = AddMenuButtons(*bar, editor, menus, tablet, moreInBar);
 
     // Both layouts are built; the editor keeps the one the screen's shape asks for. Only that
     // one holds the palette.
-    const float tabletScale =
-        PixelEditor::ScreenAspect(screen) < PixelEditor::kSmallTabletAspect ? 0.7f : 1.0f;
-    BuiltControls phone = BuildPhoneControls(root, editor, !tablet);
-    BuiltControls tabletControls = BuildTabletControls(root, editor, tablet, tabletScale);
+    BuiltControls phone = BuildPhoneControls(root, editor, !tablet, !tablet);
+    // The tablet's symmetry button goes in free room beside the further menus' one, where the
+    // tablet built has it.
+    const std::optional<Spot> symmetryRoom =
+        tablet ? TabletSymmetryRoom(root, tabletScale) : std::nullopt;
+    BuiltControls tabletControls =
+        BuildTabletControls(root, editor, tablet, tabletScale, symmetryRoom);
     editor.phoneControls = phone.layout;
     editor.tabletControls = tabletControls.layout;
     editor.controls = phone.layout;
-    BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+    BuildTitleBar(root, tablet ? tabletControls.top : phone.top, tablet && !symmetryRoom);
+    if (moreRoom) more = BuildMoreButton(*moreRoom);
+    if (!tablet) more = phone.more;
+    if (more) AddMoreSheet(root, editor, menus, *more);
+    BuildTitleRowPageButton(root, editor, tablet ? tabletControls.top : phone.top);
 }
 
 // With a density: the layout the screen's width in dp asks for, every control measured in dp.
@@ -191,7 +204,12 @@ void Scene::Take(const MenuScenes& menus) {
     animationMenu = menus.animation;
     saveMenu = menus.save;
     fileMenu = menus.files;
+    layersMenu = menus.layers;
+    canvasMenu = menus.canvas;
     projectsMenu = menus.projects;
+    // A palette is exported under the name the save menu has.
+    if (menus.color && menus.save)
+        menus.color->exportName = [save = menus.save] { return save->saveName; };
     editor->toolSettingMenu = menus.toolSettings;
     editor->animationMenu = menus.animation;
 }
@@ -215,12 +233,17 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
+    // A finger's width with a density; without one, the size of a tool on the phone.
+    BuildSymmetryOverlay(root, *editor,
+                         measure.knowsDp() ? std::max(56.0f, measure.Dp(kTapDp) + 4) : 48.0f);
+    const CanvasControls canvasControls = BuildCanvasControls(root, *editor, measure);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
     if (measure.knowsDp())
         BuildDpLayouts(root, *editor, scene, config, measure, tablet);
     else
         BuildShapeLayouts(root, *editor, scene, config, screen, tablet);
+    AddCanvasTools(*editor, canvasControls);
 
     auto* listener = system->AddComponent<ButtonListener>();
     listener->mRaycaster = &engine.events();
@@ -234,6 +257,9 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     ads->enableAds = config.enableAds;
     ads->appKey = config.adAppKey;
     scene.adManager = ads;
+
+    // Over everything, the banner too: the colour a swatch's drag carries.
+    BuildSwatchDrag(root, *system, *editor, engine.events());
 
     // Last, so that it starts after the editor and sees each frame's changes once they are made.
     if (config.keepWork) {

@@ -17,6 +17,7 @@
 #include "storage/list_item.h"
 #include "storage/save_menu.h"
 #include "storage/storage_test_support.h"
+#include "ui/color_menu.h"
 
 namespace bw {
 namespace {
@@ -98,6 +99,31 @@ TEST_P(StatusLines, TheFileBrowsersLinesFit) {
     ASSERT_TRUE(menu.isOpen());
     ExpectFits("import failure", "Could not read W", "W.png");
     EXPECT_NE(label->text.find("\u2026"), std::string::npos) << "the name is shortened";
+
+    // A palette that does not parse: its name, shortened if need be, and the reason whole.
+    const std::string palette = std::string(60, 'W') + ".gpl";
+    testing::PutBytes(app.files().saveDir() + "/" + palette, {'G', 'I', 'M', 'P', '\n'});
+    menu.Close();
+    app.Frames(12);
+    menu.Open();
+    app.Frames(5);
+    ASSERT_EQ(menu.rows().size(), 1u);
+    menu.rows()[0]->Tap();
+    menu.LoadImages();
+    ASSERT_TRUE(menu.isOpen());
+    ExpectFits("palette refused", "W", ": it has no GIMP Palette header");
+}
+
+TEST_P(StatusLines, TheColourMenusPaletteLinesFit) {
+    ColorMenu& menu = *app.scene().colorMenu;
+    label = menu.paletteStatus;
+    menu.Open();
+    menu.TogglePalettes();
+    app.scene().saveMenu->saveName = std::string(48, 'W');
+    menu.ExportPalette();
+    ExpectFits("export", "Saved W", "W.hex");
+    menu.TakePreset(3);
+    ExpectFits("preset", "Endesga 32", "32 colours");
 }
 
 TEST_P(StatusLines, TheSaveMenusLinesFit) {

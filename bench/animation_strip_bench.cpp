@@ -15,6 +15,10 @@
 //                                               thumbnails alive: what the engine's per-frame
 //                                               walk over live widgets costs, with no strip
 //                                               work in it
+//
+// "drawn" also draws each frame as the window draws it (what changed, with SDL's software
+// renderer), and times that with the engine frame; engine_flatness is their last_250 over their
+// first_250, 1 when a frame costs the same at any length of the strip.
 
 #include <benchmark/benchmark.h>
 
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/window_drawing.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
@@ -50,15 +55,19 @@ struct Run {
     double engineLast = 0;
 };
 
-Run AddFrames(bool withFrames) {
+Run AddFrames(bool withFrames, bool drawn) {
     Run run;
     Engine engine({{1080, 2400}, 60, true});
     SceneConfig config;
     config.enableAds = false;
     Scene scene = BuildScene(engine, config);
     engine.StartScene();
-    for (int i = 0; i < 60; ++i)
+    std::unique_ptr<WindowDrawing> window;
+    if (drawn) window = std::make_unique<WindowDrawing>(engine.screenPixels());
+    for (int i = 0; i < 60; ++i) {
         engine.RunFrame(1.0f / 60, {});
+        if (window) window->Frame(engine);
+    }
     PixelEditor& editor = *scene.editor;
     AnimationMenu& menu = *scene.animationMenu;
     editor.OpenMenu(&menu);
@@ -68,6 +77,7 @@ Run AddFrames(bool withFrames) {
         menu.NewImage();
         auto t1 = Clock::now();
         if (withFrames) engine.RunFrame(1.0f / 60, {});
+        if (window) window->Frame(engine);
         double took = Seconds(t1 - t0), frame = Seconds(Clock::now() - t1);
         if (n <= kWindow) run.first += took, run.engineFirst += frame;
         if (n > kFrames - 1 - kWindow) run.last += took, run.engineLast += frame;
@@ -94,7 +104,7 @@ double PlainEditor() {
     return Seconds(Clock::now() - start);
 }
 
-void BM_TwoThousandFrames(benchmark::State& state, bool withFrames) {
+void BM_TwoThousandFrames(benchmark::State& state, bool withFrames, bool drawn = false) {
     // The strip logs each thumbnail's size; the benchmark's output stays readable without it.
     Log::Sink old = Log::SetSink([](std::string_view) {});
     Services s;
@@ -103,7 +113,7 @@ void BM_TwoThousandFrames(benchmark::State& state, bool withFrames) {
     Run run;
     double plain = 0;
     for (auto _ : state) {
-        run = AddFrames(withFrames);
+        run = AddFrames(withFrames, drawn);
         plain = PlainEditor();
         state.SetIterationTime(run.total);
     }
@@ -117,6 +127,7 @@ void BM_TwoThousandFrames(benchmark::State& state, bool withFrames) {
     if (!withFrames) return;
     state.counters["engine_first_250_us"] = run.engineFirst / kWindow * 1e6;
     state.counters["engine_last_250_us"] = run.engineLast / kWindow * 1e6;
+    state.counters["engine_flatness"] = run.engineLast / run.engineFirst;
 }
 
 BENCHMARK_CAPTURE(BM_TwoThousandFrames, calls, false)
@@ -127,6 +138,10 @@ BENCHMARK_CAPTURE(BM_TwoThousandFrames, with_frames, true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK_CAPTURE(BM_TwoThousandFrames, drawn, true, true)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 }  // namespace bw

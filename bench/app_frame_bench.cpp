@@ -9,17 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/app_services.h"
 #include "editor/pixel_editor.h"
-#include "platform/desktop_services.h"
 #include "platform/engine.h"
 #include "platform/layout_units.h"
 #include "platform/log.h"
@@ -35,14 +32,7 @@ constexpr int kSteps = 1200;  // 20 s of drawing at 60 frames a second
 
 // Seconds per engine frame over a stroke drawn back and forth across the canvas.
 double FrameCost(int frameCount) {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bw-frame-XXXXXX").string();
-    const std::string dir = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp");
-    Services s;
-    s.persistentDataPath = dir;
-    s.files = std::make_shared<DesktopFileSystem>();
-    s.gallery = std::make_shared<DesktopGallery>(dir + "/Brackwen");
-    s.permissions = std::make_shared<DesktopPermissions>();
-    Services old = Services::Install(std::move(s));
+    bench::AppServices services;
     double seconds = 0;
     {
         Engine engine({{1080, 2400}, 60, false});
@@ -81,9 +71,6 @@ double FrameCost(int frameCount) {
         scene.autosave->SaveNow();
         engine.Quit();
     }
-    Services::Install(std::move(old));
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
     return seconds;
 }
 

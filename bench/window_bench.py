@@ -1,22 +1,42 @@
 #!/usr/bin/env python3
 """Whole-program figures of the real window under a virtual X server, beside GrafX2 and mtPaint.
 
-For the phone (1080x2400) and tablet (1536x2048) screens, each program is started the same way
-on an Xvfb display large enough to show the screen at its own size, and measured for:
+For the phone (1080x2400) and the large tablet (1600x2560) screens, each program is started the
+same way on an Xvfb display large enough to show the screen at its own size, and measured for:
 
 - start to first frame: from fork to the X server's first damage report of 100x100 pixels or
   more (Brackwen also reports its own start-to-present time);
 - idle CPU: CPU time of all the program's threads over 5 seconds with nothing happening, as a
-  share of one core;
+  share of one core, and the X server's beside it;
 - CPU per frame while a stroke is dragged: a mouse drag of 120 moves, one every 1/60 s, each a
-  canvas pixel or more; CPU per presented frame (Brackwen counts them) and per move (all);
+  canvas pixel or more; the CPU of the program and of the X server together (the X server copies
+  what a program presents), per presented frame (Brackwen and the bare damage window count
+  them) and per move (all);
+- pointer move to pixel: with the button held, 100 pointer moves 1/60 s apart along the same
+  kind of zigzag, each timed from the move to the X server's first damage report that covers
+  the pointer's new place (bench/move_to_pixel_probe.c);
 - resident memory after start, and the anonymous part of it.
 
-Brackwen runs once with SDL's software renderer and once with its OpenGL renderer (on Mesa's CPU
-rasteriser here). A bare SDL window (bench/bare_sdl_window.c: clear, one rectangle, present) runs
-beside them as the floor any SDL program pays on this display. Installs what it needs (Xvfb, xdotool, grafx2, mtpaint, the X damage headers).
+Every program draws while it is dragged: Brackwen with its pencil (its start tool); mtPaint with
+its pencil (its paint tool, picked in its tool bar, its settings window moved aside); GrafX2 with
+its freehand brush, past its start-up screen. GrafX2 and mtPaint get a HOME of their own, a
+temporary folder, so that they write nothing outside it; GrafX2 runs in it too.
 
-Usage: bench/window_bench.py [--build build] [--seconds 5] [--only NAME]
+Brackwen runs as it chooses its renderer (on a machine without a GPU, SDL's software renderer)
+and once with its OpenGL renderer forced (Mesa's CPU rasteriser here). Two bare SDL programs run
+beside them: bench/bare_sdl_window.c (clear, one rectangle, present) as the floor of start-up
+time and memory, and bench/bare_damage_window.c (a square at the pointer, only that square
+presented) as the floor of CPU per frame for a program that presents only what changed.
+
+Goals: Brackwen's CPU per frame while dragging (program and X server) within 2 times the bare
+damage window's, and its move to pixel within 2 times mtPaint's, on both screens.
+
+Installs what it needs (Xvfb, xdotool, the two peers, the X damage and test headers for its
+probes).
+
+Figures are medians of three interleaved rounds (--runs), ratios the median of each round's.
+
+Usage: bench/window_bench.py [--build build] [--seconds 5] [--runs 3] [--only NAME[,NAME...]]
 """
 
 import argparse
@@ -29,10 +49,12 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-SCREENS = {"phone": (1080, 2400), "tablet": (1536, 2048)}
-XVFB_SCREEN = "1800x2700x24"  # 0.9 of it holds either screen at scale 1
-PACKAGES = ["xvfb", "xauth", "xdotool", "grafx2", "mtpaint", "libx11-dev", "libxdamage-dev", "libsdl2-dev",
-            "gcc"]
+SCREENS = {"phone": (1080, 2400), "tablet": (1600, 2560)}
+XVFB_SCREEN = "1800x2900x24"  # 0.9 of it holds either screen at scale 1
+PACKAGES = ["xvfb", "xauth", "xdotool", "grafx2", "mtpaint", "libx11-dev", "libxdamage-dev",
+            "libxtst-dev", "libsdl2-dev", "gcc", "imagemagick"]
+MOVES = 120
+PROBE_MOVES = 100
 
 
 def ensure_packages():
@@ -59,14 +81,9 @@ def build_c(out_dir, name, flags):
     return out
 
 
-def build_probe(out_dir):
-    return build_c(out_dir, "first_frame_probe", ["-lX11", "-lXdamage"])
-
-
-def build_bare_window(out_dir):
-    flags = subprocess.run(["sdl2-config", "--cflags", "--libs"], capture_output=True, text=True,
-                           check=True).stdout.split()
-    return build_c(out_dir, "bare_sdl_window", flags)
+def sdl_flags():
+    return subprocess.run(["sdl2-config", "--cflags", "--libs"], capture_output=True, text=True,
+                          check=True).stdout.split()
 
 
 def start_xvfb():
@@ -88,8 +105,11 @@ def cpu_seconds(pid):
     total = 0
     try:
         for tid in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
-                total += int(f.read().split()[0])
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass
     except FileNotFoundError:
         pass
     return total / 1e9
@@ -109,25 +129,59 @@ def xdotool(env, *args):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, env=env).stdout
 
 
+def windows_of(env, pid):
+    """The program's visible windows: (id, name, x, y, w, h)."""
+    found = []
+    for wid in xdotool(env, "search", "--onlyvisible", "--pid", str(pid)).split():
+        geo = dict(line.split("=") for line in
+                   xdotool(env, "getwindowgeometry", "--shell", wid).split() if "=" in line)
+        name = xdotool(env, "getwindowname", wid).strip()
+        found.append((wid, name, int(geo["X"]), int(geo["Y"]), int(geo["WIDTH"]),
+                      int(geo["HEIGHT"])))
+    return found
+
+
 def find_window(env, pid, timeout=10):
+    """The program's largest window of 200x200 or more: (id, x, y, w, h)."""
     end = time.time() + timeout
     while time.time() < end:
-        ids = xdotool(env, "search", "--onlyvisible", "--pid", str(pid)).split()
         best = None
-        for wid in ids:
-            geo = dict(line.split("=") for line in
-                       xdotool(env, "getwindowgeometry", "--shell", wid).split() if "=" in line)
-            w, h = int(geo["WIDTH"]), int(geo["HEIGHT"])
+        for wid, _, x, y, w, h in windows_of(env, pid):
             if w >= 200 and h >= 200 and (best is None or w * h > best[3] * best[4]):
-                best = (wid, int(geo["X"]), int(geo["Y"]), w, h)
+                best = (wid, x, y, w, h)
         if best:
             return best
         time.sleep(0.1)
     return None
 
 
+def prepare_mtpaint(env, pid):
+    """Moves mtPaint's settings window aside and picks its pencil, the first tool of its bar."""
+    for wid, name, _, _, _, _ in windows_of(env, pid):
+        if "Settings" in name:
+            xdotool(env, "windowmove", wid, "1500", "0")
+    win = find_window(env, pid)
+    if not win:
+        return
+    wid, x, y, _, _ = win
+    xdotool(env, "windowraise", wid)
+    time.sleep(0.2)
+    xdotool(env, "mousemove", str(x + 17), str(y + 78), "click", "1")
+    time.sleep(0.3)
+
+
+def prepare_grafx2(env, pid):
+    """Leaves GrafX2's start-up screen; its freehand brush is then the tool."""
+    win = find_window(env, pid)
+    if not win:
+        return
+    _, x, y, w, h = win
+    xdotool(env, "mousemove", str(x + w // 2), str(y + h // 4), "key", "Escape")
+    time.sleep(0.5)
+
+
 def frame_stats(stats_path, proc_pid, wait=0.6):
-    """Asks Brackwen for its frame counts and reads the newest line."""
+    """Asks the program for its frame counts and reads the newest line."""
     os.kill(proc_pid, signal.SIGUSR1)
     time.sleep(wait)
     with open(stats_path) as f:
@@ -155,65 +209,105 @@ def drag_path(x0, y0, x1, y1, step, moves):
     return pts
 
 
-def measure(name, argv, env, probe, screen, seconds, is_brackwen):
+def drag_box(name, win, screen):
+    """Where to drag in the program's window, and the step between moves, in root pixels."""
+    wid, wx, wy, ww, wh = win
+    if name.startswith("brackwen"):
+        sw, sh = screen
+        scale = min(ww / sw, wh / sh)
+        ox, oy = wx + (ww - sw * scale) / 2, wy + (wh - sh * scale) / 2
+        ppu = sw / 720
+        top, bottom = sh - 820 * ppu, sh - 100 * ppu  # the canvas band, from the top
+        box = (ox + 60 * scale, oy + (top + 60) * scale,
+               ox + (sw - 60) * scale, oy + (bottom - 60) * scale)
+        return box, sw / 16 * scale + 2  # a canvas pixel of the 16 x 16 start frame
+    if name == "grafx2":  # its drawing area is above its tool bar
+        return (wx + ww * 0.3, wy + wh * 0.2, wx + ww * 0.7, wy + wh * 0.6), 12
+    return (wx + ww * 0.3, wy + wh * 0.3, wx + ww * 0.7, wy + wh * 0.7), 12
+
+
+def grab(env, box):
+    """The root window's pixels in the box, or None without PIL."""
+    try:
+        from PIL import Image
+    except ImportError:
+        return None
+    path = tempfile.mktemp(suffix=".png")
+    x0, y0, x1, y1 = (int(v) for v in box)
+    subprocess.run(["import", "-window", "root", "-crop", f"{x1 - x0}x{y1 - y0}+{x0}+{y0}",
+                    "+repage", path], env=env, capture_output=True)
+    try:
+        with Image.open(path) as im:
+            return im.convert("RGB").tobytes()
+    except OSError:
+        return None
+    finally:
+        if os.path.exists(path):
+            os.unlink(path)
+
+
+def measure(name, argv, env, probes, screen, seconds, counts, xvfb_pid, cwd=None):
     stats_path = tempfile.mktemp(suffix=".log")
     err = open(stats_path, "w")
-    p = subprocess.Popen([probe, "10000", "5000"] + argv, stdout=subprocess.PIPE, stderr=err,
-                         text=True, env=env)
+    p = subprocess.Popen([probes["first"], "10000", "5000"] + argv, stdout=subprocess.PIPE,
+                         stderr=err, text=True, env=env, cwd=cwd)
     pid = int(p.stdout.readline().split()[1])
     first = p.stdout.readline().split()[1]
     p.wait()
     result = {"name": name, "first_ms": None if first == "none" else float(first)}
     try:
         time.sleep(3.0)  # past start-up (Brackwen's 50 frames of tap delay, the banner)
+        if name == "mtpaint":
+            prepare_mtpaint(env, pid)
+        if name == "grafx2":
+            prepare_grafx2(env, pid)
         win = find_window(env, pid)
         result["rss"] = memory_kib(pid)
-        if is_brackwen:
+        if counts:
             s = frame_stats(stats_path, pid)
             result["self_first_ms"] = s["first"] if s else None
-        before = cpu_seconds(pid)
-        if is_brackwen:
+        before, xbefore = cpu_seconds(pid), cpu_seconds(xvfb_pid)
+        if counts:
             s0 = frame_stats(stats_path, pid, wait=0.0)
         time.sleep(seconds)
-        idle_cpu = cpu_seconds(pid) - before
-        result["idle_core"] = idle_cpu / seconds
-        if is_brackwen:
+        result["idle_core"] = (cpu_seconds(pid) - before) / seconds
+        result["idle_x_core"] = (cpu_seconds(xvfb_pid) - xbefore) / seconds
+        if counts:
             s1 = frame_stats(stats_path, pid)
             result["idle_presented"] = s1["presented"] - s0["presented"] if s0 and s1 else None
 
         if win:
-            wid, wx, wy, ww, wh = win
-            if name.startswith("brackwen"):
-                sw, sh = screen
-                scale = min(ww / sw, wh / sh)
-                ox, oy = wx + (ww - sw * scale) / 2, wy + (wh - sh * scale) / 2
-                ppu = sw / 720
-                top, bottom = sh - 820 * ppu, sh - 100 * ppu  # the canvas band, from the top
-                box = (ox + 60 * scale, oy + (top + 60) * scale,
-                       ox + (sw - 60) * scale, oy + (bottom - 60) * scale)
-                step = sw / 16 * scale + 2  # a canvas pixel of the 16 x 16 start frame
-            else:
-                box = (wx + ww * 0.3, wy + wh * 0.3, wx + ww * 0.7, wy + wh * 0.7)
-                step = 12
-            moves = 120
-            pts = drag_path(*box, step, moves)
+            box, step = drag_box(name, win, screen)
+            pts = drag_path(*box, step, MOVES)
             cmd = ["mousemove", str(pts[0][0]), str(pts[0][1]), "sleep", "0.2", "mousedown", "1",
                    "sleep", "0.1"]
             for x, y in pts[1:]:
                 cmd += ["mousemove", str(x), str(y), "sleep", "0.0167"]
             cmd += ["mouseup", "1"]
-            if is_brackwen:
+            shown_before = grab(env, box)
+            if counts:
                 s0 = frame_stats(stats_path, pid, wait=0.3)
-            c0 = cpu_seconds(pid)
+            c0, x0 = cpu_seconds(pid), cpu_seconds(xvfb_pid)
             xdotool(env, *cmd)
             time.sleep(0.3)
-            c1 = cpu_seconds(pid)
-            result["drag_cpu"] = c1 - c0
-            result["drag_moves"] = moves
-            if is_brackwen:
+            result["drag_cpu"] = cpu_seconds(pid) - c0
+            result["drag_x_cpu"] = cpu_seconds(xvfb_pid) - x0
+            result["drag_moves"] = MOVES
+            if counts:
                 s1 = frame_stats(stats_path, pid)
                 if s0 and s1:
                     result["drag_presented"] = s1["presented"] - s0["presented"]
+            shown_after = grab(env, box)
+            if shown_before is not None and shown_after is not None:
+                result["drew"] = shown_before != shown_after
+
+            out = subprocess.run([probes["move"], *(str(int(v)) for v in box), str(int(step)),
+                                  str(PROBE_MOVES), "16"], capture_output=True, text=True,
+                                 env=env).stdout.split()
+            if len(out) >= 9 and out[0] == "move-to-pixel-ms" and out[2] != "none":
+                result["move_ms"] = float(out[2])
+                result["move_p90_ms"] = float(out[4])
+                result["move_missed"] = int(out[8])
         result["rss_after"] = memory_kib(pid)
     finally:
         try:
@@ -240,21 +334,39 @@ def fmt(v, form):
     return "-" if v is None else format(v, form)
 
 
+def per_frame_ms(r):
+    if not r.get("drag_presented"):
+        return None
+    return (r["drag_cpu"] + r["drag_x_cpu"]) * 1000 / r["drag_presented"]
+
+
+def per_move_ms(r):
+    if not r.get("drag_moves"):
+        return None
+    return (r["drag_cpu"] + r["drag_x_cpu"]) * 1000 / r["drag_moves"]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--seconds", type=float, default=5.0)
-    ap.add_argument("--only", default="")
+    ap.add_argument("--runs", type=int, default=3, help="interleaved rounds; medians are shown")
+    ap.add_argument("--only", default="",
+                    help="measure only the programs whose names hold one of these, comma-separated")
     ap.add_argument("--brackwen", default="", help="the program to measure (default: BUILD/brackwen)")
     ap.add_argument("--no-frame-stats", action="store_true",
                     help="for a build that does not count its frames (SIGUSR1 would end it)")
     args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
     ensure_packages()
     tools_dir = os.path.join(args.build, "bench") if os.path.isdir(
         os.path.join(args.build, "bench")) else args.build
-    probe = build_probe(tools_dir)
-    bare = build_bare_window(tools_dir)
-    brackwen = args.brackwen or os.path.join(args.build, "brackwen")
+    probes = {"first": build_c(tools_dir, "first_frame_probe", ["-lX11", "-lXdamage"]),
+              "move": build_c(tools_dir, "move_to_pixel_probe", ["-lX11", "-lXdamage", "-lXtst"])}
+    bare = build_c(tools_dir, "bare_sdl_window", sdl_flags())
+    bare_damage = build_c(tools_dir, "bare_damage_window", sdl_flags())
+    brackwen = os.path.abspath(args.brackwen) if args.brackwen else os.path.join(args.build,
+                                                                                  "brackwen")
     home = tempfile.mkdtemp(prefix="window-bench-")
 
     rows = []
@@ -264,63 +376,129 @@ def main():
             env = dict(os.environ, DISPLAY=display, HOME=home, SDL_AUDIODRIVER="dummy",
                        BRACKWEN_FRAME_STATS="1")
             env.pop("XAUTHORITY", None)
+            env.pop("SDL_RENDER_DRIVER", None)
             size = f"{screen[0]}x{screen[1]}"
-            programs = [
-                ("brackwen software", [brackwen, "--screen", size, "--data-dir", home],
-                 {"SDL_RENDER_DRIVER": "software"}, True),
-                ("brackwen opengl", [brackwen, "--screen", size, "--data-dir", home],
-                 {"SDL_RENDER_DRIVER": "opengl"}, True),
-                ("bare SDL window", [bare, str(screen[0]), str(screen[1])], {}, False),
-                ("grafx2", ["grafx2"], {}, False),
-                ("mtpaint", ["mtpaint"], {}, False),
-            ]
-            for name, argv, extra, is_b in programs:
-                if args.only and args.only not in name:
-                    continue
-                counts = is_b and not args.no_frame_stats
-                r = measure(name, argv, dict(env, **extra), probe, screen, args.seconds, counts)
-                r["is_brackwen"] = is_b
-                r["screen"] = screen_name
-                rows.append(r)
-                print(f"[{screen_name}] {name}: {r}", flush=True)
+
+            def brackwen_argv():
+                # A data folder of its own each time: the work one run kept is not the next's.
+                data = tempfile.mkdtemp(prefix="brackwen-data-", dir=home)
+                return [brackwen, "--screen", size, "--data-dir", data]
+
+            # The programs in turn, the whole round again for each run, so that the machine's
+            # load weighs on all of them alike.
+            for run in range(args.runs):
+                programs = [
+                    ("brackwen", brackwen_argv(), {}, True),
+                    ("brackwen opengl", brackwen_argv(), {"SDL_RENDER_DRIVER": "opengl"}, True),
+                    ("bare SDL window", [bare, str(screen[0]), str(screen[1])], {}, False),
+                    ("bare damage window", [bare_damage, str(screen[0]), str(screen[1])], {},
+                     True),
+                    ("grafx2", ["grafx2"], {}, False),
+                    ("mtpaint", ["mtpaint"], {}, False),
+                ]
+                for name, argv, extra, counts in programs:
+                    if args.only and not any(o and o in name for o in args.only.split(",")):
+                        continue
+                    counts = counts and not (name.startswith("brackwen") and args.no_frame_stats)
+                    run_env = dict(env, **extra)
+                    cwd = None
+                    if name in ("grafx2", "mtpaint"):
+                        # A HOME of its own, with the folder GrafX2 keeps its settings in, so
+                        # that neither writes anywhere else.
+                        own = tempfile.mkdtemp(prefix=name + "-home-", dir=home)
+                        os.makedirs(os.path.join(own, ".config"), exist_ok=True)
+                        run_env["HOME"] = own
+                        cwd = own
+                    r = measure(name, argv, run_env, probes, screen, args.seconds, counts,
+                                xvfb.pid, cwd)
+                    r["screen"] = screen_name
+                    r["run"] = run
+                    rows.append(r)
+                    print(f"[{screen_name} run {run + 1}] {name}: {r}", flush=True)
         finally:
             xvfb.terminate()
             xvfb.wait()
     shutil.rmtree(home, ignore_errors=True)
+    report(rows, args.runs)
 
-    print()
-    print(f"{'screen':7} {'program':18} {'first ms':>9} {'self ms':>8} {'idle %':>7} "
-          f"{'idle fr':>7} {'ms/frame':>9} {'ms/move':>8} {'frames':>6} {'RSS MB':>7} "
-          f"{'anon MB':>7}")
+
+def median(values):
+    values = sorted(v for v in values if v is not None)
+    if not values:
+        return None
+    n = len(values)
+    return values[n // 2] if n % 2 else (values[n // 2 - 1] + values[n // 2]) / 2
+
+
+def report(rows, runs):
+    names = []
     for r in rows:
-        per_frame = (r["drag_cpu"] * 1000 / r["drag_presented"]
-                     if r.get("drag_presented") else None)
-        per_move = r["drag_cpu"] * 1000 / r["drag_moves"] if r.get("drag_moves") else None
-        rss = r["rss"]["VmRSS"] / 1024
-        anon = r["rss"].get("RssAnon", 0) / 1024
-        print(f"{r['screen']:7} {r['name']:18} {fmt(r['first_ms'], '9.1f')} "
-              f"{fmt(r.get('self_first_ms'), '8.1f')} {r['idle_core'] * 100:7.2f} "
-              f"{fmt(r.get('idle_presented'), '7d')} {fmt(per_frame, '9.2f')} "
-              f"{fmt(per_move, '8.2f')} {fmt(r.get('drag_presented'), '6d')} {rss:7.1f} "
-              f"{anon:7.1f}")
+        if r["name"] not in names:
+            names.append(r["name"])
 
-    print()
-    for screen_name in SCREENS:
-        by = {r["name"]: r for r in rows if r["screen"] == screen_name}
-        for peer in ("bare SDL window", "grafx2", "mtpaint"):
-            if peer not in by:
+    def of(screen, name):
+        return [r for r in rows if r["screen"] == screen and r["name"] == name]
+
+    print(f"\nMedians of {runs} interleaved runs; CPU figures are the program's and the X "
+          "server's together.\n")
+    print(f"{'screen':7} {'program':19} {'first ms':>9} {'self ms':>8} {'idle %':>7} "
+          f"{'X idle%':>7} {'ms/frame':>9} {'ms/move':>8} {'frames':>6} {'drew':>5} "
+          f"{'move ms':>8} {'p90 ms':>7} {'RSS MB':>7} {'anon MB':>7}")
+    for screen in SCREENS:
+        for name in names:
+            rs = of(screen, name)
+            if not rs:
                 continue
-            for b in ("brackwen software", "brackwen opengl"):
-                if b not in by:
+            m = lambda f: median(f(r) for r in rs)  # noqa: E731
+            drew = [r.get("drew") for r in rs if r.get("drew") is not None]
+            frames = m(lambda r: r.get("drag_presented"))
+            print(f"{screen:7} {name:19} {fmt(m(lambda r: r['first_ms']), '9.1f')} "
+                  f"{fmt(m(lambda r: r.get('self_first_ms')), '8.1f')} "
+                  f"{m(lambda r: r['idle_core']) * 100:7.2f} "
+                  f"{m(lambda r: r['idle_x_core']) * 100:7.2f} {fmt(m(per_frame_ms), '9.2f')} "
+                  f"{fmt(m(per_move_ms), '8.2f')} {fmt(frames, '6.0f')} "
+                  f"{('-' if not drew else str(all(drew))):>5} "
+                  f"{fmt(m(lambda r: r.get('move_ms')), '8.2f')} "
+                  f"{fmt(m(lambda r: r.get('move_p90_ms')), '7.2f')} "
+                  f"{m(lambda r: r['rss']['VmRSS']) / 1024:7.1f} "
+                  f"{m(lambda r: r['rss'].get('RssAnon', 0)) / 1024:7.1f}")
+    print()
+
+    def ratios(screen, a, b, f):
+        """Each run's ratio (the two measured in the same round), and their median."""
+        out = []
+        for ra in of(screen, a):
+            rb = [r for r in of(screen, b) if r["run"] == ra["run"]]
+            x, y = f(ra), f(rb[0]) if rb else None
+            out.append(x / y if x and y else None)
+        return median(out), out
+
+    def show(v):
+        med, each = v
+        return "-" if med is None else (f"{med:.2f} (runs: " +
+                                        ", ".join("-" if e is None else f"{e:.2f}" for e in each)
+                                        + ")")
+
+    for screen in SCREENS:
+        for b in ("brackwen", "brackwen opengl"):
+            if not of(screen, b):
+                continue
+            if of(screen, "bare damage window"):
+                print(f"[{screen}] {b} / bare damage window: CPU per frame "
+                      f"{show(ratios(screen, b, 'bare damage window', per_frame_ms))} "
+                      f"(goal at most 2)")
+            if of(screen, "mtpaint"):
+                print(f"[{screen}] {b} / mtpaint: move to pixel "
+                      f"{show(ratios(screen, b, 'mtpaint', lambda r: r.get('move_ms')))} "
+                      f"(goal at most 2)")
+            for peer in ("bare SDL window", "grafx2", "mtpaint"):
+                if not of(screen, peer):
                     continue
-                a, c = by[b], by[peer]
-                def ratio(x, y):
-                    return "-" if not x or not y else f"{x / y:.2f}"
-                print(f"[{screen_name}] {b} / {peer}: first frame "
-                      f"{ratio(a['first_ms'], c['first_ms'])}, RSS "
-                      f"{ratio(a['rss']['VmRSS'], c['rss']['VmRSS'])}, CPU per move "
-                      f"{ratio(a.get('drag_cpu'), c.get('drag_cpu'))}, idle "
-                      f"{a['idle_core'] * 100:.2f} % vs {c['idle_core'] * 100:.2f} % of a core")
+                first = ratios(screen, b, peer, lambda r: r["first_ms"])[0]
+                rss = ratios(screen, b, peer, lambda r: r["rss"]["VmRSS"])[0]
+                move = ratios(screen, b, peer, per_move_ms)[0]
+                print(f"[{screen}] {b} / {peer}: first frame {fmt(first, '.2f')}, RSS "
+                      f"{fmt(rss, '.2f')}, CPU per move {fmt(move, '.2f')}")
 
 
 if __name__ == "__main__":

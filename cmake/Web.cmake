@@ -41,6 +41,7 @@ add_custom_command(
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp -licuuc
   COMMAND ${bw_generated}/letter_table_gen ${letter_table}
   DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp
+          ${PROJECT_SOURCE_DIR}/platform/unit_ranges.h
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp
   COMMENT "Listing ICU's letters and numbers with the host's ICU")
 
@@ -77,17 +78,69 @@ set(bw_json_include ${CMAKE_BINARY_DIR}/json-include)
 file(COPY ${BRACKWEN_JSON_INCLUDE}/nlohmann DESTINATION ${bw_json_include})
 target_include_directories(bw_core SYSTEM PUBLIC ${bw_json_include})
 
+# The fonts carry only the characters the app can show (app/shown_characters.h), listed with the
+# host's ICU as the desktop build reads it; the layout tables SDL_ttf does not read stay out,
+# the kerning it does read stays in.
 set(font_dir /usr/share/fonts/truetype/dejavu)
 foreach(font DejaVuSans.ttf DejaVuSans-Bold.ttf)
   if(NOT EXISTS ${font_dir}/${font})
     message(FATAL_ERROR "${font_dir}/${font} is missing (Debian's fonts-dejavu-core)")
   endif()
 endforeach()
+find_program(BRACKWEN_HOST_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(font_characters ${bw_generated}/font_characters.txt)
+add_custom_command(
+  OUTPUT ${font_characters}
+  COMMAND ${BRACKWEN_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR} -o ${bw_generated}/font_characters_gen
+          ${PROJECT_SOURCE_DIR}/app/web/font_characters_gen.cpp
+          ${PROJECT_SOURCE_DIR}/platform/unicode.cpp -licuuc
+  COMMAND ${bw_generated}/font_characters_gen ${font_characters}
+  DEPENDS ${PROJECT_SOURCE_DIR}/app/web/font_characters_gen.cpp
+          ${PROJECT_SOURCE_DIR}/app/shown_characters.h
+          ${PROJECT_SOURCE_DIR}/platform/unit_ranges.h
+          ${PROJECT_SOURCE_DIR}/platform/unicode.cpp
+  COMMENT "Listing the characters the app can show")
+set(site_fonts)
+foreach(font DejaVuSans DejaVuSans-Bold)
+  set(out ${CMAKE_BINARY_DIR}/fonts/${font}.ttf)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/fonts
+    COMMAND ${BRACKWEN_HOST_PYTHON} -m fontTools.subset ${font_dir}/${font}.ttf
+            --unicodes-file=${font_characters} --output-file=${out} --notdef-outline
+            --legacy-kern --drop-tables+=GSUB,GPOS,GDEF,MATH --layout-features=
+    DEPENDS ${font_characters} ${font_dir}/${font}.ttf
+    COMMENT "Cutting ${font} down to the characters the app can show")
+  list(APPEND site_fonts ${out})
+endforeach()
+
+# The manifest's icons, drawn from the app's own icon art with the host's libpng.
+set(site_icons ${CMAKE_BINARY_DIR}/icon-192.png ${CMAKE_BINARY_DIR}/icon-512.png)
+add_custom_command(
+  OUTPUT ${site_icons}
+  COMMAND ${BRACKWEN_HOST_CXX} -std=c++20 -O1 -I${PROJECT_SOURCE_DIR} -o ${bw_generated}/app_icon_gen
+          ${PROJECT_SOURCE_DIR}/app/web/app_icon_gen.cpp ${PROJECT_SOURCE_DIR}/app/icons.cpp
+          ${PROJECT_SOURCE_DIR}/platform/pixel_texture.cpp -lpng
+  COMMAND ${bw_generated}/app_icon_gen 192 ${CMAKE_BINARY_DIR}/icon-192.png
+          512 ${CMAKE_BINARY_DIR}/icon-512.png
+  DEPENDS ${PROJECT_SOURCE_DIR}/app/web/app_icon_gen.cpp ${PROJECT_SOURCE_DIR}/app/icons.cpp
+          ${PROJECT_SOURCE_DIR}/app/icons.h ${PROJECT_SOURCE_DIR}/app/theme.h
+  COMMENT "Drawing the app's icons")
+add_custom_target(web_assets DEPENDS ${site_fonts} ${site_icons})
 
 add_executable(brackwen ${PROJECT_SOURCE_DIR}/app/web/web_main.cpp)
 brackwen_warnings(brackwen)
 target_link_libraries(brackwen PRIVATE bw_app bw_platform_web)
-set(web_js ${PROJECT_SOURCE_DIR}/platform/web/brackwen_web.js)
+add_dependencies(brackwen web_assets)
+# The page's scripts, run before the program: the shared part first.
+set(web_scripts)
+foreach(part brackwen_web page_storage page_frames page_keyboard page_files page_history)
+  list(APPEND web_scripts ${PROJECT_SOURCE_DIR}/platform/web/${part}.js)
+endforeach()
+set(pre_js)
+foreach(script ${web_scripts})
+  list(APPEND pre_js "SHELL:--pre-js ${script}")
+endforeach()
 target_link_options(brackwen PRIVATE
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
@@ -95,10 +148,13 @@ target_link_options(brackwen PRIVATE
   -sFORCE_FILESYSTEM=1
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
-  -lidbfs.js
-  "SHELL:--pre-js ${web_js}"
-  "SHELL:--embed-file ${font_dir}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf"
-  "SHELL:--embed-file ${font_dir}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf")
-set_target_properties(brackwen PROPERTIES SUFFIX ".js" LINK_DEPENDS ${web_js})
-# The page itself; a change to it configures again, which copies it.
-configure_file(${PROJECT_SOURCE_DIR}/platform/web/index.html ${CMAKE_BINARY_DIR}/index.html COPYONLY)
+  ${pre_js}
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts@/fonts")
+set_target_properties(brackwen PROPERTIES SUFFIX ".js" LINK_DEPENDS "${web_scripts};${site_fonts}")
+
+# The rest of the site, with the build's name in the page and in the service worker: a name
+# made from every file, so that any change is a new build the browser takes at its next start.
+add_custom_command(TARGET brackwen POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/platform/web -DSITE=${CMAKE_BINARY_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/WebSite.cmake
+  COMMENT "Writing the page, the manifest and the service worker")

@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "editor/pixel_editor.h"
+#include "editor/selection_overlay.h"
+#include "model/frame_picture.h"
 #include "platform/layout_units.h"
 #include "platform/numeric.h"
 
@@ -34,11 +36,23 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
     }
     Float2 displaySize{static_cast<float>(display.x), static_cast<float>(display.y)};
 
+    // One layer as it always was: its slot's view shows it. Several, or one hidden or seen
+    // through: the first view shows them composed, as the exports write them.
+    const bool asIs = AsIsLayer(image, document().layers()) != nullptr;
+    if (!asIs)
+        canvasPicture_.Show(image, document().layers());
+    else
+        canvasPicture_.Clear();
     for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
         TextureView* view = canvasLayers[k];
         if (!view) continue;
-        if (const ImageLayer* layer = image.layers[k].get()) {
-            view->SetActive(layer->visible && document().layers()[static_cast<size_t>(k)].visible);
+        const ImageLayer* layer = image.layers[k].get();
+        if (!asIs && k == 0) {
+            view->SetActive(true);
+            view->texture = canvasPicture_.texture();
+            view->SetSize(displaySize);
+        } else if (asIs && layer) {
+            view->SetActive(layer->visible);
             view->texture = layer->tex;
             view->SetSize(displaySize);
         } else {
@@ -58,9 +72,17 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
         }
         if (canvasBack) canvasBack->SetSize(displaySize);
         if (canvasGrid) canvasGrid->SetSize(displaySize);
+        // Axes placed on a frame of another size go back through the middle of this one.
+        Session::Symmetry mirror = session().symmetry();
+        if (mirror.mode != Session::Symmetry::Mode::Off) {
+            mirror.x2 = w;
+            mirror.y2 = h;
+            session().SetSymmetry(mirror);
+        }
     }
     currentSize = image.size;
     UpdateArrowButtons();
+    overlay_->Refresh();
 }
 
 void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {
@@ -110,7 +132,13 @@ void PixelEditor::UpdateOnionSkin() {
     const int32_t current = currentImage();
     if (current >= 1 && current - 1 < document().frameCount()) {
         const StoredImage& p = *images()[static_cast<size_t>(current - 1)];
-        onionLayer->texture = p.layers[0] ? p.layers[0]->tex : nullptr;
+        // The previous frame's picture: its one layer as it is, or its visible layers composed.
+        if (AsIsLayer(p, document().layers())) {
+            onionPicture_.Clear();
+            onionLayer->texture = p.layers[0] ? p.layers[0]->tex : nullptr;
+        } else {
+            onionLayer->texture = onionPicture_.Show(p, document().layers());
+        }
         Int2 s = GetCanvasSize(p.size);
         onionLayer->SetSize({static_cast<float>(s.x), static_cast<float>(s.y)});
         onionLayer->SetActive(true);

@@ -117,19 +117,37 @@ TEST(CanvasDisplayTest, SpritesAreCachedPerSizeAndPreviewIsNewOnEverySizeChange)
     EXPECT_TRUE(e.backTex.count("32,16"));
 }
 
-TEST(CanvasDisplayTest, HiddenLayerAndEmptySlotsShowNothing) {
+// A frame of one layer shows it in its slot's view, as it always did, and a hidden one shows
+// nothing; a frame of several shows them composed, as the exports write them, in the first view,
+// a hidden layer playing no part.
+TEST(CanvasDisplayTest, OneLayerInItsViewAndSeveralComposed) {
     TestApp app;
     PixelEditor& e = app.editor();
-    auto image = std::make_shared<StoredImage>();
-    image->InitializeBlank({16, 16});
-    image->layers[4] = std::make_unique<ImageLayer>(Int2{16, 16});
-    image->layers[0]->visible = false;
-    e.AddImage(image);
+    auto lone = std::make_shared<StoredImage>();
+    lone->InitializeBlank({16, 16});
+    lone->layers[0]->visible = false;
+    e.AddImage(lone);
     e.SetImage(1);
     EXPECT_FALSE(e.canvasLayers[0]->active());
-    EXPECT_EQ(e.canvasLayers[0]->texture, image->layers[0]->tex);
-    EXPECT_TRUE(e.canvasLayers[4]->active());
-    EXPECT_FALSE(e.canvasLayers[1]->active());
+    EXPECT_EQ(e.canvasLayers[0]->texture, lone->layers[0]->tex);
+
+    auto image = std::make_shared<StoredImage>();
+    image->InitializeBlank({16, 16});
+    image->layers[0]->tex->SetPixel(2, 2, kWhite);
+    image->layers[0]->tex->Apply();
+    image->layers[0]->visible = false;
+    image->layers[4] = std::make_shared<ImageLayer>(Int2{16, 16});
+    image->layers[4]->tex->SetBytes(std::vector<uint8_t>(16 * 16 * 4, 0));
+    image->layers[4]->tex->SetPixel(3, 3, {1, 0, 0, 1});
+    image->layers[4]->tex->Apply();
+    e.AddImage(image);
+    e.SetImage(2);
+    ASSERT_TRUE(e.canvasLayers[0]->active());
+    EXPECT_NE(e.canvasLayers[0]->texture, image->layers[0]->tex) << "a composed picture";
+    EXPECT_EQ(e.canvasLayers[0]->texture->GetPixel(3, 3), Rgba(1, 0, 0, 1));
+    EXPECT_EQ(e.canvasLayers[0]->texture->GetPixel(2, 2), kTransparent) << "the hidden layer";
+    for (int k = 1; k < StoredImage::kLayerSlots; ++k)
+        EXPECT_FALSE(e.canvasLayers[k]->active()) << k;
 }
 
 TEST(CanvasDisplayTest, OnionSkinShowsThePreviousFrameOnly) {

@@ -13,6 +13,7 @@ int32_t PixelEditor::layerCount() const {
 void PixelEditor::SelectLayer(int32_t slot) {
     if (slot < 0 || slot >= layerCount()) return;
     SettlePendingTap(true);
+    if (slot != currentLayer()) CommitFloating();
     session().SetCurrentLayer(slot);
 }
 

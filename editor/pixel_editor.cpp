@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "editor/selection_overlay.h"
 #include "platform/layout_units.h"
 #include "storage/save_load.h"
 #include "tools/pixel_tool.h"
@@ -25,7 +26,8 @@ constexpr Rgba kStartColors[18] = {
 };
 }  // namespace
 
-PixelEditor::PixelEditor() : work_(std::make_shared<Workspace>()) {}
+PixelEditor::PixelEditor()
+    : overlay_(std::make_unique<SelectionOverlay>(*this)), work_(std::make_shared<Workspace>()) {}
 
 PixelEditor::~PixelEditor() {
     if (instance == this) instance = nullptr;
@@ -116,20 +118,17 @@ void PixelEditor::StartBlankWork() {
         if (tool) session().SetToolValues(tool->toolId, tool->currentValues);
     for (const Rgba& c : kStartColors)
         AddColor(c);
-    if (colorMarker && colorButtons[17])
-        colorMarker->anchoredPosition = colorButtons[17]->anchoredPosition + Float2{0, 56};
     session().SetCurrentCol(17);
+    // The ring on swatch 17, on its page where a page shows fewer than twenty.
+    ShowPalettePage(17 / std::max(swatchesPerPage_, 1));
     if (canvasGrid) session().SetGrid(canvasGrid->active());
 }
 
 void PixelEditor::ShowWork() {
     if (images().empty()) return;
     Session& s = session();
-    UpdateColorButtons();
-    const int32_t col = s.currentCol();
-    if (colorMarker && col >= 0 && col < kSwatches && colorButtons[static_cast<size_t>(col)])
-        colorMarker->anchoredPosition =
-            colorButtons[static_cast<size_t>(col)]->anchoredPosition + Float2{0, 56};
+    // The page of the selected colour, with the ring on its swatch.
+    ShowPalettePage(s.currentCol() / std::max(swatchesPerPage_, 1));
     const int toolCount = static_cast<int>(tools.size());
     if (s.currentTool() >= 0 && s.currentTool() < toolCount) ChooseTool(s.currentTool());
     if (s.currentTool() >= toolCount || s.prevTool() >= toolCount) s.SetTools(0, 0);
@@ -170,6 +169,18 @@ void PixelEditor::ShowWork() {
 
 void PixelEditor::Subscribe() {
     frameNotices_ = document().notices().Subscribe([this](const Change& c) {
+        // Floating pixels show over their layer as it is now.
+        if (c.what == Change::What::Pixels && SelectionFloats() &&
+            c.frame == session().selection().floatingPixels()->frame.get())
+            overlay_->Refresh();
+        // Undo and redo change the palette as well as its own edits do.
+        if (c.what == Change::What::Palette) KeepPaletteInStep();
+        if (c.what == Change::What::Pixels && c.frame) {
+            // Composed pictures follow the rows that changed.
+            canvasPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            onionPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            return;
+        }
         if (c.what != Change::What::Layers || images().empty()) return;
         // The current layer stays one of the work's.
         const int32_t used = layerCount();
@@ -178,11 +189,16 @@ void PixelEditor::Subscribe() {
             std::clamp(currentImage(), 0, document().frameCount() - 1))]);
         if (onionSkin()) UpdateOnionSkin();
     });
+    selectionNotices_ = session().notices().Subscribe([this](const Change& c) {
+        if (c.what == Change::What::Selection) overlay_->Refresh();
+    });
 }
 
 double PixelEditor::NextFrameDue() const {
     // The tap delay counts frames, so they must run while it does.
-    return !covered && tapDelay > 0 ? engine().time() : Engine::kNever;
+    if (!covered && tapDelay > 0) return engine().time();
+    // The selection's outline marches on by itself.
+    return overlay_->NextStepDue();
 }
 
 void PixelEditor::KeepDisplayInStep() {
@@ -195,6 +211,7 @@ void PixelEditor::Update() {
     TrackFingers();
     KeepDisplayInStep();
     CloseMenuOnBack();
+    overlay_->Step(engine().time());
     if (covered) return;
     if (tapDelay > 0) {
         --tapDelay;
@@ -202,15 +219,18 @@ void PixelEditor::Update() {
     }
     const Input& in = engine().input();
     if (touchControls && in.touchCount() == 2 && IsPinch()) {
+        EndHandleDrag(true);
         UpdateTwoFinger();
         return;
     }
     twoTouching = false;
     if (!touchControls) UpdateMouseNavigation();
-    if (GetTouchStart()) OnTouchStart();
-    if (TouchInCanvas() && touching) OnTouchUpdate();
+    if (UpdateHandle()) return;
+    if (GetTouchStart() && !OnCanvasControl(PointerPosition())) OnTouchStart();
+    if (touching) FollowSamples();
     if (GetTouchRelease()) {
         touching = false;
+        axisDrag_.reset();
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
@@ -231,8 +251,12 @@ void PixelEditor::CloseMenuOnBack() {
 
 void PixelEditor::ChooseTool(int index) {
     const std::vector<Button*>& buttons = controls.toolButtons;
-    if (controls.toolMarker && index < static_cast<int>(buttons.size()) && buttons[index])
-        controls.toolMarker->anchoredPosition = buttons[index]->anchoredPosition;
+    if (!controls.toolMarker || index >= static_cast<int>(buttons.size()) || !buttons[index])
+        return;
+    // A tool whose button lies elsewhere (over the canvas) shows its own mark there.
+    const bool here = buttons[index]->parent() == controls.toolMarker->parent();
+    controls.toolMarker->SetActive(here);
+    if (here) controls.toolMarker->anchoredPosition = buttons[index]->anchoredPosition;
 }
 
 void PixelEditor::SetTool(int index) {
@@ -241,6 +265,9 @@ void PixelEditor::SetTool(int index) {
     // or leave its shape in the preview for a tool that draws or picks from it. A stroke in
     // progress is left alone: the new tool takes it over.
     SettlePendingTap(false);
+    // What floats is committed before a tool that draws; the selection tools move it on.
+    if (PixelTool* tool = tools[static_cast<size_t>(index)]; tool && !tool->selects())
+        CommitFloating();
     session().SetTools(index, currentToolIndex());
     ChooseTool(index);
 }

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "model/canvas_commands.h"
+#include "model/frame_picture.h"
+#include "model/selection.h"
 #include "model/stored_image.h"
 #include "model/workspace.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/task.h"
 #include "platform/types.h"
 #include "platform/widgets.h"
@@ -21,6 +25,7 @@ namespace bw {
 
 class Menu;
 class PixelTool;
+class SelectionOverlay;
 
 // One control layout: its root and the controls of it that the editor moves or enables.
 struct ControlLayout {
@@ -42,7 +47,9 @@ struct ControlLayout {
 //
 // Its operations are defined by topic: lifecycle, tools and menus (pixel_editor.cpp), touch input
 // (touch_input.cpp), canvas display (canvas_display.cpp), palette (palette.cpp), frame list and
-// undo (frame_list.cpp), and the raster primitives (raster_forwards.cpp over raster/).
+// undo (frame_list.cpp), layers (layers.cpp), the selection (selection_editing.cpp), the canvas
+// operations (canvas_operations.cpp), and the raster primitives (raster_forwards.cpp over
+// raster/).
 class PixelEditor : public Component, public ToolHost {
 public:
     PixelEditor();
@@ -149,16 +156,38 @@ public:
     void UpdateArrowButtons();
 
     // ---- Palette -------------------------------------------------------------------------------
-    // The 20 swatches show the palette's first 20 colours.
+    // The palette holds 2 to 256 colours. The 20 swatches show 20 of them at a time, or fewer
+    // where a layout shows fewer (swatchesPerPage()), and the palette pages when it has more;
+    // colours are named by their index in the palette, swatches by their place.
     static constexpr int kSwatches = 20;
     Rgba CurrentColor() const override;
+    // Not a step of the history: the colour picker's add and the dropper leave undo as it is.
     bool AddColor(Rgba color) override;
     void SetColor(int index);
-    // Selects a swatch whatever the tap delay, which guards against presses that fall through
-    // from a closing menu, not against a colour the user has just added.
+    // Selects a colour whatever the tap delay, which guards against presses that fall through
+    // from a closing menu, not against a colour the user has just added. Its page comes up.
     void SelectColor(int index) override;
     void UpdateColorButtons();
     static bool ColorEqual(Rgba color1, Rgba color2);
+
+    // The pages of swatches: how many the palette fills, the one on show, and the colour a
+    // swatch shows there (-1 for a swatch that shows none).
+    int32_t palettePages() const;
+    int32_t palettePage() const;
+    void ShowPalettePage(int32_t page);
+    // The next page, and the first after the last.
+    void TurnPalettePage();
+    int32_t SwatchColorIndex(int32_t swatch) const;
+
+    // Each of these is one step of the history, and leaves the drawing's pixels as they are.
+    // The selected colour becomes `color`.
+    void ReplaceColor(Rgba color);
+    // The selected colour goes, the palette keeping at least two; the next one is selected.
+    void DeleteColor();
+    // The colour at `from` goes to `to`, those between moving up one; it stays selected.
+    void MoveColor(int32_t from, int32_t to);
+    // Another palette (an imported one, a preset), of 2 to 256 colours.
+    void ReplacePalette(std::vector<Rgba> newColors);
 
     // ---- Frame list and undo -------------------------------------------------------------------
     // The changes of the frame list one user action makes are one step of the history, gathered
@@ -199,6 +228,79 @@ public:
     // Opacity 0 to 100. A slider shows it live and keeps it as one step when it lets go.
     void ShowLayerOpacity(int32_t slot, int32_t opacity);
     void SetLayerOpacity(int32_t slot, int32_t opacity);
+
+    // ---- Drawing aids (drawing_aids.cpp) --------------------------------------------------------
+    // The symmetry button: off, a vertical axis, a horizontal one, both, then off again. Each
+    // axis starts through the middle of the frame shown.
+    void CycleSymmetry();
+    // Moves the axes that are on from where they were, by half pixels, held within the frame.
+    void MoveSymmetryAxes(const Session::Symmetry& from, int32_t dx2, int32_t dy2);
+    // A touch at this screen pixel lands on the handle that drags the axes.
+    bool OnSymmetryGrip(Float2 screenPixel) const;
+    // What the tools read of the aids (tools/tool_host.h).
+    SymmetryAxes Symmetry() const override;
+    const std::vector<Rgba>& Palette() const override { return colors(); }
+    std::vector<const PixelTexture*> FrameLayers() override;
+    void FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
+                    std::optional<uint32_t> under) override;
+    // ---- The selection (selection_editing.cpp) -------------------------------------------------
+    // What is selected and what floats, as it applies to the frame shown: null when nothing is,
+    // or when it was made on a frame of another size.
+    const Selection* ActiveSelection() const;
+    bool SelectionFloats() const;
+    // The selection bar's actions, each one step. Those that move, turn or scale the selected
+    // pixels lift them off the layer first; those that change what is selected commit first.
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    void FlipSelection(bool horizontal);
+    // A quarter clockwise about the selection's centre, rounded down.
+    void RotateSelection();
+    // By a whole factor (2 doubles it), nearest neighbour; the bottom-left pixel stays.
+    void ScaleSelection(int32_t factor);
+    void NudgeSelection(Int2 by);
+    void DeleteSelection();
+    void CopySelection();
+    void CutSelection();
+    // Floats the copy buffer where the selection was last.
+    void PasteSelection();
+    void CommitSelection();
+    // Puts what floats back where it was lifted from (or drops pasted pixels).
+    void CancelSelection();
+    // Commits what floats, as its own step: a drawing tool, a frame or layer change, a menu or an
+    // export does it first.
+    void CommitFloating();
+    // The scale handle: a drag sets the selected pixels' size, shown as it goes and kept as one
+    // step at the release. The size grows by as many pixels as the finger moves from `grab`.
+    void BeginHandleDrag(Int2 grab);
+    void DragHandleTo(Int2 pixel);
+    void EndHandleDrag(bool keep);
+    bool draggingHandle() const { return handleFrom_.has_value(); }
+    // The largest side floating pixels may be scaled to.
+    static constexpr int32_t kMaxSelectionSide = 256;
+
+    // ---- What the selection tools use (tools/tool_host.h) ----
+    bool IsSelected(Int2 p) const override;
+    void ShowSelecting(const std::vector<uint8_t>& mask) override;
+    void Select(const std::vector<uint8_t>& mask, SelectMode mode) override;
+    void MoveSelection(Int2 by) override;
+    void EndSelectionMove(bool keep) override;
+
+    // ---- The canvas (canvas_operations.cpp)
+    // ------------------------------------------------------ Each is one step for every frame
+    // (`wholeWork`) or the current one, each frame at its own size. The selection is committed and
+    // dropped first, in the same step.
+    static constexpr int32_t kMaxCanvasSide = 256;
+    void ResizeCanvas(Int2 size, int32_t anchor, bool wholeWork);
+    // To the selection, or without one to the smallest box holding every pixel that is not
+    // transparent in the frames; false when there was nothing to crop to.
+    bool CropCanvas(bool wholeWork);
+    void FlipCanvas(bool horizontal, bool wholeWork);
+    void RotateCanvas(bool wholeWork);
+
+    // A point of the frame shown (in pixels from its bottom-left corner) on the screen, in layout
+    // units, as the canvas is panned and zoomed now.
+    Float2 FramePointToUnits(Float2 point) const;
 
     // The frame operations made while it lives are one step of the history.
     class Action {
@@ -241,6 +343,8 @@ public:
     Int2 TouchPixel() const override { return touchPosG; }
     // Keeps the buffer as the copy buffer, enables the paste tool's button and selects that tool.
     void EnablePaste(TexturePtr buffer) override;
+    // Keeps the buffer as the copy buffer and enables the paste tool's button.
+    void KeepCopy(TexturePtr buffer);
     TexturePtr PasteBuffer() const override { return pasteTex(); }
 
     // ---- Scene inputs and input state ----------------------------------------------------------
@@ -255,6 +359,8 @@ public:
     Widget* onionMarker = nullptr;
     // Lit while the pixel grid is shown.
     Widget* gridMarker = nullptr;
+    // The handle over the canvas that drags the mirror axes while they are shown.
+    Widget* symmetryGrip = nullptr;
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
     Menu* toolSettingMenu = nullptr;
     Menu* animationMenu = nullptr;
@@ -273,6 +379,13 @@ public:
     Widget* zoomPivot = nullptr;
     Widget* colorMarker = nullptr;
     std::array<PictureView*, kSwatches> colorButtons{};
+    // Scene input: the frame behind each swatch, shown and hidden with it.
+    void SetSwatchFrame(int32_t swatch, Widget* frame);
+    Widget* swatchFrame(int32_t swatch) const;
+    // Scene input: how many swatches a page shows, 20, or 10 where a layout has room for one
+    // row only.
+    void SetSwatchesPerPage(int32_t count) { swatchesPerPage_ = count; }
+    int32_t swatchesPerPage() const { return swatchesPerPage_; }
     std::map<std::string, SpritePtr> backTex;
     std::map<std::string, SpritePtr> gridTex;
     Int2 touchPosG;
@@ -292,13 +405,76 @@ public:
     // Layout units per sprite reference unit for the canvas pictures, so that one checkerboard
     // and one grid tile cover one frame pixel.
     float canvasUnitsPerReferenceUnit = 45;
+    // The view over the canvas that shows the selection's outline.
+    TextureView* selectionOutline = nullptr;
+    // The controls that lie over the canvas band (the selection tools and bar): a touch that lands
+    // on one of them is not a stroke.
+    Widget* canvasControls = nullptr;
+    // The selection's scale handle, among the canvas controls.
+    Widget* scaleHandle = nullptr;
+    // The tool the selection bar's paste hands the pasted pixels to, so that a finger moves them.
+    int32_t selectToolIndex = -1;
 
     // Mouse-mode additions: wheel zoom about the pointer and middle-button pan.
     void UpdateMouseNavigation();
 
 private:
+    std::array<Widget*, kSwatches> swatchFrames_{};
+    int32_t swatchesPerPage_ = kSwatches;
+    friend class SelectionOverlay;
     // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
+    // One step of the history made from inside a tool's event, where no tap may be settled.
+    class Step {
+    public:
+        explicit Step(PixelEditor& editor);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        PixelEditor& editor_;
+    };
+    // The selection as it applies to the frame shown, or nothing.
+    Selection Current() const;
+    // The current selection lifted off the current layer, or nothing when it cannot be (a locked
+    // or hidden layer, which says why).
+    std::optional<Selection> Lifted();
+    // Performs the change of the selection, inside the step being gathered.
+    void PerformSelection(Selection after);
+    // Performs the commit of what floats (the pixels and the selection where they lie), inside
+    // the step being gathered; `keepPixels` false drops them (a delete).
+    void PerformCommit(bool keepPixels);
+    // A change of the floating pixels by `change`, lifting them first: one step.
+    template <typename Change>
+    void TransformSelection(Change change);
+    // Writes the layer's new pixels as a step of the history.
+    void PerformPixels(const ImagePtr& frame, const LayerPtr& layer, std::vector<uint8_t> after);
+    // Drawing tools draw only inside the selection: what the stroke wrote outside goes back.
+    void ClipStrokeToSelection();
+    // The frames a canvas operation acts on.
+    std::vector<ImagePtr> CanvasFrames(bool wholeWork) const;
+    void ChangeCanvas(const CanvasChange& change, bool wholeWork);
+    // Whether the pointer starting now lands on a control over the canvas.
+    bool OnCanvasControl(Float2 screenPixel) const;
+    Float2 PointerPosition() const;
+    // Runs a drag of the scale handle; true while one goes on.
+    bool UpdateHandle();
+    std::unique_ptr<SelectionOverlay> overlay_;
+    ChangeNotifier::Subscription selectionNotices_;
+    // A move of the selected pixels in progress: the selection when it began; `moveFailed_` when
+    // they could not be lifted.
+    std::optional<Selection> moveFrom_;
+    std::optional<Selection> moveLifted_;
+    bool moveFailed_ = false;
+    // A drag of the scale handle in progress, likewise.
+    std::optional<Selection> handleFrom_;
+    std::optional<Selection> handleLifted_;
+    Int2 handleGrab_;
+    // The pixel under the pointer at the last UpdateTouchPos, not held inside the frame.
+    Int2 pointerPixel_;
+    // Set while undo or redo shows the frame they name, which commits nothing.
+    bool showingHistory_ = false;
     // Back (Escape on the desktop) closes the menu over the canvas.
     void CloseMenuOnBack();
     // The layer undo acts on now: the current frame's current layer, if it has one.
@@ -309,6 +485,14 @@ private:
     void KeepDisplayInStep();
     // Tells the document of what the tool just wrote into the current layer.
     void NoteToolStep();
+    // The palette as one step of the history.
+    void ChangePalette(std::vector<Rgba> colors);
+    // The selection within the palette and the swatches in step with it, after any change.
+    void KeepPaletteInStep();
+    // The first colour the swatches show on the page on show.
+    int32_t SwatchBase() const;
+    // The ring on the selected swatch, or hidden while its page is not on show.
+    void PlaceColorMarker();
     void Subscribe();
     // The session's current tool and the tool marker, from an index.
     void ChooseTool(int index);
@@ -327,6 +511,14 @@ private:
     bool IsPinch();
     // Notes which fingers landed on the canvas band.
     void TrackFingers();
+    // The pointer's samples of this frame: the mouse's (button 0 and moves), or touch 0's.
+    const std::vector<PointerSample>& PointerSamples() const;
+    // Each move of the pointer since the last frame is a step of the stroke of its own, in the
+    // order it came, so a fast turn keeps its corner and a move in the frame of the release its
+    // tail; a frame without a move is one step where the pointer is.
+    void FollowSamples();
+    // While a sample is followed, the position the touch is read at.
+    std::optional<Float2> samplePosition_;
     // Whether the current layer takes strokes; says why not once.
     bool LayerTakesStrokes();
     void SetLayerInfo(int32_t slot, LayerInfo info);
@@ -335,6 +527,9 @@ private:
 
     std::shared_ptr<Workspace> work_;
     bool adopted_ = false;
+    // The composed pictures the canvas and the onion skin show when a frame's layers are composed.
+    FramePicture canvasPicture_;
+    FramePicture onionPicture_;
     ChangeNotifier::Subscription frameNotices_;
     ChangeNotifier::Subscription sessionNotices_;
     // The frame the canvas views show.
@@ -367,6 +562,15 @@ private:
     bool settling = false;
     // Fingers by id that landed on the canvas band.
     std::vector<int32_t> bandFingers_;
+    // A drag of the mirror axes in progress: where it began on the screen (layout units) and the
+    // axes then.
+    struct AxisDrag {
+        Float2 start;
+        Session::Symmetry from;
+    };
+    std::optional<AxisDrag> axisDrag_;
+    // Follows a drag of the axes; false when none is in progress.
+    bool DragSymmetryAxes();
 
     Menu* lastMenu = nullptr;
     bool canDrag = false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editor/pixel_editor.h"
+#include "platform/event_system.h"
 #include "platform/layout_units.h"
 #include "tools/pixel_tool.h"
 
@@ -46,10 +47,36 @@ constexpr double kYoungStrokeSeconds = 0.25;
 constexpr int kYoungStrokeDrags = 3;
 constexpr int kYoungStrokeReach = 1;
 
+const std::vector<PointerSample>& PixelEditor::PointerSamples() const {
+    static const std::vector<PointerSample> none;
+    const Input& in = engine().input();
+    if (!touchControls) return in.mouseSamples();
+    return in.touchCount() > 0 ? in.GetTouchSamples(0) : none;
+}
+
 void PixelEditor::OnTouchStart() {
     touching = true;
     stroke = {engine().time(), 0, {}, 0, nullptr, false};
+    // The stroke begins where the pointer went down, even when it moved on in the same frame.
+    for (const PointerSample& s : PointerSamples())
+        if (s.phase == TouchPhase::Began && (touchControls || s.button == 0)) {
+            samplePosition_ = s.position;
+            break;
+        }
+    const Input& in = engine().input();
+    const Float2 at = samplePosition_.value_or(
+        touchControls && in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition());
+    if (OnSymmetryGrip(at)) {
+        // The handle moves the axes; nothing is drawn.
+        const float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
+        axisDrag_ = AxisDrag{at * k, session().symmetry()};
+        samplePosition_.reset();
+        canDrag = false;
+        return;
+    }
+    axisDrag_.reset();
     UpdateTouchPos();
+    samplePosition_.reset();
     canDrag = false;
     lastTouchPosG = touchPosG;
     StartTask(TouchStartCo(touchPosG));
@@ -73,16 +100,21 @@ Task PixelEditor::TouchStartCo(Int2 pos) {
 bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     KeepDisplayInStep();
     if (currentImage() < 0 || currentImage() >= document().frameCount()) return false;
+    // A selection tool's stroke changes the selection, not the layer: it keeps no pixels, and a
+    // locked layer may be selected on.
+    const bool selecting = currentTool() && currentTool()->selects();
+    // What floats is committed, as its own step, before a stroke that draws.
+    if (!selecting) CommitFloating();
     const ImagePtr& image = images()[static_cast<size_t>(currentImage())];
     const LayerPtr& layer = image->layers[static_cast<size_t>(currentLayer())];
     // A locked or hidden layer takes no stroke: nothing is drawn and nothing kept.
-    if (!LayerTakesStrokes()) return false;
+    if (!selecting && !LayerTakesStrokes()) return false;
     // Undo goes back to the layer as it is now.
-    if (layer) history().BeginStroke(image, layer);
+    if (layer && !selecting) history().BeginStroke(image, layer);
     notedTexture_ = layer ? layer->tex.get() : nullptr;
     notedVersion_ = layer ? layer->tex->appliedVersion() : 0;
     if (inProgress) stroke = {stroke.startTime, 0, ClampToFrame(pos), 0, image.get(), image->blank};
-    if (image->blank) {
+    if (image->blank && !selecting) {
         image->blank = false;
         document().FrameChanged(*image);
     }
@@ -98,6 +130,7 @@ bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
 
 void PixelEditor::NoteToolStep() {
     if (currentImage() < 0 || currentImage() >= document().frameCount()) return;
+    ClipStrokeToSelection();
     const StoredImage& image = *images()[static_cast<size_t>(currentImage())];
     const ImageLayer* layer = image.layers[static_cast<size_t>(currentLayer())].get();
     if (!layer) return;
@@ -167,7 +200,34 @@ void PixelEditor::KeepTouchInFrame() {
     lastTouchPosG = ClampToFrame(lastTouchPosG);
 }
 
+void PixelEditor::FollowSamples() {
+    const std::vector<PointerSample>& samples = PointerSamples();
+    const float width = static_cast<float>(engine().screenPixels().x);
+    // A stroke that began this frame follows the moves after its press only.
+    bool after = !GetTouchStart();
+    bool moved = false;
+    for (const PointerSample& s : samples) {
+        const bool mine = touchControls || s.button == 0 || s.phase == TouchPhase::Moved;
+        if (!mine) continue;
+        if (s.phase == TouchPhase::Began) {
+            after = true;
+            continue;
+        }
+        if (!after) continue;
+        if (s.phase != TouchPhase::Moved) break;  // the release: what follows is not the stroke's
+        const float y = units::ToUnits(s.position.y, width);
+        if (y < units::kCanvasBottom || y >= units::kCanvasTop) break;  // it left the band
+        samplePosition_ = s.position;
+        OnTouchUpdate();
+        moved = true;
+        if (!touching) break;
+    }
+    samplePosition_.reset();
+    if (!moved && TouchInCanvas()) OnTouchUpdate();
+}
+
 void PixelEditor::OnTouchUpdate() {
+    if (DragSymmetryAxes()) return;
     UpdateTouchPos();
     KeepTouchInFrame();
     PixelTool* tool = currentTool();
@@ -194,7 +254,9 @@ void PixelEditor::TrackFingers() {
         auto it = std::find(bandFingers_.begin(), bandFingers_.end(), t.fingerId);
         if (t.phase == TouchPhase::Began) {
             const float y = units::ToUnits(t.position.y, w);
-            const bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop;
+            // A finger on a control over the canvas presses it.
+            const bool inBand =
+                y >= units::kCanvasBottom && y < units::kCanvasTop && !OnCanvasControl(t.position);
             if (inBand && it == bandFingers_.end()) bandFingers_.push_back(t.fingerId);
             if (!inBand && it != bandFingers_.end()) bandFingers_.erase(it);
         }
@@ -207,10 +269,69 @@ void PixelEditor::TrackFingers() {
     });
 }
 
+Float2 PixelEditor::PointerPosition() const {
+    const Input& in = engine().input();
+    if (!touchControls) return in.mousePosition();
+    return in.touchCount() > 0 ? in.GetTouch(0).position : touchPos;
+}
+
+bool PixelEditor::OnCanvasControl(Float2 screenPixel) const {
+    if (!canvasControls || !canvasControls->activeInHierarchy()) return false;
+    for (Widget* hit : engine().events().RaycastAll(screenPixel))
+        for (Widget* w = hit; w; w = w->parent())
+            if (w == canvasControls) return true;
+    return false;
+}
+
+bool PixelEditor::UpdateHandle() {
+    const Input& in = engine().input();
+    if (!handleFrom_) {
+        if (!scaleHandle || !scaleHandle->activeInHierarchy()) return false;
+        const bool began = touchControls
+                               ? in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began
+                               : in.GetMouseButtonDown(0);
+        if (!began) return false;
+        const std::vector<Widget*> hits = engine().events().RaycastAll(PointerPosition());
+        if (std::find(hits.begin(), hits.end(), scaleHandle) == hits.end()) return false;
+        SettlePendingTap(true);
+        UpdateTouchPos();
+        BeginHandleDrag(pointerPixel_);
+        return handleFrom_.has_value();
+    }
+    const bool held = touchControls
+                          ? in.touchCount() > 0 && in.GetTouch(0).phase != TouchPhase::Ended &&
+                                in.GetTouch(0).phase != TouchPhase::Canceled
+                          : in.GetMouseButton(0);
+    if (!held) {
+        EndHandleDrag(true);
+        return true;
+    }
+    UpdateTouchPos();
+    // Past the frame's edge too: floating pixels may reach beyond it.
+    DragHandleTo(pointerPixel_);
+    return true;
+}
+
+Float2 PixelEditor::FramePointToUnits(Float2 point) const {
+    const float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
+    const float ay = canvasBack ? canvasBack->anchoredPosition.y : 0.0f;
+    const float s = canvasBack ? canvasBack->localScale.x : 1.0f;
+    const int w = std::max(currentSize.x, 1), h = std::max(currentSize.y, 1);
+    const float wp = units::kCanvasSide - 2.0f * xCutoff;
+    const float hp = units::kCanvasSide - 2.0f * yCutoff;
+    // UpdateTouchPos the other way round.
+    const float u = point.x * (wp / static_cast<float>(w));
+    const float v = point.y * (hp / static_cast<float>(h));
+    return {(u - wp * 0.5f) * s + wp * 0.5f + xCutoff + ax,
+            (v - hp * 0.5f) * s + hp * 0.5f + yCutoff + ay + units::kCanvasBottom};
+}
+
 void PixelEditor::UpdateTouchPos() {
     const Input& in = engine().input();
     Float2 p = touchPos;
-    if (touchControls) {
+    if (samplePosition_) {
+        p = *samplePosition_;
+    } else if (touchControls) {
         if (in.touchCount() > 0) p = in.GetTouch(0).position;
     } else {
         p = in.mousePosition();
@@ -232,10 +353,12 @@ void PixelEditor::UpdateTouchPos() {
     float v = (hp * 0.5f + e * (((py * k - ay) - yCutoff) - hp * 0.5f)) + e * -units::kCanvasBottom;
     int gx = static_cast<int>(std::floor(u / (wp / static_cast<float>(w))));
     int gy = static_cast<int>(std::floor(v / (hp / static_cast<float>(h))));
+    pointerPixel_ = {gx, gy};
     touchPosG = {gx < 0 ? 0 : (gx > w - 1 ? w - 1 : gx), gy < 0 ? 0 : (gy > h - 1 ? h - 1 : gy)};
 }
 
 void PixelEditor::UpdateTwoFinger() {
+    axisDrag_.reset();
     if (touching) {
         // Both fingers down: a pinch, not a lift that happens to meet the next touch.
         const bool young = stroke.frame && engine().input().fingersDown() == 2 &&
@@ -245,7 +368,13 @@ void PixelEditor::UpdateTwoFinger() {
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
-        if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
+        if (PixelTool* tool = currentTool()) {
+            // A stroke taken back leaves nothing: the tool drops what it was making.
+            if (young)
+                tool->OnCancel(*this, touchPosG);
+            else
+                tool->OnRelease(*this, touchPosG);
+        }
         NoteToolStep();
         if (young) TakeBackYoungStroke();
     }

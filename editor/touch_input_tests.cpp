@@ -411,3 +411,55 @@ TEST(FastStrokeTest, NoGapBetweenTheFirstDotAndTheLine) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// Every sample of the pointer is a step of the stroke: a fast L whose two moves fall into one
+// frame draws the L, not its diagonal; a move and the release in one frame keep the tail.
+TEST(EverySampleTest, AFastTurnAndAMoveBeforeTheReleaseAreDrawn) {
+    for (bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "mouse");
+        TestApp app({{1080, 2400}, touch});
+        app.Settle();
+        auto down = [&](Int2 p) {
+            if (touch) {
+                app.backend().FingerDown(3, app.PixelCenter(p));
+            } else {
+                app.backend().MouseMove(app.PixelCenter(p));
+                app.backend().MouseDown(app.PixelCenter(p));
+            }
+        };
+        auto move = [&](Int2 p) {
+            if (touch)
+                app.backend().FingerMove(3, app.PixelCenter(p));
+            else
+                app.backend().MouseMove(app.PixelCenter(p));
+        };
+        auto up = [&](Int2 p) {
+            if (touch)
+                app.backend().FingerUp(3, app.PixelCenter(p));
+            else
+                app.backend().MouseUp(app.PixelCenter(p));
+        };
+        down({2, 2});
+        app.Frames(4);  // past the confirmation
+        move({8, 2});
+        move({8, 8});  // the corner and the way up, in one frame
+        app.Frames(1);
+        move({8, 12});
+        up({8, 12});  // the tail and the release, in one frame
+        app.Frames(3);
+        const PixelTexture& layer = app.Layer();
+        for (int x = 2; x <= 8; ++x)
+            EXPECT_EQ(layer.GetPixel(x, 2), kWhite) << "along the bottom, x " << x;
+        for (int y = 2; y <= 12; ++y)
+            EXPECT_EQ(layer.GetPixel(8, y), kWhite) << "up the side, y " << y;
+        EXPECT_EQ(layer.GetPixel(5, 5), kTransparent) << "no diagonal";
+        EXPECT_EQ(app.editor().history().StrokesOn(app.editor().images()[0]->layers[0].get()), 1u)
+            << "one stroke";
+    }
+}
+
+}  // namespace
+}  // namespace bw

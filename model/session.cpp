@@ -24,6 +24,14 @@ void Session::SetToolValues(const std::string& toolId, std::vector<float> values
     Changed();
 }
 
+void Session::SetSelection(Selection selection) {
+    if (selection == selection_) return;
+    selection_ = std::move(selection);
+    Change c;
+    c.what = Change::What::Selection;
+    notices_.Notify(c);
+}
+
 void Session::Say(const std::string& text) {
     Change c;
     c.what = Change::What::Message;

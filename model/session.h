@@ -7,17 +7,32 @@
 #include <vector>
 
 #include "model/change.h"
+#include "model/selection.h"
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
 
 namespace bw {
 
 // What is being edited, as against the work itself: the current frame, layer, tool, colour and tag,
-// each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer and
-// the view. Kept with the work so that the editor comes back as it was left; every change counts
-// the revision up and is told to the subscribers.
+// each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer, the
+// view, the mirror axes and the selection. Kept with the work (all but the axes and the
+// selection) so that the editor comes back as it was left; every change counts the revision up
+// and is told to the subscribers.
 class Session {
 public:
+    // Mirror drawing: which axes are on, and where each lies, at twice its place in frame pixels
+    // from the frame's left (x2) or bottom (y2) edge, so that half pixels are whole numbers.
+    // Editing state only: the work file does not keep it, and a new run starts without it.
+    struct Symmetry {
+        enum class Mode : uint8_t { Off, Vertical, Horizontal, Both };
+        Mode mode = Mode::Off;
+        int32_t x2 = 0;
+        int32_t y2 = 0;
+        bool vertical() const { return mode == Mode::Vertical || mode == Mode::Both; }
+        bool horizontal() const { return mode == Mode::Horizontal || mode == Mode::Both; }
+        friend bool operator==(const Symmetry&, const Symmetry&) = default;
+    };
+
     // Where the canvas is panned to (layout units from its place at rest) and its zoom.
     struct View {
         Float2 offset;
@@ -37,6 +52,7 @@ public:
     const View& view() const { return view_; }
     // The tag that playback plays, by its place in the work's tags; -1 for every frame.
     int32_t currentTag() const { return currentTag_; }
+    const Symmetry& symmetry() const { return symmetry_; }
     // The current values of every tool's settings, by tool id.
     const std::map<std::string, std::vector<float>>& toolValues() const { return toolValues_; }
 
@@ -48,13 +64,24 @@ public:
     void SetGrid(bool on) { Set(grid_, on); }
     void SetOnion(bool on) { Set(onion_, on); }
     void SetCopyBuffer(TexturePtr buffer);
+    void SetSymmetry(Symmetry symmetry) { Set(symmetry_, symmetry); }
     // A view does not count as a change of what is kept.
     void SetView(View view) { view_ = view; }
+    // The page of swatches on show, when the palette has more colours than the swatches; a
+    // page turned is, like the view, no change of what is kept.
+    int32_t palettePage() const { return palettePage_; }
+    void SetPalettePage(int32_t page) { palettePage_ = page; }
     // While frames play, the frame playback returns to; playback moves the current frame on and
     // back again, which is no change of what is kept.
     const std::optional<int32_t>& playback() const { return playback_; }
     void SetPlayback(std::optional<int32_t> returnsTo) { playback_ = returnsTo; }
     void SetToolValues(const std::string& toolId, std::vector<float> values);
+
+    // What is selected and what floats over the current frame. The history's steps set it; it
+    // is not kept with the work (a floating part is committed first), so a change of it is told
+    // as its own kind and counts no revision.
+    const Selection& selection() const { return selection_; }
+    void SetSelection(Selection selection);
 
     // Tells the subscribers a line for the user (a stroke on a locked layer, say); no change of
     // what is kept.
@@ -81,7 +108,10 @@ private:
     bool grid_ = true;
     bool onion_ = false;
     TexturePtr copyBuffer_;
+    Selection selection_;
     View view_;
+    int32_t palettePage_ = 0;
+    Symmetry symmetry_;
     std::optional<int32_t> playback_;
     std::map<std::string, std::vector<float>> toolValues_;
     uint64_t revision_ = 0;

@@ -15,6 +15,8 @@ struct ComposeLayer {
 // usual "over" of straight alpha: in single precision, in this order, and rounded to bytes once
 // at the end. A pixel with nothing under it keeps its colour as it is (only its alpha scaled),
 // so a stack of one picture at full opacity gives back its own bytes.
+// At most this many pictures are composed; any beyond are left out.
+constexpr size_t kMostLayers = 16;
 void ComposeOver(const ComposeLayer* layers, size_t count, size_t pixels, uint8_t* out);
 
 }  // namespace bw

@@ -276,7 +276,9 @@ Result<std::string> WriteTemporary(const std::string& path, const Bytes& bytes) 
     // The temporary sits in the target's folder so that the rename stays on one file system.
     auto opened = OpenTemporary(path);
     if (!opened) return opened.error();
-    auto& [temporary, fd] = *opened;
+    // Named references, not a structured binding: older compilers cannot capture those.
+    std::string& temporary = opened->first;
+    auto& fd = opened->second;
     auto fail = [&](const std::string& reason) -> Error {
         if (fd.get() >= 0) fd.Close();
         ::unlink(temporary.c_str());

@@ -73,6 +73,7 @@ Engine::~Engine() {
     for (Component* c : components_)
         if (c) c->engine_ = nullptr;
     components_.clear();
+    stepped_.clear();
     events_.reset();
     gCurrent = nullptr;
 }
@@ -83,14 +84,42 @@ Engine* Engine::current() {
 
 void Engine::Register(Component* c) {
     c->engine_ = this;
+    c->slot_ = components_.size();
     components_.push_back(c);
+    if (c->StepsEachFrame()) {
+        c->steppedSlot_ = stepped_.size();
+        stepped_.push_back(c);
+    }
     // A component made after the scene is up (a clone) wakes at once.
     if (sceneStarted_) c->Awake();
 }
 
 void Engine::Unregister(Component* c) {
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) *it = nullptr;
+    if (c->slot_ < components_.size() && components_[c->slot_] == c) {
+        components_[c->slot_] = nullptr;
+        gaps_ = true;
+    }
+    if (c->steppedSlot_ < stepped_.size() && stepped_[c->steppedSlot_] == c) {
+        stepped_[c->steppedSlot_] = nullptr;
+        gaps_ = true;
+    }
+    c->slot_ = c->steppedSlot_ = Component::kNoSlot;
+}
+
+void Engine::CompactComponents() {
+    if (!gaps_) return;
+    gaps_ = false;
+    auto compact = [](std::vector<Component*>& list, size_t Component::*slot) {
+        size_t kept = 0;
+        for (Component* c : list) {
+            if (!c) continue;
+            c->*slot = kept;
+            list[kept++] = c;
+        }
+        list.resize(kept);
+    };
+    compact(components_, &Component::slot_);
+    compact(stepped_, &Component::steppedSlot_);
 }
 
 void Engine::AddTask(Task task, std::weak_ptr<bool> owner) {
@@ -110,8 +139,8 @@ void Engine::StartScene() {
     for (size_t i = 0; i < components_.size(); ++i)
         if (components_[i]) components_[i]->Awake();
     sceneStarted_ = true;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+    for (size_t i = 0; i < stepped_.size(); ++i) {
+        Component* c = stepped_[i];
         if (c && !c->started_ && c->isActive()) {
             c->started_ = true;
             c->Start();
@@ -127,27 +156,27 @@ void Engine::RunFrame(float deltaSeconds, const std::vector<RawEvent>& events) {
     input_.BeginFrame(events);
     events_->Process(input_);
 
-    size_t count = components_.size();
+    size_t count = stepped_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = stepped_[i];
         if (!c || !c->isActive()) continue;
         if (!c->started_) {
             c->started_ = true;
             c->Start();
-            if (components_[i] != c || !c->isActive()) continue;
+            if (stepped_[i] != c || !c->isActive()) continue;
         }
         c->Update();
     }
 
     ResumeTasks();
 
-    count = components_.size();
+    count = stepped_.size();
     for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = stepped_[i];
         if (c && c->started_ && c->isActive()) c->LateUpdate();
     }
 
-    std::erase(components_, nullptr);
+    CompactComponents();
     graveyard_.clear();
 }
 
@@ -164,7 +193,7 @@ double Engine::NextScheduledFrame() const {
         // A frame-wait is due at the next frame; a seconds-wait when its time has come.
         due = std::min(due, std::max(p.resumeAtTime, time_));
     }
-    for (const Component* c : components_) {
+    for (const Component* c : stepped_) {
         if (!c || !c->isActive()) continue;
         // A component that became active has its Start ahead of it, in the next frame.
         due = std::min(due, c->started_ ? c->NextFrameDue() : time_);

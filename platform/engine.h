@@ -44,6 +44,11 @@ public:
     virtual void OnApplicationQuit() {}
     // Called when a template is cloned: a copy for the cloned widget, or null to leave it out.
     virtual std::unique_ptr<Component> CloneFor(const CloneMap& /*map*/) const { return nullptr; }
+    // Whether the engine steps it: Start, Update, LateUpdate and NextFrameDue. A component that
+    // only answers calls and events (a list row, a thumbnail) says no, and then costs a frame
+    // nothing however many of it there are; it still gets Awake, pauses and the quit. Asked once,
+    // when the component is attached.
+    virtual bool StepsEachFrame() const { return true; }
 
     Widget* widget() const { return widget_; }
     bool isActive() const;
@@ -55,10 +60,13 @@ public:
 private:
     friend class Widget;
     friend class Engine;
+    static constexpr size_t kNoSlot = ~size_t{0};
     Widget* widget_ = nullptr;
     Engine* engine_ = nullptr;
     std::shared_ptr<bool> alive_;
     bool started_ = false;
+    // Places in the engine's lists, so that leaving them costs no search.
+    size_t slot_ = kNoSlot, steppedSlot_ = kNoSlot;
 };
 
 // The application engine: the frame loop, the scene's widgets and components, resumable tasks,
@@ -132,13 +140,18 @@ private:
         std::weak_ptr<bool> owner;
     };
     void ResumeTasks();
+    // Closes the gaps components that left made in the lists.
+    void CompactComponents();
 
     Config config_;
     uint64_t serial_ = 0;
     std::unique_ptr<ScreenRoot> root_;
     std::unique_ptr<EventSystem> events_;
     Input input_;
+    // Every component in creation order, and those stepped each frame.
     std::vector<Component*> components_;
+    std::vector<Component*> stepped_;
+    bool gaps_ = false;
     std::vector<PendingTask> tasks_;
     std::vector<std::unique_ptr<Widget>> graveyard_;
     int targetFrameRate_ = 60;

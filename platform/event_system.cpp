@@ -10,13 +10,14 @@ namespace bw {
 namespace {
 
 // Collects hit-testable widgets under a point in draw order (back to front).
-void Collect(Widget& w, Float2 p, std::vector<Widget*>& out) {
+void Collect(Widget& w, Float2 p, std::vector<Widget*>& out, const Widget::Placement& place) {
     if (!w.active() || w.destroyed()) return;
-    Rect r = w.screenRect();
+    const Rect& r = place.screen;
     if (w.raycastTarget && r.Contains(p)) out.push_back(&w);
     if (w.clipChildren && !r.Contains(p)) return;
-    for (const auto& child : w.children())
-        Collect(*child, p, out);
+    w.ForEachChildIn({p, p}, place, [&](Widget& child, const Widget::Placement& cp) {
+        Collect(child, p, out, cp);
+    });
 }
 
 template <typename T>
@@ -38,7 +39,7 @@ EventSystem::EventSystem(ScreenRoot& root, bool touchMode) : root_(root), touchM
 
 std::vector<Widget*> EventSystem::RaycastAll(Float2 screenPixels) const {
     std::vector<Widget*> hits;
-    Collect(root_, root_.UnitsFromPixels(screenPixels), hits);
+    Collect(root_, root_.UnitsFromPixels(screenPixels), hits, root_.placement());
     std::reverse(hits.begin(), hits.end());
     return hits;
 }

@@ -57,7 +57,7 @@ PixelTexture::PixelTexture(int32_t width, int32_t height, std::vector<uint8_t> b
     bytes_.shrink_to_fit();
     written_.assign((bytes_.size() / kChunkBytes + 64) / 64, 0);
     appliedVersion_ = 1;
-    rowHistory_.push_back({appliedVersion_, {0, height_}});
+    rowHistory_.push_back({appliedVersion_, {0, height_}, 0, width_});
 }
 
 uint8_t PixelTexture::ToByte(float channel) {
@@ -76,6 +76,7 @@ void PixelTexture::SetPixel(int32_t x, int32_t y, const Rgba& color) {
     assert(!frozen_);
     size_t at = (static_cast<size_t>(y) * width_ + x) * 4;
     WillWrite(at);
+    NoteColumns(x, x + 1);
     uint8_t* p = &bytes_[at];
     p[0] = ToByte(color.r);
     p[1] = ToByte(color.g);
@@ -94,9 +95,20 @@ void PixelTexture::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
     // Each block the span touches keeps what it showed before its first write.
     for (size_t chunk = from / kChunkBytes; chunk * kChunkBytes < to; ++chunk)
         WillWrite(std::max(from, chunk * kChunkBytes));
+    NoteColumns(x0, x1);
     uint8_t* p = bytes_.data() + from;
     for (size_t at = from; at < to; at += 4, p += 4)
         std::memcpy(p, &pixel, 4);
+}
+
+void PixelTexture::SetRows(int32_t firstRow, int32_t rows, const uint8_t* rgba) {
+    assert(!frozen_);
+    if (firstRow < 0 || rows <= 0 || firstRow + rows > height_) return;
+    const size_t from = static_cast<size_t>(firstRow) * static_cast<size_t>(width_) * 4;
+    const size_t to = from + static_cast<size_t>(rows) * static_cast<size_t>(width_) * 4;
+    for (size_t chunk = from / kChunkBytes; chunk * kChunkBytes < to; ++chunk)
+        WillWrite(std::max(from, chunk * kChunkBytes));
+    std::memcpy(bytes_.data() + from, rgba, to - from);
 }
 
 std::vector<Rgba> PixelTexture::GetPixels() const {
@@ -147,9 +159,36 @@ void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
         uint8_t* p = &bytes_[i * 4];
         if (std::memcmp(p, bytes, 4) != 0) {
             WillWrite(i * 4);
+            NotePixels(i, i);
             std::memcpy(p, bytes, 4);
         }
     }
+}
+
+void PixelTexture::FillMaskedAndApply(const PixelMask& mask, uint32_t pixel) {
+    if (frozen_ || mask.size() != size()) return;
+    const std::vector<uint64_t>& words = mask.words();
+    uint8_t* bytes = bytes_.data();
+    for (size_t w = 0; w < words.size(); ++w) {
+        uint64_t bits = words[w];
+        if (!bits) continue;
+        for (size_t b = 0; b < 4; ++b)
+            if ((bits >> (b * 16)) & 0xffff) {
+                const size_t chunk = w * 4 + b;
+                written_[chunk / 64] |= uint64_t{1} << (chunk % 64);
+            }
+        if (bits == ~uint64_t{0}) {
+            uint8_t* p = bytes + w * 64 * 4;
+            for (size_t j = 0; j < 64; ++j)
+                std::memcpy(p + j * 4, &pixel, 4);
+            continue;
+        }
+        for (; bits; bits &= bits - 1)
+            std::memcpy(bytes + (w * 64 + static_cast<size_t>(std::countr_zero(bits))) * 4, &pixel,
+                        4);
+    }
+    appliedCacheValid_ = false;
+    Apply();
 }
 
 void PixelTexture::SaveChunk(size_t chunk) {
@@ -213,6 +252,7 @@ void PixelTexture::SetBytes(const std::vector<uint8_t>& bytes) {
         size_t n = std::min(kChunkBytes, count - from);
         if (std::memcmp(bytes_.data() + from, bytes.data() + from, n) == 0) continue;
         WillWrite(from);
+        NotePixels(from / 4, (from + n - 1) / 4);
         std::memcpy(bytes_.data() + from, bytes.data() + from, n);
     }
 }
@@ -221,6 +261,30 @@ size_t PixelTexture::memoryBytes() const {
     return bytes_.capacity() + written_.capacity() * sizeof(uint64_t) +
            saved_.capacity() * sizeof(SavedChunk) + savedWhole_.capacity() + applied_.capacity() +
            appliedCache_.capacity() + rowHistory_.capacity() * sizeof(AppliedRows);
+}
+
+void PixelTexture::NotePixels(size_t first, size_t last) {
+    const size_t w = static_cast<size_t>(width_);
+    if (w == 0) return;
+    if (first / w != last / w)
+        NoteColumns(0, width_);
+    else
+        NoteColumns(static_cast<int32_t>(first % w), static_cast<int32_t>(last % w) + 1);
+}
+
+PixelTexture::Area PixelTexture::AreaChangedSince(uint64_t version) const {
+    RowRange rows = RowsChangedSince(version);
+    if (rows.last <= rows.first) return {};
+    if (rowHistory_.empty() || rowHistory_.front().version > version + 1)
+        return {0, rows.first, width_, rows.last};
+    int32_t x0 = width_, x1 = 0;
+    for (const AppliedRows& a : rowHistory_) {
+        if (a.version <= version || a.rows.last <= a.rows.first) continue;
+        x0 = std::min(x0, a.x0);
+        x1 = std::max(x1, a.x1);
+    }
+    if (x1 <= x0) return {};
+    return {x0, rows.first, x1, rows.last};
 }
 
 PixelTexture::RowRange PixelTexture::RowsChangedSince(uint64_t version) const {
@@ -254,16 +318,24 @@ void PixelTexture::Apply() {
     if (rawAccess_) {
         std::copy(bytes_.begin(), bytes_.end(), applied_.begin());
         changed = {0, height_};
+        NoteColumns(0, width_);
     } else if (rowBytes > 0) {
-        for (size_t w = 0; w < written_.size(); ++w) {
-            for (uint64_t bits = written_[w]; bits != 0; bits &= bits - 1) {
-                size_t chunk = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-                size_t from = chunk * kChunkBytes;
-                size_t to = std::min(from + kChunkBytes, bytes_.size());
-                if (to <= from) continue;
-                changed.first = std::min(changed.first, static_cast<int32_t>(from / rowBytes));
-                changed.last =
-                    std::max(changed.last, static_cast<int32_t>((to - 1) / rowBytes + 1));
+        // Rows grow with the block, so the first and the last block written give the range.
+        size_t w = 0;
+        while (w < written_.size() && written_[w] == 0)
+            ++w;
+        if (w < written_.size()) {
+            size_t last = written_.size() - 1;
+            while (written_[last] == 0)
+                --last;
+            const size_t first = w * 64 + static_cast<size_t>(std::countr_zero(written_[w]));
+            const size_t final =
+                last * 64 + 63 - static_cast<size_t>(std::countl_zero(written_[last]));
+            const size_t from = first * kChunkBytes;
+            const size_t to = std::min(final * kChunkBytes + kChunkBytes, bytes_.size());
+            if (from < bytes_.size() && to > from) {
+                changed.first = static_cast<int32_t>(from / rowBytes);
+                changed.last = static_cast<int32_t>((to - 1) / rowBytes + 1);
             }
         }
     }
@@ -278,8 +350,13 @@ void PixelTexture::Apply() {
     appliedCacheValid_ = false;
     ++appliedVersion_;
     if (changed.last <= changed.first) changed = {};
+    // Rows written without a column noted (none should be) count all their columns.
+    int32_t x0 = columnsFrom_, x1 = columnsTo_;
+    if (changed.last > changed.first && x1 <= x0) x0 = 0, x1 = width_;
+    columnsFrom_ = std::numeric_limits<int32_t>::max();
+    columnsTo_ = 0;
     if (rowHistory_.size() == kRowHistory) rowHistory_.erase(rowHistory_.begin());
-    rowHistory_.push_back({appliedVersion_, changed});
+    rowHistory_.push_back({appliedVersion_, changed, x0, x1});
 }
 
 }  // namespace bw

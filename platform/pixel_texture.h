@@ -1,9 +1,14 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "platform/pixel_mask.h"
 #include "platform/types.h"
 
 namespace bw {
@@ -45,6 +50,19 @@ public:
     // bytes in memory order (R, G, B, A), as loaded from bytes() with memcpy. For fills that
     // work on the stored bytes rather than on colours.
     void FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel);
+    // Writes whole rows [firstRow, firstRow + rows) from RGBA8 bytes, bottom row first; only
+    // those rows are copied at the next Apply.
+    void SetRows(int32_t firstRow, int32_t rows, const uint8_t* rgba);
+
+    // Gives each pixel set in `mask` (a mask of this picture's size; another leaves the picture
+    // alone) the value f(old) returns for its old value, whole pixels as FillSpan takes them, in
+    // index order, and applies at once. Nothing shows between these writes and the apply, so
+    // nothing of what was shown is kept for them: an edit of the whole picture costs about one
+    // pass over it.
+    template <typename F>
+    void MapMaskedAndApply(const PixelMask& mask, F&& f);
+    // The same with one value for every pixel of the mask.
+    void FillMaskedAndApply(const PixelMask& mask, uint32_t pixel);
 
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -66,6 +84,13 @@ public:
         int32_t first = 0, last = 0;
     };
     RowRange RowsChangedSince(uint64_t version) const;
+    // The texels [x0, x1) × [y0, y1) that the applies after `version` changed, the same way:
+    // the rows of RowsChangedSince and the columns the writes reached.
+    struct Area {
+        int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+    Area AreaChangedSince(uint64_t version) const;
     // Publishes what is written and takes no more writes: a picture loaded only to be shown.
     void Freeze();
     bool frozen() const { return frozen_; }
@@ -90,6 +115,13 @@ private:
         appliedCacheValid_ = false;
     }
     void SaveChunk(size_t chunk);
+    // The columns [x0, x1) are written; Apply reports them with the rows.
+    void NoteColumns(int32_t x0, int32_t x1) {
+        columnsFrom_ = std::min(columnsFrom_, x0);
+        columnsTo_ = std::max(columnsTo_, x1);
+    }
+    // The columns the pixel indices [first, last] reach: theirs in one row, all across rows.
+    void NotePixels(size_t first, size_t last);
 
     int32_t width_;
     int32_t height_;
@@ -118,10 +150,48 @@ private:
     struct AppliedRows {
         uint64_t version;
         RowRange rows;
+        int32_t x0 = 0, x1 = 0;  // the columns
     };
     std::vector<AppliedRows> rowHistory_;
+    // The columns written since the last Apply (none while x0 >= x1).
+    int32_t columnsFrom_ = std::numeric_limits<int32_t>::max();
+    int32_t columnsTo_ = 0;
     uint64_t id_;
 };
+
+template <typename F>
+void PixelTexture::MapMaskedAndApply(const PixelMask& mask, F&& f) {
+    static_assert(kChunkBytes == 16 * 4, "a word of the mask covers four blocks");
+    if (frozen_ || mask.size() != size()) return;
+    const std::vector<uint64_t>& words = mask.words();
+    uint8_t* bytes = bytes_.data();
+    auto map = [&](size_t i) {
+        uint32_t v;
+        std::memcpy(&v, bytes + i * 4, 4);
+        v = f(v);
+        std::memcpy(bytes + i * 4, &v, 4);
+    };
+    for (size_t w = 0; w < words.size(); ++w) {
+        uint64_t bits = words[w];
+        if (!bits) continue;
+        // 64 pixels are four blocks; each block written is marked, so that the apply publishes
+        // it and reports its rows.
+        for (size_t b = 0; b < 4; ++b)
+            if ((bits >> (b * 16)) & 0xffff) {
+                const size_t chunk = w * 4 + b;
+                written_[chunk / 64] |= uint64_t{1} << (chunk % 64);
+            }
+        if (bits == ~uint64_t{0}) {
+            for (size_t i = w * 64; i < w * 64 + 64; ++i)
+                map(i);
+            continue;
+        }
+        for (; bits; bits &= bits - 1)
+            map(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+    appliedCacheValid_ = false;
+    Apply();
+}
 
 using TexturePtr = std::shared_ptr<PixelTexture>;
 

@@ -318,5 +318,67 @@ TEST(PixelTextureFromBytes, IsShownAtOnceWithoutACopy) {
     EXPECT_TRUE(none.bytes().empty());
 }
 
+// The area an apply reports: the written columns exactly, the rows by the blocks they lie in,
+// and the whole picture for a version further back than the texture remembers.
+TEST(PixelTextureArea, ReportsTheWrittenColumnsAndRows) {
+    struct Case {
+        const char* name;
+        std::function<void(PixelTexture&)> write;
+        int32_t x0, x1;
+    };
+    const std::vector<Case> cases = {
+        {"one pixel",
+         [](PixelTexture& t) {
+             t.SetPixel(37, 20, {1, 0, 0, 1});
+         },
+         37, 38},
+        {"two pixels",
+         [](PixelTexture& t) {
+             t.SetPixel(5, 3, {1, 0, 0, 1});
+             t.SetPixel(60, 40, {1, 0, 0, 1});
+         },
+         5, 61},
+        {"a span", [](PixelTexture& t) { t.FillSpan(9, 10, 20, 0xff0000ffu); }, 10, 20},
+        {"colours over the whole",
+         [](PixelTexture& t) {
+             std::vector<Rgba> px = t.GetPixels();
+             px[static_cast<size_t>(12 * 64 + 44)] = {0, 1, 0, 1};
+             t.SetPixels(px);
+         },
+         44, 45},
+        {"bytes over the whole, one changed",
+         [](PixelTexture& t) {
+             std::vector<uint8_t> b = t.bytes();
+             b[(static_cast<size_t>(30) * 64 + 17) * 4] = 200;
+             t.SetBytes(b);
+         },
+         16, 32},  // the 64-byte block of 16 pixels it lies in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelTexture t(64, 48);
+        t.Apply();
+        const uint64_t before = t.appliedVersion();
+        c.write(t);
+        t.Apply();
+        PixelTexture::Area a = t.AreaChangedSince(before);
+        PixelTexture::RowRange rows = t.RowsChangedSince(before);
+        EXPECT_EQ(a.x0, c.x0);
+        EXPECT_EQ(a.x1, c.x1);
+        EXPECT_EQ(a.y0, rows.first);
+        EXPECT_EQ(a.y1, rows.last);
+        EXPECT_TRUE(t.AreaChangedSince(t.appliedVersion()).empty()) << "nothing since";
+    }
+    PixelTexture t(64, 48);
+    for (int i = 0; i < 40; ++i) {
+        t.SetPixel(i, 0, {1, 1, 1, 1});
+        t.Apply();
+    }
+    PixelTexture::Area old = t.AreaChangedSince(0);
+    EXPECT_EQ(old.x0, 0);
+    EXPECT_EQ(old.x1, 64) << "beyond what is remembered: all of it";
+    EXPECT_EQ(old.y1, 48);
+}
+
 }  // namespace
 }  // namespace bw

@@ -89,6 +89,28 @@ public:
     virtual bool FolderExists(const std::string& path) = 0;
     // Creates the folder and any missing parents.
     virtual Status CreateFolder(const std::string& path) = 0;
+
+    // Called before and after the writes of one save that belong together (a work file and the
+    // backup it replaces). A file system that copies its files to lasting storage of its own (a
+    // browser's) copies them there together after the last EndSave, never a state between them.
+    virtual void BeginSave() {}
+    virtual void EndSave() {}
+    // What keeps written files from lasting beyond this run, said once: a line for the user when
+    // the trouble begins (lasting storage full, refused or missing), and nothing until it ends
+    // and begins again. Files written while it lasts are kept in memory.
+    virtual std::optional<std::string> TakeStorageTrouble() { return std::nullopt; }
+};
+
+// Holds the writes made while it lives together as one save (see FileSystem::BeginSave).
+class SaveScope {
+public:
+    explicit SaveScope(FileSystem& files) : files_(files) { files_.BeginSave(); }
+    ~SaveScope() { files_.EndSave(); }
+    SaveScope(const SaveScope&) = delete;
+    SaveScope& operator=(const SaveScope&) = delete;
+
+private:
+    FileSystem& files_;
 };
 
 // The device gallery: albums of saved pictures, and pictures read from storage.

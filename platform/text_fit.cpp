@@ -110,4 +110,22 @@ void SetFittedText(Label& label, const std::string& text) {
     SetFittedText(label, "", text, "");
 }
 
+void SetShrunkText(Label& label, const std::string& text, float fontSize, float smallestFontSize,
+                   TextMeasure* measure) {
+    label.fontSize = fontSize;
+    label.text = text;
+    const ScreenRoot* root = RootOf(label);
+    if (!measure || !root) return;
+    const float room = LabelPixelWidth(label);
+    // One step a whole pixel of the drawn size, from the largest down.
+    const float step = 1 / (root->pixelsPerUnit() * label.worldTransform().scale.y);
+    for (float size = fontSize; size >= smallestFontSize; size -= step) {
+        label.fontSize = size;
+        if (measure->LineWidth(text, LabelPixelSize(label), label.bold) <= room) return;
+    }
+    label.fontSize = smallestFontSize;
+    SetFittedText(
+        label, "", [&](const std::string&) { return text; }, measure);
+}
+
 }  // namespace bw

@@ -25,4 +25,10 @@ void SetFittedText(Label& label, const std::string& before, const std::string& p
                    const std::string& after);
 void SetFittedText(Label& label, const std::string& text);
 
+// Shows a line that must be read whole (a notice): at the label's font size where it fits, else
+// at the largest smaller size, down to `smallestFontSize` (layout units), where it fits; only
+// below that is it cut at its end. Sets the label's font size.
+void SetShrunkText(Label& label, const std::string& text, float fontSize, float smallestFontSize,
+                   TextMeasure* measure);
+
 }  // namespace bw

@@ -106,3 +106,43 @@ TEST(LabelPixelSize, RoundsAsTheRendererDoes) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+TEST(SetShrunkText, AWholeLineAtTheLargestSizeThatFitsThenCutOnlyBelowTheSmallest) {
+    struct Case {
+        const char* name;
+        float units;
+        std::string text;
+        float size;  // the font size it is shown at
+        std::string shown;
+    };
+    // 20 units of font at a pixel a unit: a character is 10 px wide, 19 px at 19 units...
+    const Case cases[] = {
+        {"fits as it is", 200, "twenty chars long ok", 20, "twenty chars long ok"},
+        {"one pixel smaller", 190, "twenty chars long ok", 19, "twenty chars long ok"},
+        {"the smallest allowed", 140, "twenty chars long ok", 14, "twenty chars long ok"},
+        // Even at 14 (7 px a character) 20 characters need 140 px: cut at the end.
+        {"cut below the smallest", 70, "twenty chars long ok", 14, "twenty ch\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Screen s(c.units);
+        SetShrunkText(*s.label, c.text, 20, 14, &s.measure);
+        EXPECT_EQ(s.label->text, c.shown);
+        EXPECT_FLOAT_EQ(s.label->fontSize, c.size);
+    }
+    // A short line after a long one is at the full size again.
+    Screen s(140);
+    SetShrunkText(*s.label, "twenty chars long ok", 20, 14, &s.measure);
+    SetShrunkText(*s.label, "short", 20, 14, &s.measure);
+    EXPECT_FLOAT_EQ(s.label->fontSize, 20);
+    // Without a measure the line is shown as it is, at its size.
+    SetShrunkText(*s.label, "twenty chars long ok and more", 20, 14, nullptr);
+    EXPECT_EQ(s.label->text, "twenty chars long ok and more");
+    EXPECT_FLOAT_EQ(s.label->fontSize, 20);
+}
+
+}  // namespace
+}  // namespace bw

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/event_system.h"
@@ -88,9 +89,16 @@ Rect Widget::ParentRect() const {
 
 Float2 Widget::size() const {
     if (!parent_) return sizeDelta;
-    Rect pr = parent_->localRect();
+    return SizeIn(parent_->localRect());
+}
+
+Float2 Widget::SizeIn(const Rect& pr) const {
     return {(anchorMax.x - anchorMin.x) * pr.width() + sizeDelta.x,
             (anchorMax.y - anchorMin.y) * pr.height() + sizeDelta.y};
+}
+
+Rect Widget::RectOfSize(Float2 s) const {
+    return {{-pivot.x * s.x, -pivot.y * s.y}, {(1 - pivot.x) * s.x, (1 - pivot.y) * s.y}};
 }
 
 void Widget::SetSize(Float2 s) {
@@ -104,14 +112,20 @@ void Widget::SetSize(Float2 s) {
 }
 
 Rect Widget::localRect() const {
-    Float2 s = size();
-    return {{-pivot.x * s.x, -pivot.y * s.y}, {(1 - pivot.x) * s.x, (1 - pivot.y) * s.y}};
+    return RectOfSize(size());
 }
 
 WorldTransform Widget::worldTransform() const {
     if (!parent_) return {anchoredPosition, localScale};
-    WorldTransform pw = parent_->worldTransform();
-    Rect pr = parent_->localRect();
+    return WorldTransformUnder(parent_->worldTransform());
+}
+
+WorldTransform Widget::WorldTransformUnder(const WorldTransform& pw) const {
+    if (!parent_) return {anchoredPosition, localScale};
+    return TransformIn(pw, parent_->localRect());
+}
+
+WorldTransform Widget::TransformIn(const WorldTransform& pw, const Rect& pr) const {
     Float2 ps{pr.width(), pr.height()};
     Float2 refMin{pr.min.x + anchorMin.x * ps.x, pr.min.y + anchorMin.y * ps.y};
     Float2 refMax{pr.min.x + anchorMax.x * ps.x, pr.min.y + anchorMax.y * ps.y};
@@ -120,12 +134,103 @@ WorldTransform Widget::worldTransform() const {
     return {pw.Apply(pivotPos), {pw.scale.x * localScale.x, pw.scale.y * localScale.y}};
 }
 
-Rect Widget::screenRect() const {
-    WorldTransform w = worldTransform();
-    Rect r = localRect();
+namespace {
+
+Rect ScreenRectOf(const WorldTransform& w, const Rect& r) {
     Float2 a = w.Apply(r.min);
     Float2 b = w.Apply(r.max);
     return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+}  // namespace
+
+Rect Widget::screenRect() const {
+    return ScreenRectOf(worldTransform(), localRect());
+}
+
+Rect Widget::ScreenRectUnder(const WorldTransform& parentWorld) const {
+    return ScreenRectOf(WorldTransformUnder(parentWorld), localRect());
+}
+
+Widget::Placement Widget::PlaceIn(const Placement* parent) const {
+    Placement p;
+    if (!parent_ || !parent) {
+        p.world = worldTransform();
+        p.local = localRect();
+    } else {
+        p.world = TransformIn(parent->world, parent->local);
+        p.local = RectOfSize(SizeIn(parent->local));
+    }
+    p.screen = ScreenRectOf(p.world, p.local);
+    return p;
+}
+
+Widget::Placement Widget::placement() const {
+    return PlaceIn(nullptr);
+}
+
+void Widget::ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>& visit) const {
+    ForEachChildIn(clip, placement(), [&visit](Widget& child, const Placement&) { visit(child); });
+}
+
+void Widget::ForEachChildIn(const Rect& clip, const Placement& self,
+                            const std::function<void(Widget&, const Placement&)>& visit) const {
+    auto shown = [](const Widget& c) { return c.active_ && !c.destroyed_; };
+    const size_t n = children_.size();
+    if (childCulling == ChildCulling::None) {
+        for (size_t i = 0; i < n; ++i)
+            if (shown(*children_[i])) visit(*children_[i], children_[i]->PlaceIn(&self));
+        return;
+    }
+    const float margin =
+        kCullMargin * std::max(std::abs(self.world.scale.x), std::abs(self.world.scale.y));
+    auto reach = [&margin](const Placement& p) {
+        Rect r = p.screen;
+        r.min = {r.min.x - margin, r.min.y - margin};
+        r.max = {r.max.x + margin, r.max.y + margin};
+        return r;
+    };
+    auto meets = [&clip](const Rect& r) {
+        return r.min.x <= clip.max.x && r.max.x >= clip.min.x && r.min.y <= clip.max.y &&
+               r.max.y >= clip.min.y;
+    };
+    if (childCulling == ChildCulling::Each) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!shown(*children_[i])) continue;
+            Placement p = children_[i]->PlaceIn(&self);
+            if (meets(reach(p))) visit(*children_[i], p);
+        }
+        return;
+    }
+    // In order along the axis: `before` holds for the children wholly before the clip, then
+    // for none, and `after` for those wholly past it.
+    const bool column = childCulling == ChildCulling::Column;
+    auto before = [&](const Rect& r) {
+        return column ? r.min.y > clip.max.y : r.max.x < clip.min.x;
+    };
+    auto after = [&](const Rect& r) {
+        return column ? r.max.y < clip.min.y : r.min.x > clip.max.x;
+    };
+    auto nextShown = [&](size_t i) {
+        while (i < n && !shown(*children_[i]))
+            ++i;
+        return i;
+    };
+    size_t lo = 0, hi = n;
+    while (lo < hi) {
+        size_t mid = lo + (hi - lo) / 2;
+        size_t j = nextShown(mid);
+        if (j < hi && before(reach(children_[j]->PlaceIn(&self))))
+            lo = j + 1;
+        else
+            hi = mid;
+    }
+    for (size_t i = nextShown(lo); i < n; i = nextShown(i + 1)) {
+        Placement p = children_[i]->PlaceIn(&self);
+        Rect r = reach(p);
+        if (after(r)) break;
+        if (meets(r)) visit(*children_[i], p);
+    }
 }
 
 Component* Widget::AttachComponent(std::unique_ptr<Component> component) {

@@ -99,6 +99,30 @@ public:
     WorldTransform worldTransform() const;
     // The rectangle in screen layout units.
     Rect screenRect() const;
+    // The same, given the parent's world transform: a walk that has it saves the climb to the
+    // root.
+    WorldTransform WorldTransformUnder(const WorldTransform& parentWorld) const;
+    Rect ScreenRectUnder(const WorldTransform& parentWorld) const;
+
+    // Where a widget lies, worked out from its parent's: a walk down the tree carries it from
+    // parent to child, so that each step costs the same at any depth. The very numbers of
+    // worldTransform(), localRect() and screenRect().
+    struct Placement {
+        WorldTransform world;
+        Rect local;
+        Rect screen;
+    };
+    // Given the parent's placement (null for a widget without a parent).
+    Placement PlaceIn(const Placement* parent) const;
+    // Climbs to the root for it, as screenRect() does.
+    Placement placement() const;
+
+    // Calls visit for each active child a walk inside `clip` (screen layout units) must visit,
+    // in child order, with the child's placement: all of them, or, where the children are
+    // culled, those that reach the clip. `self` is this widget's placement.
+    void ForEachChildIn(const Rect& clip, const Placement& self,
+                        const std::function<void(Widget&, const Placement&)>& visit) const;
+    void ForEachChildIn(const Rect& clip, const std::function<void(Widget&)>& visit) const;
 
     // Looks shared by the visual kinds.
     Rgba color{1, 1, 1, 1};
@@ -111,6 +135,15 @@ public:
     // With clipChildren: the renderer may draw the children as one composed picture, kept
     // between frames and updated where their pixels change.
     bool composeChildren = false;
+    // Lets the walks over the screen (drawing, the draw list, hit tests) leave out children
+    // that lie outside the clip without visiting what they hold, so that a long list costs what
+    // its visible rows cost. Each child must draw and take hits only inside its own rectangle
+    // grown by kCullMargin units (its text included). Each: every child is looked at. Column:
+    // besides, the active children run down the screen in child order (rows of a list), and
+    // those across the clip are found by halving. Row: they run left to right.
+    enum class ChildCulling { None, Each, Column, Row };
+    ChildCulling childCulling = ChildCulling::None;
+    static constexpr float kCullMargin = 8;
     // Whether pressing it gives it input focus.
     bool selectable = false;
 
@@ -147,6 +180,10 @@ protected:
     void CopyBaseTo(Widget& target) const;
 
 private:
+    // The pieces of the layout, each from what the parent gives.
+    Float2 SizeIn(const Rect& parentLocal) const;
+    Rect RectOfSize(Float2 size) const;
+    WorldTransform TransformIn(const WorldTransform& parentWorld, const Rect& parentLocal) const;
     Widget* CloneInto(Widget* parent, CloneMap& map) const;
     void CloneComponents(const Widget& source, const CloneMap& map);
     Rect ParentRect() const;

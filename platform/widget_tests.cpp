@@ -203,3 +203,28 @@ TEST(EventSystemTest, TextTypedInTheFrameOfAPressGoesToTheFieldFocusedBefore) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// Code that moves the caret (a scene built again for a new screen) puts it where text goes in,
+// never inside a character's bytes or past the end.
+TEST(TextFieldTest, SetCaretKeepsInsideTheTextAndOnACharactersStart) {
+    TextField f;
+    f.SetTextWithoutNotify("a\u00e5\u4e2db");  // 1, 2, 3 and 1 bytes
+    f.Focus();
+    struct Case {
+        size_t asked, got;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {7, 7}, {99, 7}};
+    for (const Case& c : cases) {
+        f.SetCaret(c.asked);
+        EXPECT_EQ(f.caret(), c.got) << c.asked;
+    }
+    f.SetCaret(3);
+    f.InsertText("x");
+    EXPECT_EQ(f.text(), "a\u00e5x\u4e2db");
+}
+
+}  // namespace
+}  // namespace bw

@@ -125,6 +125,14 @@ bool TextField::Accepts(const std::string& candidate) const {
     return true;
 }
 
+void TextField::SetCaret(size_t byteOffset) {
+    caret_ = std::min(byteOffset, text_.size());
+    // UTF-8 continuation bytes are 10xxxxxx.
+    while (caret_ > 0 && caret_ < text_.size() &&
+           (static_cast<unsigned char>(text_[caret_]) & 0xC0) == 0x80)
+        --caret_;
+}
+
 void TextField::Focus() {
     if (focused_) return;
     focused_ = true;

@@ -117,6 +117,8 @@ public:
 
     bool focused() const { return focused_; }
     size_t caret() const { return caret_; }
+    // Moves the caret to a byte offset of the text, kept inside it and at a character's start.
+    void SetCaret(size_t byteOffset);
 
     // Called by the input system.
     void Focus();

@@ -3,14 +3,18 @@
 every menu, on the five screens, with and without a density.
 
     scripts/compare_screens.py [--base-rev REV | --base-bin PATH] [--new-bin PATH] [--out DIR]
+                               [--new-names REGEX]
 
 Without --base-bin, the commit REV (default main) is exported and built into DIR/base-build. Both
 programs run the same scripts headless; the dumps must be identical line for line and the
 screenshots identical byte for byte (when they are not, PIL, if present, counts the pixels that
-differ). Exits non-zero when anything differs."""
+differ). With --new-names, the widgets the new build adds (names matching REGEX from the start)
+are left out of its dumps, and the screenshots are compared outside the rectangles where the new
+build shows them (with PIL). Exits non-zero when anything differs."""
 
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -26,7 +30,8 @@ SCREENS = [
     ("480x800", "1.5"),
 ]
 
-MENU_BUTTONS = ["open.color", "open.new", "open.animation", "open.save", "open.files"]
+MENU_BUTTONS = ["open.color", "open.new", "open.animation", "open.save", "open.files",
+                "open.layers"]
 
 
 def run(binary, screen, density, touch, script, out_png, data_dir, env_extra=None):
@@ -48,6 +53,10 @@ def run(binary, screen, density, touch, script, out_png, data_dir, env_extra=Non
     return p.returncode, p.stdout, p.stderr
 
 
+def listed_names(dump):
+    return {line.split()[0] for line in dump.splitlines() if line.split()}
+
+
 def active_names(dump):
     names = set()
     for line in dump.splitlines():
@@ -61,11 +70,12 @@ def scenarios(edit_dump):
     """The scripts to run on one screen, from what its editing screen shows: (name, script,
     environment)."""
     shown = active_names(edit_dump)
+    listed = listed_names(edit_dump)
     out = [("edit", "frames 2\n"), ("diagnostics", "frames 2\n", {"BRACKWEN_DIAGNOSTICS": "1"})]
     for button in MENU_BUTTONS:
         if button in shown:
             out.append((button, f"tap {button}\nframes 20\n"))
-        elif "open.more" in shown:
+        elif "open.more" in shown and button in listed:
             out.append((button, f"tap open.more\nframes 4\ntap {button}\nframes 20\n"))
     if "open.more" in shown:
         out.append(("open.more", "tap open.more\nframes 20\n"))
@@ -82,16 +92,42 @@ def scenarios(edit_dump):
     return out
 
 
-def pixel_difference(a, b):
+def new_widgets(dump, pattern, base_dump):
+    """The new build's dump without the widgets it adds (those matching the pattern that the
+    base does not have), and the rectangles where those show (screen pixels from the bottom
+    left)."""
+    kept, shown = [], []
+    base = listed_names(base_dump)
+    for line in dump.splitlines():
+        parts = line.split()
+        if pattern and pattern.match(parts[0]) and parts[0] not in base:
+            if len(parts) >= 6 and parts[5] == "active":
+                shown.append(tuple(map(float, parts[1:5])))
+            continue
+        kept.append(line)
+    return "\n".join(kept) + ("\n" if kept else ""), shown
+
+
+def pixel_difference(a, b, masks=()):
     try:
-        from PIL import Image, ImageChops
+        from PIL import Image, ImageChops, ImageDraw
     except ImportError:
         return "the files differ (PIL is not installed to count pixels)"
     ia, ib = Image.open(a).convert("RGBA"), Image.open(b).convert("RGBA")
     if ia.size != ib.size:
         return f"sizes differ: {ia.size} and {ib.size}"
-    # Of an RGBA picture getbbox looks at the alpha alone, which is opaque on both.
-    box = ImageChops.difference(ia, ib).convert("RGB").getbbox()
+    for x, y, w, h in masks:
+        box = (x - 1, ia.height - y - h - 1, x + w + 1, ia.height - y + 1)
+        for image in (ia, ib):
+            ImageDraw.Draw(image).rectangle(box, fill=(0, 0, 0, 0))
+    # Each channel on its own: an RGBA image's getbbox looks only at alpha, which two opaque
+    # screenshots share whatever their colours.
+    box = None
+    for band in ImageChops.difference(ia, ib).split():
+        b_ = band.getbbox()
+        if b_:
+            box = b_ if box is None else (min(box[0], b_[0]), min(box[1], b_[1]),
+                                          max(box[2], b_[2]), max(box[3], b_[3]))
     if box is None:
         return None  # same pixels, different bytes
     return f"pixels differ within {box}"
@@ -127,7 +163,10 @@ def main():
     ap.add_argument("--base-bin")
     ap.add_argument("--new-bin", default=os.path.join(ROOT, "build", "brackwen"))
     ap.add_argument("--out", default=os.path.join(ROOT, "build", "compare-screens"))
+    ap.add_argument("--new-names", help="names of the widgets the new build adds (a regular "
+                    "expression matched from the start)")
     a = ap.parse_args()
+    added = re.compile(a.new_names) if a.new_names else None
     os.makedirs(a.out, exist_ok=True)
     base = a.base_bin or build_base(a.base_rev, a.out)
 
@@ -147,6 +186,7 @@ def main():
                                               fresh_data(a.out), env[0] if env else None)
                         results.append((code, dump, err, png))
                     (c0, d0, e0, p0), (c1, d1, e1, p1) = results
+                    d1, masks = new_widgets(d1, added, d0)
                     problems = []
                     if c0 != 0 or c1 != 0:
                         problems.append(f"exit codes {c0} and {c1}: {e0.strip()} | {e1.strip()}")
@@ -159,7 +199,7 @@ def main():
                     if os.path.exists(p0) and os.path.exists(p1):
                         with open(p0, "rb") as f0, open(p1, "rb") as f1:
                             if f0.read() != f1.read():
-                                why = pixel_difference(p0, p1)
+                                why = pixel_difference(p0, p1, masks)
                                 if why:
                                     problems.append("screenshots: " + why)
                     else:

@@ -10,8 +10,8 @@ build=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu
        libgtest-dev libgmock-dev libbenchmark-dev)
 test=(python3 python3-pil imagemagick xvfb xauth xdotool)
 # Node itself comes with the machine; Debian's nodejs package would replace it.
-web=(emscripten node-acorn dpkg-dev g++ cmake ninja-build libicu-dev nlohmann-json3-dev
-     fonts-dejavu-core python3)
+web=(emscripten node-acorn dpkg-dev g++ cmake ninja-build libicu-dev libpng-dev nlohmann-json3-dev
+     fonts-dejavu-core python3 python3-fonttools)
 web_test=(python3-pil chromium)
 
 mode="${1:-build}"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzzers of the picture decoder, of the readers of GIFs and sheets that bring frames
-# in, and of the work file's reader in build-fuzz/ and runs each for $1 seconds (default 60) over a
-# seed corpus made here and now: small pictures, GIFs, sheets' JSON, and work files written after
-# docs/work-file.md. Exits non-zero when a fuzzer finds a crash, a leak, a
-# hang or a broken promise; the input that did it is kept under build-fuzz/artifacts/.
+# in, of the work file's reader and of the palette files' readers in build-fuzz/ and runs each for
+# $1 seconds (default 60) over a seed corpus made here and now: small pictures, GIFs, sheets' JSON,
+# work files written after docs/work-file.md, and palette files. Exits non-zero when a fuzzer
+# finds a crash, a leak, a hang or a broken promise; the input that did it is kept under build-fuzz/artifacts/.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -39,8 +39,11 @@ gif_seeds="$work/gif-seeds"
 gif_corpus="$work/gif-corpus"
 sheet_seeds="$work/sheet-seeds"
 sheet_corpus="$work/sheet-corpus"
+palette_seeds="$work/palette-seeds"
+palette_corpus="$work/palette-corpus"
 mkdir -p "$seeds" "$corpus" "$work_seeds" "$work_corpus" "$journal_seeds" "$journal_corpus" \
-    "$gif_seeds" "$gif_corpus" "$sheet_seeds" "$sheet_corpus" "$build/artifacts"
+    "$gif_seeds" "$gif_corpus" "$sheet_seeds" "$sheet_corpus" "$palette_seeds" "$palette_corpus" \
+    "$build/artifacts"
 
 # Small pictures of every kind the decoder meets: PNG colour types and depths, palettes with
 # transparency, JPEG baseline, progressive, greyscale, CMYK and with metadata segments.
@@ -254,11 +257,45 @@ for name, w in seeds.items():
 PY
 echo "work seed corpus: $(ls "$work_seeds" | wc -l) files, journals: $(ls "$journal_seeds" | wc -l)"
 
+# Palette files as other programs write them: GIMP's with names, comments, tabs, CRLF and RGBA
+# channels, JASC's, .hex lists, and the longest a palette may be.
+"$python" - "$palette_seeds" <<'PY'
+import sys
+
+out = sys.argv[1]
+colors = [((i * 37) % 256, (i * 91) % 256, (255 - i) % 256) for i in range(256)]
+
+def gimp(n, rgba=False, end="\n", name=True):
+    lines = ["GIMP Palette"] + (["Name: seed", "Columns: 8"] if name else []) + ["# a comment"]
+    if rgba:
+        lines.append("Channels: RGBA")
+    for i, (r, g, b) in enumerate(colors[:n]):
+        lines.append(f"{r:3d} {g:3d} {b:3d}" + (f" {i % 256:3d}" if rgba else "") + f"\tcolour {i}")
+    return end.join(lines) + end
+
+files = {
+    "small.gpl": gimp(4),
+    "crlf.gpl": gimp(16, end="\r\n"),
+    "rgba.gpl": gimp(8, rgba=True),
+    "noname.gpl": gimp(3, name=False),
+    "full.gpl": gimp(256),
+    "jasc.pal": "JASC-PAL\r\n0100\r\n4\r\n" + "".join(f"{r} {g} {b}\r\n" for r, g, b in colors[:4]),
+    "jasc_full.pal": "JASC-PAL\n0100\n256\n" + "".join(f"{r} {g} {b}\n" for r, g, b in colors),
+    "list.hex": "".join(f"{r:02x}{g:02x}{b:02x}\n" for r, g, b in colors[:32]),
+    "alpha.hex": "#FF000080\n#00ff00\n",
+    "typed.txt": "#3a7BD5",
+}
+for name, text in files.items():
+    with open(f"{out}/{name}", "w", newline="") as f:
+        f.write(text)
+PY
+echo "palette seed corpus: $(ls "$palette_seeds" | wc -l) files"
+
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRACKWEN_FUZZ=ON -DBRACKWEN_BENCHMARKS=OFF >"$work/configure.log" ||
     { cat "$work/configure.log" >&2; exit 1; }
 cmake --build "$build" --target decode_fuzzer gif_fuzzer sheet_fuzzer work_file_fuzzer \
-    work_journal_fuzzer
+    work_journal_fuzzer palette_fuzzer
 
 # Inputs up to 512 KiB, mutated at full length from the start (len_control=0): the large seeds
 # stay large, past the 64 KB where the decoders' bounds are tested.
@@ -287,3 +324,8 @@ cmake --build "$build" --target decode_fuzzer gif_fuzzer sheet_fuzzer work_file_
     -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
     -artifact_prefix="$build/artifacts/journal-" -print_final_stats=1 \
     "$journal_corpus" "$journal_seeds"
+
+"$build/fuzz/palette_fuzzer" \
+    -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
+    -dict="$root/fuzz/palette.dict" -artifact_prefix="$build/artifacts/palette-" \
+    -print_final_stats=1 "$palette_corpus" "$palette_seeds"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The browser build, with Debian's emscripten.
-#   scripts/web.sh build         builds build-web/: index.html, brackwen.js and brackwen.wasm
+#   scripts/web.sh build         builds build-web/: the page, its script, wasm and fonts, the
+#                                manifest with its icons, and the service worker
 #   scripts/web.sh serve [PORT]  serves them on 127.0.0.1 (default port 8080)
 #   scripts/web.sh test          builds, then runs the browser test in headless Chromium
 # SDL2, SDL2_ttf, FreeType, libpng, zlib, libjpeg-turbo and giflib are built for wasm from their
@@ -16,7 +17,8 @@ jobs="$(nproc)"
 # Debian's emscripten finds acorn in the shared Node module folder.
 export NODE_PATH=/usr/share/nodejs
 
-site_files=(index.html brackwen.js brackwen.wasm)
+site_files=(index.html brackwen.js brackwen.wasm brackwen.data sw.js manifest.webmanifest
+            icon-192.png icon-512.png)
 
 log() { echo "web: $*"; }
 
@@ -164,9 +166,13 @@ build() {
     cp "$out/app/$f" "$out/$f"
   done
   log "built ${site_files[*]} in $out ($((SECONDS - start)) s)"
-  for f in brackwen.wasm brackwen.js; do
-    log "$f: $(stat -c %s "$out/$f") bytes, $(gzip -9 -c "$out/$f" | wc -c) gzipped"
+  local total=0 packed
+  for f in "${site_files[@]}"; do
+    packed="$(gzip -9 -c "$out/$f" | wc -c)"
+    total=$((total + packed))
+    log "$f: $(stat -c %s "$out/$f") bytes, $packed gzipped"
   done
+  log "the whole page: $total bytes gzipped"
 }
 
 serve() {

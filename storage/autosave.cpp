@@ -477,6 +477,8 @@ void Autosave::TakeOutcomes() {
 void Autosave::Update() {
     if (!enabled_) return;
     TakeOutcomes();
+    if (std::optional<std::string> trouble = files_->TakeStorageTrouble())
+        Say(*trouble, "Autosave: " + *trouble);
     if (!dirtySince_) return;
     if (!Dirty()) {
         dirtySince_.reset();

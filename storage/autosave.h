@@ -86,7 +86,8 @@ public:
     Result<int> ImportProject(const Bytes& workFile, const std::string& name);
 
     PixelEditor* editor = nullptr;  // scene input
-    Notice* notice = nullptr;       // scene input: says what happened to a damaged file
+    Notice* notice = nullptr;       // scene input: says what happened to a damaged file, and
+                                    // when the files stop lasting beyond this run
     bool background = true;         // scene input: write on a thread of its own
 
     // What the start found.

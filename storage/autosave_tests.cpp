@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "app/test_app.h"
 #include "editor/pixel_editor.h"
 #include "platform/log.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
 #include "storage/storage_test_support.h"
 #include "storage/work_journal.h"
@@ -405,8 +408,38 @@ TEST(AutosaveTest, ValuesOutOfRangeAreWrittenAsTheNearestOneAReaderTakes) {
     auto pencil = std::find_if(work->settings.tools.begin(), work->settings.tools.end(),
                                [](const ToolValues& t) { return t.id == "pencil"; });
     ASSERT_NE(pencil, work->settings.tools.end());
-    EXPECT_EQ(pencil->values, std::vector<float>{0});
+    // The size, then the pencil's four aids, all off.
+    EXPECT_EQ(pencil->values, (std::vector<float>{0, 0, 0, 0, 0}));
     EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(1, 1), kWhite);
+}
+
+// The drawing aids are settings of their tools, kept by the tools' ids; the mirror axes are
+// what is being edited now, and a new run starts without them.
+TEST(AutosaveTest, TheToolsAidsComeBackAndTheMirrorAxesDoNot) {
+    Folder folder;
+    std::vector<std::vector<float>> values;
+    {
+        AppRun run(folder);
+        run->Settle();
+        PixelEditor& e = run.e();
+        // Every aid of every tool on its last choice.
+        for (size_t t = 0; t < e.tools.size(); ++t)
+            for (size_t i = 0; i < e.tools[t]->settings.size(); ++i)
+                if (e.tools[t]->settings[i].type == SettingType::Choices)
+                    e.SetToolValue(static_cast<int>(t), i, e.tools[t]->settings[i].max);
+        e.CycleSymmetry();
+        run->Frames(60);
+        for (PixelTool* t : e.tools)
+            values.push_back(t->currentValues);
+        run.Quit();
+    }
+    AppRun again(folder);
+    PixelEditor& e = again.e();
+    ASSERT_EQ(again.keep().restored(), Autosave::Restored::kWork);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(e.tools[i]->currentValues, values[i]) << e.tools[i]->toolId;
+    EXPECT_EQ(e.tools[0]->currentValues, (std::vector<float>{0, 1, 3, 1, 1}));
+    EXPECT_EQ(e.session().symmetry().mode, Session::Symmetry::Mode::Off);
 }
 
 TEST(AutosaveTest, AFreshFolderStartsAsAlwaysAndWritesNothingUntilAChange) {
@@ -699,6 +732,106 @@ TEST(AutosaveTest, FailingWritesAreSaidOnceKeepTheOldFileAndAreTriedAgain) {
     Result<RestoredWork> now = ReadWork(folder.work());
     ASSERT_TRUE(now) << "written once the disk has room";
     EXPECT_EQ(now->frames[0]->layers[0]->tex->GetPixel(3, 10), kWhite);
+}
+
+// ---- What the platform's storage says, and where one save begins and ends ---------------------
+
+TEST(AutosaveTest, EachWriteIsOneSaveOfTheBackupAndTheNewFileTogether) {
+    Folder folder;
+    std::shared_ptr<testing::FaultyFileSystem> files;
+    AppRun run(folder, [&](Services& s) {
+        files = std::make_shared<testing::FaultyFileSystem>(s.files);
+        s.files = files;
+    });
+    run->Settle();
+    for (int i = 0; i < 3; ++i) {
+        run->Stroke({{i, 5}});
+        run->Frames(60);
+        run.keep().Wait();
+    }
+    EXPECT_EQ(files->saves, 3);
+    EXPECT_EQ(files->saveDepth, 0) << "every save ended";
+    // The first write is the whole file; the later ones are records of the journal (the test
+    // double appends with a write), each inside its save.
+    ASSERT_EQ(files->written,
+              (std::vector<std::string>{folder.work(), folder.journal(), folder.journal()}));
+    EXPECT_EQ(files->writeDepths, (std::vector<int>{1, 1, 1}));
+    // A compaction replaces the file and keeps the old one as the backup, in one save too.
+    for (int i = 0; i < 200 && run.keep().wholeWrites() == 1; ++i) {
+        files->written.clear();
+        files->writeDepths.clear();
+        run->Stroke({{i % 16, (i / 16) % 16}, {(i + 5) % 16, (i / 3) % 16}});
+        run->Frames(45);
+        run.keep().Wait();
+    }
+    ASSERT_EQ(run.keep().wholeWrites(), 2u);
+    ASSERT_EQ(files->written, (std::vector<std::string>{folder.backup(), folder.work()}));
+    EXPECT_EQ(files->writeDepths, (std::vector<int>{1, 1}));
+    EXPECT_EQ(files->saveDepth, 0);
+}
+
+TEST(AutosaveTest, WhatTheStorageSaysIsOnTheNoticeLineOnce) {
+    Folder folder;
+    std::shared_ptr<testing::FaultyFileSystem> files;
+    LogLines log;
+    AppRun run(folder, [&](Services& s) {
+        files = std::make_shared<testing::FaultyFileSystem>(s.files);
+        s.files = files;
+    });
+    run->Settle();
+    EXPECT_FALSE(run.notice().shown());
+    const std::string full = "Storage is full: the work is kept only until this page closes";
+    files->trouble = full;
+    run->Frames(1);
+    ASSERT_TRUE(run.notice().shown());
+    const Label& line = *run.notice().label;
+    EXPECT_EQ(line.text, full);
+    EXPECT_LE(Services::Get().text->LineWidth(line.text, LabelPixelSize(line), line.bold),
+              LabelPixelWidth(line))
+        << "the whole line fits its panel";
+    EXPECT_EQ(log.lines, std::vector<std::string>{"Autosave: " + full});
+    // The line needs a frame when its time is over, also with nothing else to do.
+    Engine& engine = run->engine();
+    EXPECT_LE(engine.NextFrameDue(), engine.time() + run.notice().seconds);
+    run->Frames(60 * 7);
+    EXPECT_FALSE(run.notice().shown());
+    EXPECT_EQ(log.lines.size(), 1u) << "said once";
+}
+
+// A frame loop that sleeps while nothing is due (the browser's, the desktop window's) must still
+// wake for the write a change waits for.
+TEST(AutosaveTest, AWaitingWriteIsAFrameDueWhenNothingElseIs) {
+    Folder folder;
+    AppRun run(folder);
+    run->Settle();
+    run->Frames(10);
+    Engine& engine = run->engine();
+    ASSERT_EQ(engine.NextFrameDue(), Engine::kNever) << "at rest";
+    run->Stroke({{2, 3}});
+    // As such a loop runs: frames only up to each time the scene says it needs one, until the
+    // write has begun (the file is there once it is whole).
+    auto runAsDue = [&](const std::function<bool()>& done) {
+        int frames = 0;
+        for (double due = engine.NextFrameDue(); due != Engine::kNever && !done() && frames < 200;
+             due = engine.NextFrameDue()) {
+            EXPECT_LE(due, engine.time() + Autosave::kLongestDelay);
+            do {
+                run->Frames(1);
+                ++frames;
+            } while (engine.time() < due);
+        }
+        return frames;
+    };
+    const uint64_t before = run.keep().writes();
+    EXPECT_LE(runAsDue([&] { return run.keep().writes() > before; }), 60)
+        << "written within a second";
+    run.keep().Wait();
+    Result<RestoredWork> work = ReadWork(folder.work());
+    ASSERT_TRUE(work) << "written when it said it was due";
+    EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(2, 3), kWhite);
+    // The outcome is looked at in a frame of its own; then nothing more is due.
+    EXPECT_LE(runAsDue([] { return false; }), 10);
+    EXPECT_EQ(engine.NextFrameDue(), Engine::kNever) << "at rest once written";
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ Status PngFramesExport::RunStep(size_t step) {
     if (f >= frames_.size() || !frames_[f]) return Error{"there is no such frame"};
     const StoredImage& frame = *frames_[f];
     const std::string fileName = SaveMenu::FileNameFor(saveName_, f, frames_.size());
-    if (scale_ == 1) return SaveLoad::SaveImage(frame, fileName);
+    if (scale_ == 1) return SaveLoad::SaveImage(frame, fileName, layers_);
 
     const int32_t width = frame.size.x;
     const int32_t height = frame.size.y;
@@ -47,7 +47,7 @@ Status PngFramesExport::RunStep(size_t step) {
         if (piece.firstRow == 0) {
             if (width <= 0 || height <= 0) return Error{"the frame has no pixels"};
             if (!frame.layers[0]) return Error{"the frame has no base layer"};
-            flat_ = SaveLoad::Flatten(frame);
+            flat_ = SaveLoad::Flatten(frame, layers_);
             row_.assign(static_cast<size_t>(scaled.x) * 4, 0);
             encoder_ = std::make_unique<PngRowEncoder>();
             if (Status started = encoder_->Start(scaled.x, scaled.y, true); !started) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/frame_picture.h"
 #include "model/stored_image.h"
 #include "platform/result.h"
 #include "platform/services.h"
@@ -35,6 +36,8 @@ struct ExportRequest {
     bool sheetHash = false;
     // The whole work file, for the kind that exports it; made only when asked for.
     std::function<Result<Bytes>()> workFile{};
+    // The work's layer slots: which show, at what opacity.
+    LayerInfos layers{};
 
     int32_t DurationOf(size_t frame) const {
         return frame < durations.size() ? durations[frame] : frameMilliseconds;
@@ -89,7 +92,9 @@ class PngFramesExport : public ExportJob {
 public:
     PngFramesExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale = 1);
     explicit PngFramesExport(const ExportRequest& r)
-        : PngFramesExport(r.frames, r.saveName, r.scale) {}
+        : PngFramesExport(r.frames, r.saveName, r.scale) {
+        layers_ = r.layers;
+    }
     ~PngFramesExport() override;
 
     size_t StepCount() const override;
@@ -104,6 +109,7 @@ private:
     std::vector<ImagePtr> frames_;
     std::string saveName_;
     int32_t scale_;
+    LayerInfos layers_{};
     // Scaled frames only: the steps, and the frame being encoded.
     std::vector<ExportStep> steps_;
     std::vector<uint8_t> flat_;

@@ -6,6 +6,7 @@
 
 #include "editor/pixel_editor.h"
 #include "model/animation_commands.h"
+#include "model/palette.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
 #include "platform/picture_codec.h"
@@ -15,6 +16,7 @@
 #include "storage/autosave.h"
 #include "storage/frame_import.h"
 #include "storage/list_item.h"
+#include "storage/palette_files.h"
 #include "storage/save_load.h"
 
 namespace bw {
@@ -39,6 +41,10 @@ std::string LastPiece(const std::string& text, char separator) {
     return at == std::string::npos ? text : text.substr(at + 1);
 }
 
+bool IsPalette(const std::string& path) {
+    return palette_file::FormatOfName(path).has_value();
+}
+
 }  // namespace
 
 void FileMenu::Initialize() {
@@ -50,6 +56,7 @@ void FileMenu::Initialize() {
 
 void FileMenu::OnOpen() {
     selectedPaths.clear();
+    if (asPalette_) ToggleAsPalette();
     ShowSelectionCount();
     DisplayFiles();
 }
@@ -140,6 +147,23 @@ Task FileMenu::DisplayFilesCo() {
     }
     for (const std::string& file : *pictures) {
         if (!StillListing(startingPath, generation)) co_return;
+        // Palette files are listed beside the pictures, their colours as the thumbnail.
+        if (IsPalette(file)) {
+            std::optional<uint64_t> length = files->FileSize(file);
+            if (!length || *length > palette_file::kMaxFileBytes) continue;
+            ListItem* item = AddRow(imagePrefab, file, index++, currentY);
+            item->pictureSize = {1, 1};
+            item->FitThumbnail();
+            Band view{}, near{}, keep{};
+            if (!ViewBands(view, near, keep) || InBand(*item, near))
+                LoadThumbnail(*item);
+            else
+                item->DropThumbnail();
+            if (std::find(selectedPaths.begin(), selectedPaths.end(), file) != selectedPaths.end())
+                item->SetSelected(true);
+            co_await WaitFrame{};
+            continue;
+        }
         // Skipped files cost no frame.
         const ImportKind kind = ImportKindOf(file);
         if (kind == ImportKind::kNone || !gallery) continue;
@@ -204,7 +228,30 @@ bool FileMenu::InBand(const ListItem& item, const Band& band) const {
     return r.max.y > band.bottom && r.min.y < band.top;
 }
 
+TexturePtr FileMenu::PaletteThumbnail(const std::string& path) {
+    Result<std::vector<Rgba>> colors = ReadPalette(path, false);
+    if (!colors) return nullptr;
+    // The colours in rows, the first at the top left, in the smallest square that holds them.
+    const int32_t n = static_cast<int32_t>(colors->size());
+    int32_t side = 1;
+    while (side * side < n)
+        ++side;
+    auto tex = MakeTexture(side, side);
+    for (int32_t i = 0; i < n; ++i)
+        tex->SetPixel(i % side, side - 1 - i / side, (*colors)[static_cast<size_t>(i)]);
+    return tex;
+}
+
 void FileMenu::LoadThumbnail(ListItem& item) {
+    if (IsPalette(item.path) && item.thumbnail) {
+        TexturePtr thumb = PaletteThumbnail(item.path);
+        if (thumb) {
+            thumb->Apply();
+            withPixels.push_back(&item);
+        }
+        item.ShowThumbnail(thumb);
+        return;
+    }
     std::shared_ptr<GalleryBridge> gallery = Services::Get().gallery;
     if (!gallery || !item.thumbnail) return;
     // Asked for at the size it is shown at on this screen, never larger.
@@ -310,16 +357,28 @@ void FileMenu::LoadImages() {
     std::vector<std::pair<std::string, Bytes>> works;
     std::string refused;
     {
-        // Every frame that comes in, with its tags, and the untouched canvas it replaces, are
-        // one step of undo.
+        // Every frame that comes in, with its tags, any palette, and the untouched canvas it
+        // replaces, are one step of undo.
         PixelEditor::Action action(*editor);
         const size_t startCount = editor->images().size();
         int imported = 0;
         std::vector<FrameTag> tags;
         for (const std::string& path : paths) {
             std::string name = LastPiece(path, '/');
-            const uint64_t most = ImportKindOf(path) == ImportKind::kWork ? work_file::kMaxFileBytes
-                                                                          : kMaxPictureFileBytes;
+            const ImportKind kind = ImportKindOf(path);
+            if (IsPalette(path) || (asPalette_ && kind == ImportKind::kPicture)) {
+                Result<std::vector<Rgba>> colors = ReadPalette(path, !IsPalette(path));
+                if (!colors) {
+                    // The palette stays as it was; what came in before stays too.
+                    Log::Write("Import stopped at " + name + ": " + colors.error().message);
+                    ShowStatus("", name, ": " + colors.error().message, true);
+                    return;
+                }
+                editor->ReplacePalette(std::move(*colors));
+                continue;
+            }
+            const uint64_t most =
+                kind == ImportKind::kWork ? work_file::kMaxFileBytes : kMaxPictureFileBytes;
             Result<Bytes> bytes =
                 files ? files->ReadFileAtMost(path, most) : Error{"no file system"};
             if (!bytes) {
@@ -328,7 +387,7 @@ void FileMenu::LoadImages() {
                 ShowStatus("Could not read ", name, "", true);
                 return;
             }
-            if (ImportKindOf(path) == ImportKind::kWork) {
+            if (kind == ImportKind::kWork) {
                 works.emplace_back(path, std::move(*bytes));
                 continue;
             }
@@ -397,6 +456,34 @@ void FileMenu::OnGridChange() {
     if (had != HasGrid() && isOpen()) DisplayFiles();
 }
 
+Result<std::vector<Rgba>> FileMenu::ReadPalette(const std::string& path, bool fromPicture) {
+    std::shared_ptr<FileSystem> files = Services::Get().files;
+    if (!files) return Error{"no file system"};
+    const uint64_t most = fromPicture ? kMaxPictureFileBytes : palette_file::kMaxFileBytes;
+    Result<Bytes> bytes = files->ReadFileAtMost(path, most);
+    if (!bytes) return Error{bytes.error().message};
+    if (!fromPicture) {
+        std::optional<palette_file::Format> format = palette_file::FormatOfName(path);
+        if (!format) return Error{"it is no palette file"};
+        return palette_file::Read(
+            *format, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    }
+    Result<TexturePtr> picture = DecodePicture(*bytes, kMaxPictureSide);
+    if (!picture) return Error{picture.error().message};
+    palette::ColorsInOrder found;
+    const Int2 size = (*picture)->size();
+    found.AddPicture((*picture)->bytes().data(), size.x, size.y);
+    if (found.colors().size() < palette::kMinColors) return Error{"it has fewer than two colours"};
+    // A picture of more colours gives its first 256, in reading order.
+    return found.colors();
+}
+
+void FileMenu::ToggleAsPalette() {
+    asPalette_ = !asPalette_;
+    if (asPaletteButton) asPaletteButton->color = asPalette_ ? switchOnColor : switchOffColor;
+    ShowSelectionCount();
+}
+
 void FileMenu::ShowStatus(const std::string& text, bool failed) {
     ShowStatus(text, "", "", failed);
 }
@@ -410,11 +497,21 @@ void FileMenu::ShowStatus(const std::string& before, const std::string& name,
 }
 
 void FileMenu::ShowSelectionCount() {
-    size_t n = selectedPaths.size();
-    if (n == 0)
-        ShowStatus("Tick pictures to add them as frames", false);
-    else
-        ShowStatus(std::to_string(n) + (n == 1 ? " picture" : " pictures") + " ticked", false);
+    size_t palettes = 0;
+    for (const std::string& path : selectedPaths)
+        palettes += IsPalette(path) ? 1 : 0;
+    const size_t n = selectedPaths.size() - palettes;
+    if (n + palettes == 0) {
+        ShowStatus(asPalette_ ? "Tick a picture to take its colours"
+                              : "Tick pictures to add them as frames",
+                   false);
+        return;
+    }
+    std::string text;
+    if (n > 0) text = std::to_string(n) + (n == 1 ? " picture" : " pictures");
+    if (n > 0 && palettes > 0) text += " and ";
+    if (palettes > 0) text += std::to_string(palettes) + (palettes == 1 ? " palette" : " palettes");
+    ShowStatus(text + " ticked", false);
 }
 
 }  // namespace bw

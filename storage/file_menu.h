@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_texture.h"
+#include "platform/result.h"
 #include "platform/task.h"
 #include "platform/types.h"
 #include "ui/menu.h"
@@ -12,12 +14,14 @@
 namespace bw {
 
 class Autosave;
+class Button;
 class Label;
 class ListItem;
 class TextField;
 class Widget;
 
-// Browses folders and imports ticked pictures as frames.
+// Browses folders and imports ticked pictures as frames, and palette files (or, with "as
+// palette" on, the colours of ticked pictures) as the palette.
 class FileMenu : public Menu {
 public:
     // Pictures wider or taller than this are neither listed nor imported.
@@ -47,8 +51,11 @@ public:
     void ReturnHome();
     void GoToExternal();
     // Called by the import button: appends the ticked pictures as frames (a GIF's every frame, a
-    // sheet's frames and tags, a picture cut into the grid's cells when one is given), makes each
-    // ticked work file a project and opens it, and closes; a file that cannot come in is said.
+    // sheet's frames and tags, a picture cut into the grid's cells when one is given), takes a
+    // ticked palette as the palette, all as one step of the history, makes each ticked work file
+    // a project and opens it, and closes. A file that cannot be read or taken as a palette stops
+    // the import there, keeping what came in, and the menu says which; a file that cannot come
+    // in as frames is said over the canvas.
     void LoadImages();
     // The grid fields changed: a picture is cut into cells of that size while both hold one.
     void OnGridChange();
@@ -56,6 +63,9 @@ public:
     Int2 gridCell() const { return gridCell_; }
     TextField* gridWidthInput = nullptr;
     TextField* gridHeightInput = nullptr;
+    // The "as palette" switch: ticked pictures give the palette their colours, not frames.
+    void ToggleAsPalette();
+    bool asPalette() const { return asPalette_; }
 
     // The path label's short form of a folder.
     static std::string ShortPath(const std::string& path);
@@ -73,6 +83,10 @@ public:
     // shown when a folder has nothing to list.
     Label* statusText = nullptr;
     Widget* emptyNote = nullptr;
+    // Scene input, may be null: the "as palette" switch, lit while it is on.
+    Button* asPaletteButton = nullptr;
+    Rgba switchOnColor{0.29f, 0.56f, 0.96f, 1};
+    Rgba switchOffColor{0.17f, 0.19f, 0.23f, 1};
     Rgba statusColor{0.54f, 0.565f, 0.627f, 1};
     Rgba failureColor{0.95f, 0.36f, 0.36f, 1};
 
@@ -109,6 +123,10 @@ private:
     void ShowStatus(const std::string& before, const std::string& name, const std::string& after,
                     bool failed);
     void ShowSelectionCount();
+    // A palette file's colours as its thumbnail.
+    TexturePtr PaletteThumbnail(const std::string& path);
+    // Reads a ticked palette file, or a picture's colours; an error that says why not.
+    Result<std::vector<Rgba>> ReadPalette(const std::string& path, bool fromPicture);
 
     int32_t depth = 0;
     bool loading = false;
@@ -120,6 +138,7 @@ private:
     std::vector<std::string> selectedPaths;
     std::vector<ListItem*> withPixels;
     Int2 gridCell_;
+    bool asPalette_ = false;
 };
 
 }  // namespace bw

@@ -41,7 +41,9 @@ std::vector<int32_t> ExportedTimes(const ExportRequest& r) {
 }  // namespace
 
 GifExport::GifExport(const ExportRequest& r)
-    : GifExport(ExportedFrames(r), r.saveName, r.scale, ExportedTimes(r)) {}
+    : GifExport(ExportedFrames(r), r.saveName, r.scale, ExportedTimes(r)) {
+    layers_ = r.layers;
+}
 
 std::vector<size_t> GifExport::TagSequence(const FrameTag& tag, size_t frameCount) {
     std::vector<size_t> out;
@@ -159,7 +161,7 @@ bool GifExport::Read(const RowPiece& piece) {
     const size_t width = static_cast<size_t>(frame.size.x);
     const size_t count = width * static_cast<size_t>(piece.endRow - piece.firstRow);
     const uint8_t* pixels =
-        SaveLoad::FlatRows(frame, h - piece.endRow, h - piece.firstRow, scratch_);
+        SaveLoad::FlatRows(frame, h - piece.endRow, h - piece.firstRow, scratch_, layers_);
     // While the colours are exact, their indices come with the reading and are kept.
     uint8_t* indices = nullptr;
     if (!palette_.reduced()) {
@@ -183,7 +185,7 @@ Status GifExport::Encode(const ExportStep& step) {
             if (!scanned_.empty()) {
                 indices_ = std::move(scanned_[current_]);
             } else {
-                const uint8_t* pixels = SaveLoad::FlatRows(frame, 0, h, scratch_);
+                const uint8_t* pixels = SaveLoad::FlatRows(frame, 0, h, scratch_, layers_);
                 indices_.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
                 palette_.Map(pixels, indices_.size(), indices_.data());
             }

@@ -53,6 +53,7 @@ public:
 
 private:
     Status Scan(const ExportStep& step);
+    LayerInfos layers_{};
     // Adds the rows' colours to the palette; false when they were one colour too many.
     bool Read(const RowPiece& piece);
     Status Encode(const ExportStep& step);

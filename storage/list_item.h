@@ -24,6 +24,8 @@ public:
     void Awake() override;
     // Called when the template is cloned: the copy points at the clone's own widgets.
     std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+    // A row only answers presses and the browser's calls: a long list costs a frame nothing.
+    bool StepsEachFrame() const override { return false; }
 
     // Ticks or unticks a picture row.
     void Tap();

@@ -169,8 +169,9 @@ struct MenuFixture {
     std::unique_ptr<TestApp> app = Start(folder);
     ProjectsMenu& menu() { return *app->scene().projectsMenu; }
     void Open() {
-        app->Tap("open.new");
-        app->Tap("new.projects");
+        // As a finger opens it on the phone: from the sheet of the menus beyond the first.
+        app->Tap("open.more");
+        app->Tap("open.projects");
         ASSERT_TRUE(menu().isOpen());
         while (menu().listing())
             app->Frames(1);

@@ -53,56 +53,45 @@ void SaveLoad::Initialize() {
     }
 }
 
-std::vector<uint8_t> SaveLoad::Flatten(const StoredImage& image) {
-    const size_t count = static_cast<size_t>(image.size.x) * static_cast<size_t>(image.size.y);
-    std::vector<uint8_t> out(count * 4, 0);
-    FlattenRows(image, 0, image.size.y, out.data());
+std::vector<uint8_t> SaveLoad::Flatten(const StoredImage& image, const LayerInfos& layers) {
+    std::vector<uint8_t> out(static_cast<size_t>(std::max(image.size.x, 0)) *
+                             static_cast<size_t>(std::max(image.size.y, 0)) * 4);
+    FlattenRows(image, 0, image.size.y, out.data(), layers);
     return out;
 }
 
-void SaveLoad::FlattenRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
-                           uint8_t* out) {
+void SaveLoad::FlattenRows(const StoredImage& image, int32_t firstRow, int32_t endRow, uint8_t* out,
+                           const LayerInfos& layers) {
     if (image.size.x <= 0 || firstRow < 0 || endRow > image.size.y || firstRow >= endRow) return;
     const size_t width = static_cast<size_t>(image.size.x);
     const size_t whole = width * static_cast<size_t>(image.size.y) * 4;
     const size_t offset = width * static_cast<size_t>(firstRow) * 4;
     const size_t count = width * static_cast<size_t>(endRow - firstRow);
-    std::memset(out, 0, count * 4);
-    for (int s = 0; s < StoredImage::kLayerSlots; ++s) {
-        const ImageLayer* layer = image.layers[s].get();
-        if (!layer || !layer->tex) continue;
-        const std::vector<uint8_t>& in = layer->tex->bytes();
-        if (in.size() != whole) continue;
-        if (s == 0) {
-            std::memcpy(out, in.data() + offset, count * 4);
-            continue;
-        }
-        // Stored alphas are bytes and byte → float is strictly increasing, so comparing bytes
-        // decides exactly as comparing the colours' float alphas would, and a copied byte reads
-        // back as the same float.
-        const uint8_t* src = in.data() + offset;
-        uint8_t* dst = out;
-        for (size_t i = 0; i < count; ++i, src += 4, dst += 4)
-            if (src[3] >= dst[3]) std::memcpy(dst, src, 4);
+    // One layer is written as it is, whatever its own visible flag, as the frames always were.
+    if (const ImageLayer* only = AsIsLayer(image, layers)) {
+        if (only->tex->bytes().size() == whole)
+            std::memcpy(out, only->tex->bytes().data() + offset, count * 4);
+        else
+            std::memset(out, 0, count * 4);
+        return;
     }
+    ComposeRows(image, layers, firstRow, endRow, out);
 }
 
 const uint8_t* SaveLoad::FlatRows(const StoredImage& image, int32_t firstRow, int32_t endRow,
-                                  std::vector<uint8_t>& scratch) {
+                                  std::vector<uint8_t>& scratch, const LayerInfos& layers) {
     const size_t width = static_cast<size_t>(std::max(image.size.x, 0));
-    const ImageLayer* base = image.layers[0].get();
-    bool alone = base && base->tex &&
-                 base->tex->bytes().size() == width * static_cast<size_t>(image.size.y) * 4;
-    for (int s = 1; alone && s < StoredImage::kLayerSlots; ++s)
-        alone = !image.layers[s];
-    if (alone && firstRow >= 0 && firstRow <= endRow && endRow <= image.size.y)
-        return base->tex->bytes().data() + width * static_cast<size_t>(firstRow) * 4;
+    const ImageLayer* only = AsIsLayer(image, layers);
+    if (only && only->tex->bytes().size() == width * static_cast<size_t>(image.size.y) * 4 &&
+        firstRow >= 0 && firstRow <= endRow && endRow <= image.size.y)
+        return only->tex->bytes().data() + width * static_cast<size_t>(firstRow) * 4;
     scratch.resize(width * static_cast<size_t>(std::max(endRow - firstRow, 0)) * 4);
-    FlattenRows(image, firstRow, endRow, scratch.data());
+    FlattenRows(image, firstRow, endRow, scratch.data(), layers);
     return scratch.data();
 }
 
-Status SaveLoad::SaveImage(const StoredImage& image, const std::string& fileName) {
+Status SaveLoad::SaveImage(const StoredImage& image, const std::string& fileName,
+                           const LayerInfos& layers) {
     // The save menu only passes letters, numbers, '_' and '-'; anything that could leave the
     // save folder is refused here all the same.
     if (fileName == "." || fileName == ".." ||
@@ -112,7 +101,7 @@ Status SaveLoad::SaveImage(const StoredImage& image, const std::string& fileName
     if (image.size.x <= 0 || image.size.y <= 0) return Error{"the frame has no pixels"};
     if (!image.layers[0]) return Error{"the frame has no base layer"};
 
-    std::vector<uint8_t> pixels = Flatten(image);
+    std::vector<uint8_t> pixels = Flatten(image, layers);
     Result<Bytes> png = EncodePngRgba(pixels.data(), image.size.x, image.size.y);
     if (!png) return png.error();
     return SaveFile(*png, fileName + ".png");

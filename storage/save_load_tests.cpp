@@ -66,61 +66,98 @@ std::vector<uint8_t> OnePixel(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     return {r, g, b, a};
 }
 
-// The export's flattening as the description words it: float colours, pixel by pixel, through a
-// texture. The byte-level version must give the same bytes.
-std::vector<uint8_t> ReferenceFlatten(const StoredImage& image) {
+LayerInfos Infos(std::initializer_list<std::pair<int, LayerInfo>> changed) {
+    LayerInfos infos{};
+    for (const auto& [slot, info] : changed)
+        infos[slot] = info;
+    return infos;
+}
+
+LayerInfo Hidden() {
+    return {"", false, false, 100};
+}
+LayerInfo AtOpacity(int32_t percent) {
+    return {"", true, false, percent};
+}
+
+// The export's picture worked out through float colours of a texture, pixel by pixel, with the
+// same "over" as the canvas: the byte-level rows must give the same bytes.
+std::vector<uint8_t> ReferencePicture(const StoredImage& image, const LayerInfos& infos) {
     PixelTexture result(image.size.x, image.size.y);
-    for (int s = 0; s < StoredImage::kLayerSlots; ++s) {
-        const ImageLayer* layer = image.layers[s].get();
-        if (!layer) continue;
-        for (int x = 0; x < image.size.x; ++x)
-            for (int y = 0; y < image.size.y; ++y) {
+    for (int x = 0; x < image.size.x; ++x)
+        for (int y = 0; y < image.size.y; ++y) {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int s = 0; s < StoredImage::kLayerSlots; ++s) {
+                const ImageLayer* layer = image.layers[s].get();
+                if (!layer || !layer->visible || !infos[s].visible) continue;
                 Rgba c = layer->tex->GetPixel(x, y);
-                if (s == 0 || c.a >= result.GetPixel(x, y).a) result.SetPixel(x, y, c);
+                const float sa = c.a * (static_cast<float>(infos[s].opacity) / 100.0f);
+                if (sa <= 0.0f) continue;
+                if (a <= 0.0f) {
+                    r = c.r, g = c.g, b = c.b, a = sa;
+                    continue;
+                }
+                const float below = a * (1.0f - sa);
+                const float oa = sa + below;
+                r = (c.r * sa + r * below) / oa;
+                g = (c.g * sa + g * below) / oa;
+                b = (c.b * sa + b * below) / oa;
+                a = oa;
             }
-    }
+            result.SetPixel(x, y, {r, g, b, a});
+        }
     result.Apply();
     return result.bytes();
 }
 
-TEST(SaveLoadFlatten, ReplacesByAlphaNotBlending) {
+TEST(SaveLoadFlatten, ShowsTheVisibleLayersAsTheCanvasDoes) {
+    const std::vector<uint8_t> base = OnePixel(10, 20, 30, 255);
+    const std::vector<uint8_t> top = OnePixel(200, 100, 50, 255);
     struct Case {
         const char* name;
-        std::vector<uint8_t> base, top;
-        bool topVisible;
+        LayerInfos infos;
+        bool topShownInItsFrame;
         std::vector<uint8_t> want;
     };
     const Case cases[] = {
-        {"half alpha over opaque keeps the base", OnePixel(10, 20, 30, 255),
-         OnePixel(200, 100, 50, 128), true, OnePixel(10, 20, 30, 255)},
-        {"opaque over opaque takes the top", OnePixel(10, 20, 30, 255), OnePixel(200, 100, 50, 255),
-         true, OnePixel(200, 100, 50, 255)},
-        {"equal half alphas take the top", OnePixel(1, 2, 3, 128), OnePixel(4, 5, 6, 128), true,
-         OnePixel(4, 5, 6, 128)},
-        {"higher alpha over lower takes the top", OnePixel(1, 2, 3, 50), OnePixel(4, 5, 6, 51),
-         true, OnePixel(4, 5, 6, 51)},
-        {"lower alpha over higher keeps the base", OnePixel(1, 2, 3, 51), OnePixel(4, 5, 6, 50),
-         true, OnePixel(1, 2, 3, 51)},
-        {"clear over clear takes the top's colour", OnePixel(1, 2, 3, 0), OnePixel(9, 8, 7, 0),
-         true, OnePixel(9, 8, 7, 0)},
-        {"a hidden layer is exported too", OnePixel(10, 20, 30, 255), OnePixel(200, 100, 50, 255),
-         false, OnePixel(200, 100, 50, 255)},
+        {"both shown: the top covers", Infos({}), true, top},
+        {"the top hidden for the work", Infos({{1, Hidden()}}), true, base},
+        {"the top hidden in its frame", Infos({}), false, base},
+        {"the top at half opacity", Infos({{1, AtOpacity(50)}}), true, OnePixel(105, 60, 40, 255)},
+        {"the base hidden", Infos({{0, Hidden()}}), true, top},
+        {"both hidden", Infos({{0, Hidden()}, {1, Hidden()}}), true, OnePixel(0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto image = Frame({1, 1}, {{0, c.base}, {1, c.top}});
-        image->layers[1]->visible = c.topVisible;
-        EXPECT_EQ(SaveLoad::Flatten(*image), c.want);
-        EXPECT_EQ(ReferenceFlatten(*image), c.want);
+        auto image = Frame({1, 1}, {{0, base}, {1, top}});
+        image->layers[1]->visible = c.topShownInItsFrame;
+        EXPECT_EQ(SaveLoad::Flatten(*image, c.infos), c.want);
+        EXPECT_EQ(ReferencePicture(*image, c.infos), c.want);
     }
 }
 
-TEST(SaveLoadFlatten, AnySlotsGiveTheSameBytesAsFloatColours) {
+TEST(SaveLoadFlatten, OneLayerIsWrittenAsItIs) {
+    // As the frames always were: colours under a zero alpha kept, whichever slot it sits in and
+    // whatever its own flag says.
+    const std::vector<uint8_t> pixels = {1, 2, 3, 0, 250, 251, 252, 253};
+    for (int slot : {0, 5}) {
+        SCOPED_TRACE(slot);
+        auto image = Frame({2, 1}, {{slot, pixels}});
+        if (slot != 0) image->layers[0].reset();
+        image->layers[slot]->visible = false;
+        EXPECT_EQ(SaveLoad::Flatten(*image), pixels);
+        std::vector<uint8_t> scratch;
+        EXPECT_EQ(SaveLoad::FlatRows(*image, 0, 1, scratch),
+                  image->layers[slot]->tex->bytes().data());
+    }
+}
+
+TEST(SaveLoadFlatten, AnyRowsOfAnyLayersGiveTheBytesOfFloatColours) {
     std::mt19937 random(7);
     Int2 size{37, 23};
     auto bytes = [&] {
         std::vector<uint8_t> b(static_cast<size_t>(size.x) * size.y * 4);
-        // Alphas from a small set so that ties and zeros are common.
+        // Alphas from a small set so that zeros and full coverage are common.
         const uint8_t alphas[] = {0, 1, 127, 128, 254, 255};
         for (size_t i = 0; i < b.size(); ++i)
             b[i] = i % 4 == 3 ? alphas[random() % 6] : static_cast<uint8_t>(random());
@@ -128,7 +165,18 @@ TEST(SaveLoadFlatten, AnySlotsGiveTheSameBytesAsFloatColours) {
     };
     auto image = Frame(size, {{0, bytes()}, {2, bytes()}, {3, bytes()}, {9, bytes()}});
     image->layers[3]->visible = false;
-    EXPECT_EQ(SaveLoad::Flatten(*image), ReferenceFlatten(*image));
+    const LayerInfos infos = Infos({{2, AtOpacity(37)}, {9, AtOpacity(99)}});
+    const std::vector<uint8_t> want = ReferencePicture(*image, infos);
+    EXPECT_EQ(SaveLoad::Flatten(*image, infos), want);
+    // Rows taken in pieces, as the sheet and GIF exports take them.
+    const size_t rowBytes = static_cast<size_t>(size.x) * 4;
+    std::vector<uint8_t> scratch;
+    for (auto [first, end] : {std::pair{0, 1}, {5, 17}, {22, 23}}) {
+        SCOPED_TRACE(first);
+        const uint8_t* rows = SaveLoad::FlatRows(*image, first, end, scratch, infos);
+        EXPECT_TRUE(
+            std::equal(rows, rows + rowBytes * (end - first), want.begin() + rowBytes * first));
+    }
 }
 
 TEST(SaveLoadFlatten, EveryStoredByteReadsBackUnchanged) {
@@ -176,14 +224,17 @@ TEST_F(SaveLoadTest, WritesEveryPixelExactlyTransparentOnesIncluded) {
     EXPECT_EQ((*back)->bytes(), pixels);
 }
 
-TEST_F(SaveLoadTest, ExportsTheFlattenedLayers) {
+TEST_F(SaveLoadTest, ExportsTheComposedLayers) {
     auto image =
-        Frame({2, 1}, {{0, {10, 20, 30, 255, 1, 2, 3, 0}}, {4, {200, 100, 50, 128, 9, 8, 7, 0}}});
-    image->layers[4]->visible = false;
+        Frame({2, 1}, {{0, {10, 20, 30, 255, 1, 2, 3, 0}}, {4, {200, 100, 50, 128, 9, 8, 7, 40}}});
     ASSERT_TRUE(SaveLoad::SaveImage(*image, "layers"));
     Result<TexturePtr> back = Decoded("layers.png");
     ASSERT_TRUE(back);
-    EXPECT_EQ((*back)->bytes(), (std::vector<uint8_t>{10, 20, 30, 255, 9, 8, 7, 0}));
+    EXPECT_EQ((*back)->bytes(), (std::vector<uint8_t>{105, 60, 40, 255, 9, 8, 7, 40}));
+    ASSERT_TRUE(SaveLoad::SaveImage(*image, "hidden", Infos({{4, Hidden()}})));
+    back = Decoded("hidden.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ((*back)->bytes(), (std::vector<uint8_t>{10, 20, 30, 255, 1, 2, 3, 0}));
 }
 
 TEST_F(SaveLoadTest, SavingTwiceLeavesOneFileWithTheSecondPicture) {

@@ -160,6 +160,7 @@ void SaveMenu::Export(ExportJobMaker makeJob) {
     request.gifTagOnly = gifTagOnly;
     request.sheetHash = sheetHash;
     request.workFile = [e = editor] { return WorkFileOf(*e); };
+    request.layers = d.layers();
     RunExport(makeJob(request));
 }
 

@@ -305,24 +305,66 @@ TEST_F(ShareExportTest, TheSheetPutsFramesInARowBottomLeftInTheirCells) {
             "],\n"
             "\"meta\": {\"app\": \"Brackwen\", \"image\": \"cat_sheet.png\", \"format\": "
             "\"RGBA8888\", \"size\": {\"w\": 18, \"h\": 6}, \"scale\": \"2\", "
-            "\"frameTags\": []}}\n"));
+            "\"frameTags\": [], \"layers\": [{\"name\": \"Layer 1\", \"opacity\": 255, "
+            "\"blendMode\": \"normal\"}]}}\n"));
 }
 
-TEST_F(ShareExportTest, EveryKindFlattensLayersByAlpha) {
-    // Slot 1 replaces the base where its alpha is at least the base's: the left pixel, not the
-    // right one.
+TEST_F(ShareExportTest, EveryKindExportsTheFramesAsTheCanvasShowsThem) {
+    // Slot 1 over the base with straight alpha, worked out by hand; then slot 1 hidden.
     std::vector<uint8_t> base = {10, 20, 30, 200, 40, 50, 60, 255};
     std::vector<uint8_t> top = {200, 0, 0, 200, 0, 200, 0, 128};
-    std::vector<uint8_t> flat = {200, 0, 0, 200, 40, 50, 60, 255};
+    std::vector<uint8_t> composed = {166, 4, 5, 243, 20, 125, 30, 255};
     UseFrames({Frame({2, 1}, base, top)});
-    Export("png", "2", &SaveMenu::SaveImages);
-    EXPECT_EQ(SavedPng("png.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
-    Export("gif", "2", &SaveMenu::SaveGif);
-    std::optional<testing::ReadGif> gif = SavedGif("gif.gif");
-    ASSERT_TRUE(gif);
-    EXPECT_EQ(gif->frames.at(0).screen, Expected(flat, {2, 1}, {2, 1}, 2, true));
-    Export("sheet", "2", &SaveMenu::SaveSheet);
-    EXPECT_EQ(SavedPng("sheet_sheet.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
+    for (const auto& flat : {composed, base}) {
+        SCOPED_TRACE(flat == base ? "top hidden" : "both shown");
+        if (flat == base) {
+            LayerInfo hidden = app.editor().document().layers()[1];
+            hidden.visible = false;
+            app.editor().document().SetLayer(1, hidden);
+        }
+        Export("png", "2", &SaveMenu::SaveImages);
+        EXPECT_EQ(SavedPng("png.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
+        Export("gif", "2", &SaveMenu::SaveGif);
+        std::optional<testing::ReadGif> gif = SavedGif("gif.gif");
+        ASSERT_TRUE(gif);
+        EXPECT_EQ(gif->frames.at(0).screen, Expected(flat, {2, 1}, {2, 1}, 2, true));
+        Export("sheet", "2", &SaveMenu::SaveSheet);
+        EXPECT_EQ(SavedPng("sheet_sheet.png"), Expected(flat, {2, 1}, {2, 1}, 2, false));
+    }
+}
+
+TEST_F(ShareExportTest, TheSheetNamesTheLayersItsPictureShows) {
+    UseFrames({Frame({1, 1}, {1, 2, 3, 255}, {4, 5, 6, 255})});
+    Document& document = app.editor().document();
+    LayerInfo base = document.layers()[0];
+    base.name = "Sky \"far\"";
+    base.opacity = 50;
+    document.SetLayer(0, base);
+    // A slot no frame has is not a layer of the picture, whatever its record says.
+    struct Case {
+        const char* name;
+        bool topVisible;
+        const char* layers;
+    };
+    const Case cases[] = {
+        {"both", true,
+         "[{\"name\": \"Sky \\\"far\\\"\", \"opacity\": 128, \"blendMode\": \"normal\"}, "
+         "{\"name\": \"Layer 2\", \"opacity\": 255, \"blendMode\": \"normal\"}]"},
+        {"top hidden", false,
+         "[{\"name\": \"Sky \\\"far\\\"\", \"opacity\": 128, \"blendMode\": \"normal\"}]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayerInfo top = document.layers()[1];
+        top.visible = c.topVisible;
+        document.SetLayer(1, top);
+        Export("sheet", "1", &SaveMenu::SaveSheet);
+        std::vector<uint8_t> bytes = GetBytes(saveDir() + "/sheet_sheet.json");
+        const std::string json(bytes.begin(), bytes.end());
+        EXPECT_EQ(nlohmann::ordered_json::parse(json).at("meta").at("layers"),
+                  nlohmann::ordered_json::parse(c.layers))
+            << json;
+    }
 }
 
 TEST_F(ShareExportTest, ScaledPngsKeepTheirNamesAndALargeOneTakesSeveralSteps) {

@@ -34,6 +34,7 @@ SheetExport::SheetExport(const ExportRequest& r)
         milliseconds_[i] = r.DurationOf(i);
     tags_ = r.tags;
     hash_ = r.sheetHash;
+    layers_ = r.layers;
 }
 
 SheetExport::SheetExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
@@ -66,7 +67,8 @@ Int2 SheetExport::SheetSize(const std::vector<Int2>& sizes, int32_t scale) {
 Status SheetExport::RunStep(size_t step) {
     if (step < bands_.size()) return EncodeBand(bands_[step]);
     if (step > bands_.size()) return Error{"there is no such step"};
-    std::string json = Json(sizes_, saveName_, scale_, milliseconds_, tags_, hash_);
+    std::string json =
+        Json(sizes_, saveName_, scale_, milliseconds_, tags_, hash_, ShownLayers(frames_, layers_));
     return SaveLoad::SaveFile(Bytes(json.begin(), json.end()), JsonName());
 }
 
@@ -103,7 +105,7 @@ Status SheetExport::EncodeBand(const ExportStep& band) {
                         std::memset(cell, 0, cellBytes);
                         continue;
                     }
-                    SaveLoad::FlattenRows(*frames_[f], y, y + 1, frameRow_.data());
+                    SaveLoad::FlattenRows(*frames_[f], y, y + 1, frameRow_.data(), layers_);
                     ScaleRow(frameRow_.data(), size.x, 4, scale_, cell);
                 }
             }
@@ -135,9 +137,21 @@ const char* SheetExport::DirectionName(FrameTag::Direction direction) {
     return "forward";
 }
 
+std::vector<LayerInfo> SheetExport::ShownLayers(const std::vector<ImagePtr>& frames,
+                                                const LayerInfos& layers) {
+    std::vector<LayerInfo> shown;
+    for (size_t k = 0; k < layers.size(); ++k) {
+        const bool used = std::any_of(frames.begin(), frames.end(),
+                                      [&](const ImagePtr& f) { return f && f->layers[k]; });
+        if (used && layers[k].visible && layers[k].opacity > 0) shown.push_back(layers[k]);
+    }
+    return shown;
+}
+
 std::string SheetExport::Json(const std::vector<Int2>& sizes, const std::string& saveName,
                               int32_t scale, const std::vector<int32_t>& milliseconds,
-                              const std::vector<FrameTag>& tags, bool hash) {
+                              const std::vector<FrameTag>& tags, bool hash,
+                              const std::vector<LayerInfo>& shown) {
     using Json = nlohmann::ordered_json;
     const Int2 cell = LargestOf(sizes);
     const int64_t s = scale;
@@ -172,12 +186,18 @@ std::string SheetExport::Json(const std::vector<Int2>& sizes, const std::string&
                              {"from", t.from},
                              {"to", t.to},
                              {"direction", DirectionName(t.direction)}});
+    Json layers = Json::array();
+    for (const LayerInfo& layer : shown)
+        layers.push_back({{"name", layer.name},
+                          {"opacity", (std::clamp(layer.opacity, 0, 100) * 255 + 50) / 100},
+                          {"blendMode", "normal"}});
     Json meta{{"app", "Brackwen"},
               {"image", saveName + "_sheet.png"},
               {"format", "RGBA8888"},
               {"size", size(SheetWidth(sizes, scale), int64_t{cell.y} * s)},
               {"scale", std::to_string(scale)},
-              {"frameTags", std::move(frameTags)}};
+              {"frameTags", std::move(frameTags)},
+              {"layers", std::move(layers)}};
     Json sheet{{"frames", std::move(frames)}, {"meta", std::move(meta)}};
     // A name that is not UTF-8 is written with its bad bytes replaced rather than refused.
     return sheet.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -25,12 +25,15 @@ class PngRowEncoder;
 //                "sourceSize": {"w": 64, "h": 64}, "duration": 100}, ...],
 //    "meta": {"app": "Brackwen", "image": "cat_sheet.png", "format": "RGBA8888",
 //             "size": {"w": 128, "h": 64}, "scale": "4",
-//             "frameTags": [{"name": "walk", "from": 0, "to": 1, "direction": "forward"}]}}
+//             "frameTags": [{"name": "walk", "from": 0, "to": 1, "direction": "forward"}],
+//             "layers": [{"name": "Layer 1", "opacity": 255, "blendMode": "normal"}]}}
 //
 // or in the hash form (PixiJS and others), where "frames" is an object of the same entries keyed
 // by their file names. As in those tools, y counts from the sheet's top and the scale is a
 // string. "frame" is the frame's own pixels; a frame smaller than its cell is "trimmed", and
-// spriteSourceSize places it in the cell (sourceSize). The JSON is written with nlohmann-json.
+// spriteSourceSize places it in the cell (sourceSize). "layers" are the layers the picture
+// shows, bottom first; their opacity is 0 to 255, as those tools write it. The JSON is written
+// with nlohmann-json.
 //
 // The steps encode bands of the sheet's rows and write the PNG at the last of them; one step more
 // writes the JSON, so a failure there keeps the PNG and names the JSON.
@@ -49,12 +52,18 @@ public:
     std::string DoneText() const override;
     Line DoneLine() const override;
 
-    // The JSON for frames of these sizes (before scaling) and times, with these tags.
+    // The JSON for frames of these sizes (before scaling) and times, with these tags, that show
+    // these layers.
     static std::string Json(const std::vector<Int2>& sizes, const std::string& saveName,
                             int32_t scale, const std::vector<int32_t>& milliseconds,
-                            const std::vector<FrameTag>& tags, bool hash);
+                            const std::vector<FrameTag>& tags, bool hash,
+                            const std::vector<LayerInfo>& shown);
     // A tag's direction as the sheet readers name it.
     static const char* DirectionName(FrameTag::Direction direction);
+    // The layers the frames' pictures show, bottom first: the slots some frame has, visible and
+    // not fully see-through.
+    static std::vector<LayerInfo> ShownLayers(const std::vector<ImagePtr>& frames,
+                                              const LayerInfos& layers);
     // The sheet's size in pixels for frames of these sizes.
     static Int2 SheetSize(const std::vector<Int2>& sizes, int32_t scale);
 
@@ -70,6 +79,7 @@ private:
     std::vector<int32_t> milliseconds_;
     std::vector<FrameTag> tags_;
     bool hash_ = false;
+    LayerInfos layers_{};
     // The largest frame's size, before scaling, and the sheet's.
     Int2 cell_;
     Int2 sheet_;

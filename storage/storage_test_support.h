@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,7 @@ public:
     }
     Status WriteFile(const std::string& p, const Bytes& bytes) override {
         ++writes;
+        writeDepths.push_back(saveDepth);
         if (failWrite > 0 && writes >= failWrite)
             return Error{"cannot write " + p + ": No space left on device"};
         written.push_back(p);
@@ -167,6 +169,21 @@ public:
     Status DeleteFile(const std::string& p) override { return inner_->DeleteFile(p); }
     bool FolderExists(const std::string& p) override { return inner_->FolderExists(p); }
     Status CreateFolder(const std::string& p) override { return inner_->CreateFolder(p); }
+    void BeginSave() override {
+        ++saveDepth;
+        ++saves;
+    }
+    void EndSave() override { --saveDepth; }
+    std::optional<std::string> TakeStorageTrouble() override {
+        return std::exchange(trouble, std::nullopt);
+    }
+
+    // How many saves began, how many are open now, and how many were open at each write.
+    int saves = 0;
+    int saveDepth = 0;
+    std::vector<int> writeDepths;
+    // Said once by TakeStorageTrouble, as a browser's storage says it.
+    std::optional<std::string> trouble;
 
 private:
     std::shared_ptr<FileSystem> inner_;

@@ -96,6 +96,9 @@ WorkWriter::Outcome WorkWriter::Run(const Job& job) {
         out.saved = Error{"cannot write " + job.path + ": no file system"};
         return out;
     }
+    // What one write changes (the new file, the backup it keeps, the journal it ends) reaches
+    // lasting storage together, or none of it does.
+    SaveScope save(*job.files);
     if (job.journal) return RunJournal(job);
     PackedWork work;
     work.settings = job.settings;

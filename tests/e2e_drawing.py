@@ -22,6 +22,34 @@ class Drawing(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
 
+    def test_moves_within_one_frame_each_draw(self):
+        """Two moves between frames draw an L, not its diagonal; a move and the release in one
+        frame keep the stroke's tail. Mouse and touch alike."""
+        for touch in (False, True):
+            with self.subTest(touch=touch):
+                lines = ["frames 55"]
+                x, y = at(2, 2)
+                lines.append(f"touch-down 0 {x} {y}" if touch else f"mouse-down {x} {y}")
+                lines.append("frames 4")
+                for p in ((9, 2), (9, 9)):  # no frame between them
+                    x, y = at(*p)
+                    lines.append(f"touch-move 0 {x} {y}" if touch else f"mouse-move {x} {y}")
+                lines.append("frames 1")
+                x, y = at(9, 13)
+                lines.append(f"touch-move 0 {x} {y}" if touch else f"mouse-move {x} {y}")
+                lines.append("touch-up 0" if touch else f"mouse-up {x} {y}")
+                lines.append("frames 3")
+                shot = os.path.join(self.tmp.name, f"l-{touch}.png")
+                b.run(["--headless", "--data-dir", os.path.join(self.tmp.name, "d")]
+                      + (["--touch"] if touch else []) + ["--screenshot", shot],
+                      "\n".join(lines) + "\n")
+                image = b.open_image(shot)
+                for px in range(2, 10):
+                    self.assertEqual(b.pixel(image, *at(px, 2)), WHITE, f"bottom {px}")
+                for py in range(2, 14):
+                    self.assertEqual(b.pixel(image, *at(9, py)), WHITE, f"side {py}")
+                self.assertNotEqual(b.pixel(image, *at(5, 5)), WHITE, "no diagonal")
+
     def tearDown(self):
         self.tmp.cleanup()
 

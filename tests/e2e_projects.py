@@ -32,7 +32,7 @@ def stroke(lines, *points):
     lines += [f"mouse-up {x} {y}", "frames 1"]
 
 
-PROJECTS = ["tap open.new", "frames 2", "tap new.projects", "frames 8"]
+PROJECTS = ["tap open.more", "frames 2", "tap open.projects", "frames 8"]
 
 
 class Projects(unittest.TestCase):

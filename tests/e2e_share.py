@@ -160,6 +160,8 @@ class Share(unittest.TestCase):
         self.assertEqual(data["meta"]["size"], {"w": 128, "h": 64})
         self.assertEqual(data["meta"]["scale"], str(SCALE), "a string, as the readers take it")
         self.assertEqual(data["meta"]["image"], "share_sheet.png")
+        self.assertEqual(data["meta"]["layers"],
+                         [{"name": "Layer 1", "opacity": 255, "blendMode": "normal"}])
         # Each rectangle cut out of the sheet is that frame.
         for f, frame in zip(data["frames"], (first, second)):
             r = f["frame"]
@@ -180,7 +182,9 @@ class Share(unittest.TestCase):
                 args += ["--density", str(density)] if density else []
                 _, out, _ = b.run(args, "frames 55\n")
                 # Narrow screens keep the menu buttons on a sheet of their own.
-                more = "tap open.more\nframes 2\n" if "open.more" in b.widgets(out) else ""
+                shown = b.widgets(out)
+                on_screen = any(e[4][0] == "active" for e in shown.get("open.save", []))
+                more = "" if on_screen else "tap open.more\nframes 2\n"
                 _, out, _ = b.run(args, f"frames 55\n{more}tap open.save\nframes 2\n")
                 table = b.widgets(out)
                 # 44 dp: with the density as given, without it on a screen 320 dp across, the

@@ -22,22 +22,38 @@ SCREENS = (("1080x2400", 2.625), ("720x1280", 2.0), ("1600x2560", 2.0), ("1536x2
 # Every control a finger taps, by the names the scene gives them.
 CONTROLS = re.compile(
     r"^(tool\.\d+|toolsettings\.\d+|undo|redo|grid|onion|frame\.(prev|next)|open\.\w+|"
-    r"palette\.page|color\.(add|close)|settings\.(track\.\d|close)|"
-    r"new\.(width|height|create|close|preset\.\d+|projects)|"
+    r"symmetry|symmetry\.axis|settings\.(pixelperfect|dither|shade|replace|filled)|"
+    r"shade\.direction|"
+    r"palette\.(page|presets|export|preset\.\d+)|color\.(add|close|replace|delete|hex)|"
+    r"settings\.(track\.\d|close)|"
+    r"new\.(width|height|create|close|preset\.\d+)|"
     r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus|tags|"
     r"timing\.all|tag\.(prev|next|name|from|to|direction|add|delete))|more\.close|"
     r"save\.(name|scale|export|gif|sheet|close|work|gif\.tag|sheet\.format)|"
-    r"files\.(row\.\d+|up|home|external|import|close)|import\.grid\.(w|h)|"
+    r"files\.(row\.\d+|up|home|external|import|close|as\.palette)|import\.grid\.(w|h)|"
+    r"layers\.(row\.\d+|visible\.\d+|lock\.\d+|add|copy|delete|up|down|merge|opacity|"
+    r"opacity\.value|name|close)|"
     r"projects\.(new|duplicate|delete|name|rename|confirm|close|open\.\d+))$")
+# The layers panel's rows scroll in its list: only those in view are in reach.
+LIST_ROW = re.compile(r"^layers\.(row|visible|lock)\.\d+$")
 SWATCH = re.compile(r"^swatch\.\d+$")
 # The file browser lays out its own controls, and it is being reworked elsewhere; its title bar
 # and close button are this scene's and are measured here.
-# The menus and how a finger opens each: the phone without a row for them opens them from the
-# sheet behind its "more" button; the tool settings open when a tool is held.
-MENUS = ("color", "new", "animation", "save", "files")
+# The menus and how a finger opens each: a menu whose button is not on the screen opens from the
+# sheet behind the "more" button; the tool settings open when a tool is held. The layers panel is
+# measured with four layers, more than the phone's list shows at once.
+MENUS = ("color", "new", "animation", "save", "files", "layers", "projects")
+OPENED = {"layers": ["frames 2", "tap layers.add", "frames 2", "tap layers.add", "frames 2",
+                     "tap layers.add", "frames 2"]}
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
-          "more": "menu.more", "projects": "menu.projects", "tags": "menu.animation"}
+          "more": "menu.more", "layers": "menu.layers", "palettes": "palette.panel",
+          "long": "palette.page", "bucket-settings": "menu.settings",
+          "box-settings": "menu.settings", "projects": "menu.projects",
+          "tags": "menu.animation"}
+# The editing screen again: with both mirror axes on, which shows the handle that drags them,
+# and with a palette that pages.
+SCREENS_OF_THE_EDITOR = ("screen", "symmetry", "long")
 
 
 def active_entries(table):
@@ -48,6 +64,13 @@ def active_entries(table):
             if states[0] == "active":
                 out[name] = (x, y, w, h)
     return out
+
+
+def inside(a, b_):
+    ax, ay, aw, ah = a
+    bx, by, bw, bh = b_
+    e = 0.5  # the dump's rounding
+    return ax >= bx - e and ay >= by - e and ax + aw <= bx + bw + e and ay + ah <= by + bh + e
 
 
 def overlap(a, b_):
@@ -77,19 +100,36 @@ class TouchTargets(unittest.TestCase):
     def states(self, screen, density):
         """The editing screen and every menu: state name -> widget table."""
         tables = {"screen": self.run_state(screen, density, [], "screen")}
-        via_sheet = "open.more" in active_entries(tables["screen"])
+        shown = active_entries(tables["screen"])
         for menu in MENUS:
+            via_sheet = f"open.{menu}" not in shown
+            self.assertTrue(not via_sheet or "open.more" in shown, f"no way to open {menu}")
             lines = (["tap open.more", "frames 2"] if via_sheet else []) + [f"tap open.{menu}"]
-            tables[menu] = self.run_state(screen, density, lines, menu)
+            tables[menu] = self.run_state(screen, density, lines + OPENED.get(menu, []), menu)
         tables["settings"] = self.run_state(screen, density, ["hold tool.0 30"], "settings")
-        # The projects open from the new-image menu; the tag controls take the playback's place.
-        opener = ["tap open.more", "frames 2"] if via_sheet else []
-        tables["projects"] = self.run_state(
-            screen, density, opener + ["tap open.new", "frames 2", "tap new.projects"], "projects")
+        # The palettes panel over the picker, and a palette of 64 colours that pages.
+        via_sheet = "open.color" not in shown
+        color = (["tap open.more", "frames 2"] if via_sheet else []) + ["tap open.color",
+                                                                        "frames 2"]
+        tables["palettes"] = self.run_state(screen, density, color + ["tap palette.presets"],
+                                            "palettes")
+        tables["long"] = self.run_state(
+            screen, density, color + ["tap palette.presets", "frames 2", "tap palette.preset.5",
+                                      "frames 2", "tap color.close", "frames 12"], "long")
+        # The tools whose settings are only their aids.
+        tables["bucket-settings"] = self.run_state(screen, density, ["hold tool.6 30"],
+                                                   "bucket-settings")
+        tables["box-settings"] = self.run_state(screen, density, ["hold tool.4 30"],
+                                                "box-settings")
+        tables["symmetry"] = self.run_state(
+            screen, density, ["tap symmetry", "frames 2", "tap symmetry", "frames 2",
+                              "tap symmetry", "frames 2"], "symmetry")
+        # The tag controls take the playback's place, with a tag made.
+        animation = (["tap open.more", "frames 2"] if "open.animation" not in shown else []) + \
+            ["tap open.animation", "frames 2"]
         tables["tags"] = self.run_state(
-            screen, density, opener + ["tap open.animation", "frames 2", "tap anim.tags",
-                                       "frames 2", "tap anim.tag.add"], "tags")
-        if via_sheet:
+            screen, density, animation + ["tap anim.tags", "frames 2", "tap anim.tag.add"], "tags")
+        if "open.more" in shown:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
 
@@ -99,10 +139,13 @@ class TouchTargets(unittest.TestCase):
         problems = []
         for state, table in self.states(screen, density).items():
             shown = active_entries(table)
-            if state != "screen":
+            if state not in SCREENS_OF_THE_EDITOR:
                 self.assertIn(PANELS[state], shown, f"{state} did not open")
+            if state == "symmetry":
+                self.assertIn("symmetry.axis", shown, "the axes' handle is shown")
             banner = shown.get("banner.ad")
             targets = {}
+            list_rect = shown.get("layers.list")
             for name, rect in shown.items():
                 if not (CONTROLS.match(name) or SWATCH.match(name)):
                     # Every button the dump lists must be one of the known controls.
@@ -111,8 +154,13 @@ class TouchTargets(unittest.TestCase):
                         problems.append(f"{state}: button {name} is not a known control")
                     continue
                 # With a menu open, the controls under its panel are out of reach.
-                if state != "screen" and not self.in_menu(name, state):
+                if state not in SCREENS_OF_THE_EDITOR and not self.in_menu(name, state):
                     continue
+                if LIST_ROW.match(name) and list_rect:
+                    if not overlap(rect, list_rect):
+                        continue  # scrolled out of view
+                    if not inside(rect, list_rect):
+                        problems.append(f"{state}: {name} is cut by the edge of the list")
                 targets[name] = rect
             for name, (x, y, w, h) in targets.items():
                 least = 32 if SWATCH.match(name) else 44
@@ -136,12 +184,15 @@ class TouchTargets(unittest.TestCase):
 
     @staticmethod
     def in_menu(name, state):
-        prefix = {"color": ("color.",), "new": ("new.",), "animation": ("anim.",),
-                  "save": ("save.",), "files": ("files.", "import."), "settings": ("settings.",),
-                  "more": ("more.", "open."), "projects": ("projects.",),
-                  "tags": ("anim.",)}[state]
+        settings = ("settings.", "shade.")
+        prefix = {"color": ("color.", "palette."), "palettes": ("color.", "palette."),
+                  "long": (), "new": ("new.",), "animation": ("anim.",),
+                  "save": ("save.",), "files": ("files.", "import."), "settings": settings,
+                  "bucket-settings": settings, "box-settings": settings,
+                  "more": ("more.", "open."), "layers": ("layers.",),
+                  "projects": ("projects.",), "tags": ("anim.",)}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
-        return name.startswith(prefix) or (state == "color" and SWATCH.match(name)) or \
+        return name.startswith(prefix) or (state in ("color", "palettes") and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))
 
     def check_screen(self, screen, density):
@@ -164,18 +215,54 @@ class TouchTargets(unittest.TestCase):
 
     def test_without_a_density_the_layouts_by_shape_stay(self):
         """No --density: the bar keeps its slots (redo beside undo: eleven on the phone, nine on
-        the tablet) and the tablet its settings tabs."""
-        for screen, bar_slots in (("1080x2400", 11), ("1536x2048", 9)):
-            args = ["--headless", "--screen", screen, "--data-dir",
-                    os.path.join(self.tmp.name, "data"), "--dump-widgets"]
-            _, out, _ = b.run(args)
-            shown = active_entries(b.widgets(out))
-            self.assertIn("toolsettings.0", shown)
-            self.assertNotIn("open.more", shown)
-            self.assertNotIn("frame.counter", shown)
-            width = int(screen.split("x")[0])
-            pitch = (720 - 12) / bar_slots * width / 720
-            self.assertAlmostEqual(shown["undo"][2], pitch - 6 * width / 720, delta=0.2)
+        the tablet) and the tablet its settings tabs. The button of the menus beyond the first is
+        in free room: at the end of the phone's lower row of tools, beside the tablet's rows when
+        they are narrower than the screen, else between the title and the banner; clear of every
+        other control and inside the screen."""
+        for screen, bar_slots, where in (("1080x2400", 11, "tools"), ("720x1280", 11, "tools"),
+                                         ("1536x2048", 9, "beside"), ("1600x2560", 9, "above"),
+                                         ("480x800", 9, "above")):
+            with self.subTest(screen=screen):
+                args = ["--headless", "--screen", screen, "--data-dir",
+                        os.path.join(self.tmp.name, "data-" + screen), "--dump-widgets"]
+                _, out, _ = b.run(args)
+                shown = active_entries(b.widgets(out))
+                self.assertIn("toolsettings.0", shown)
+                self.assertNotIn("frame.counter", shown)
+                width, height = (int(v) for v in screen.split("x"))
+                pitch = (720 - 12) / bar_slots * width / 720
+                self.assertAlmostEqual(shown["undo"][2], pitch - 6 * width / 720, delta=0.2)
+                more = shown["open.more"]
+                self.assertTrue(0 <= more[0] and more[0] + more[2] <= width)
+                self.assertTrue(0 <= more[1] and more[1] + more[3] <= height)
+                for name, rect in shown.items():
+                    if name.startswith(("tool.", "toolsettings.", "swatch.", "open.", "undo",
+                                        "redo", "frame.", "banner.ad", "titlebar", "symmetry")) \
+                            and name not in ("tool.marker", "open.more"):
+                        self.assertFalse(overlap(more, rect), name)
+                # A palette that pages shows its page button clear of every control, the banner
+                # and the button of the further menus.
+                _, out, _ = b.run(args, "\n".join([
+                    "frames 60", "tap open.color", "frames 2", "tap palette.presets", "frames 2",
+                    "tap palette.preset.5", "frames 2", "tap color.close", "frames 12"]) + "\n")
+                paged = active_entries(b.widgets(out))
+                page = paged["palette.page"]
+                self.assertTrue(0 <= page[0] and page[0] + page[2] <= width)
+                for name, rect in paged.items():
+                    if name.startswith(("tool.", "toolsettings.", "swatch.", "open.", "undo",
+                                        "redo", "frame.", "banner.ad", "symmetry")) \
+                            and name != "tool.marker":
+                        self.assertFalse(overlap(page, rect), name)
+                if where == "tools":
+                    self.assertEqual(more[1:], shown["tool.10"][1:], "in the lower row, as large")
+                    self.assertGreater(more[0], shown["tool.10"][0])
+                elif where == "beside":
+                    right = max(r[0] + r[2] for n, r in shown.items() if n.startswith("swatch."))
+                    self.assertGreater(more[0], right, "right of the rows")
+                    self.assertGreaterEqual(more[1], shown["tool.0"][1])
+                else:
+                    title = shown["titlebar"]
+                    self.assertGreaterEqual(more[1], title[1] + title[3], "above the title")
 
 
 if __name__ == "__main__":

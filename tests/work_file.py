@@ -287,21 +287,35 @@ def apply_journal(work, data, journal):
     return work
 
 
-def apply_record(before, body, version=VERSION):
-    at = 0
+class Cursor:
+    """Reads a body front to back: packed values, short texts and runs of bytes."""
 
-    def take(fmt):
-        nonlocal at
-        values = struct.unpack_from(fmt, body, at)
-        at += struct.calcsize(fmt)
+    def __init__(self, body):
+        self.body = body
+        self.at = 0
+
+    def take(self, fmt):
+        values = struct.unpack_from(fmt, self.body, self.at)
+        self.at += struct.calcsize(fmt)
         return values
 
-    def take_text():
-        nonlocal at
-        n = body[at]
-        value = body[at + 1:at + 1 + n].decode("utf-8")
-        at += 1 + n
+    def take_text(self):
+        n = self.body[self.at]
+        value = self.body[self.at + 1:self.at + 1 + n].decode("utf-8")
+        self.at += 1 + n
         return value
+
+    def take_bytes(self, n):
+        if self.at + n > len(self.body):
+            raise ValueError("cut short")
+        value = self.body[self.at:self.at + n]
+        self.at += n
+        return value
+
+
+def apply_record(before, body, version=VERSION):
+    cursor = Cursor(body)
+    take, take_text = cursor.take, cursor.take_text
 
     w = Work()
     w.version = version
@@ -311,8 +325,7 @@ def apply_record(before, body, version=VERSION):
         w.copy = before.copy
     elif copy == 2:
         cw, ch, n = take("<III")
-        w.copy = (cw, ch, unpack(body[at:at + n], cw * ch))
-        at += n
+        w.copy = (cw, ch, unpack(cursor.take_bytes(n), cw * ch))
     (ops,) = take("<I")
     for _ in range(ops):
         (op,) = take("<B")
@@ -330,14 +343,13 @@ def apply_record(before, body, version=VERSION):
             (source,) = take("<B")
             if source == 0:
                 (n,) = take("<I")
-                pixels = unpack(body[at:at + n], fw * fh)
-                at += n
+                pixels = unpack(cursor.take_bytes(n), fw * fh)
             else:
                 frame, slot = take("<IB")
                 pixels = before.frames[frame].layers[slot].pixels
             layers[k] = Layer(pixels, not hidden & (1 << k))
         w.frames.append(Frame(fw, fh, layers, bool(blank), duration))
-    if at != len(body) or len(w.frames) != count:
+    if cursor.at != len(body) or len(w.frames) != count:
         raise ValueError("a record that does not add up")
     return w
 
@@ -379,20 +391,8 @@ def decode_file(data):
     body = data[HEADER:]
     if version not in (1, 2, VERSION) or length != len(body) or zlib.crc32(body) != crc:
         raise ValueError("damaged header")
-    at = 0
-
-    def take(fmt):
-        nonlocal at
-        values = struct.unpack_from(fmt, body, at)
-        at += struct.calcsize(fmt)
-        return values
-
-    def take_text():
-        nonlocal at
-        n = body[at]
-        value = body[at + 1:at + 1 + n].decode("utf-8")
-        at += 1 + n
-        return value
+    cursor = Cursor(body)
+    take, take_text = cursor.take, cursor.take_text
 
     w = Work()
     w.version = version
@@ -414,17 +414,15 @@ def decode_file(data):
     cw, ch = take("<II")
     if cw:
         (n,) = take("<I")
-        w.copy = (cw, ch, unpack(body[at:at + n], cw * ch))
-        at += n
+        w.copy = (cw, ch, unpack(cursor.take_bytes(n), cw * ch))
     for _ in range(count):
         fw, fh, blank, present, hidden, duration = read_frame_header(w, take, version)
         layers = {}
         for k in range(10):
             if present & (1 << k):
                 (n,) = take("<I")
-                layers[k] = Layer(unpack(body[at:at + n], fw * fh), not hidden & (1 << k))
-                at += n
+                layers[k] = Layer(unpack(cursor.take_bytes(n), fw * fh), not hidden & (1 << k))
         w.frames.append(Frame(fw, fh, layers, bool(blank), duration))
-    if at != len(body):
+    if cursor.at != len(body):
         raise ValueError("bytes after the last frame")
     return w

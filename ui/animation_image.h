@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/frame_picture.h"
 #include "model/stored_image.h"
 #include "platform/engine.h"
 #include "platform/types.h"
@@ -23,6 +24,8 @@ public:
 
     // Called when the template is cloned: the copy points at the clone's own views.
     std::unique_ptr<Component> CloneFor(const CloneMap& map) const override;
+    // A thumbnail only answers taps and the menu's calls: a long strip costs a frame nothing.
+    bool StepsEachFrame() const override { return false; }
 
     int32_t index = 0;
     Int2 size;
@@ -34,6 +37,8 @@ public:
 
     // Optional: the checkerboard behind the layers, sized like them.
     Widget* backdrop = nullptr;
+    // The frame's layers composed, when they are not shown one by one.
+    FramePicture picture;
 };
 
 }  // namespace bw

@@ -7,6 +7,7 @@
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
 #include "model/animation_commands.h"
+#include "model/frame_picture.h"
 #include "platform/layout_units.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
@@ -55,6 +56,18 @@ void AnimationMenu::Awake() {
         }
         if (c.what == Change::What::Timing) ShowTiming();
         if (c.what == Change::What::Tags) ShowTags();
+        if (c.what == Change::What::Pixels && c.frame && isOpen()) {
+            // A composed thumbnail follows its frame's rows; one that shows a layer itself
+            // needs nothing.
+            for (AnimationImage* image : images)
+                if (image->picture.frame() == c.frame)
+                    image->picture.Update(*c.frame, editor->document().layers(), c.rect.y0,
+                                          c.rect.y1);
+        }
+        if (c.what == Change::What::Layers && isOpen()) {
+            DisplayImages();
+            ShowSelection();
+        }
     });
     sessionNotices_ = editor->session().notices().Subscribe([this](const Change&) {
         FollowCurrentFrame();
@@ -134,17 +147,29 @@ AnimationImage* AnimationMenu::BuildThumbnail(int i) {
     if (image->backdrop) image->backdrop->SetSize(layerSize);
 
     int count = 0;
+    // One layer as it always was, whatever its own visible flag: the strip shows what the frame
+    // holds. Several, or one hidden or seen through in the layers panel: their picture composed,
+    // as the canvas and the exports show it.
+    const LayerInfos& infos = editor->document().layers();
+    const bool asIs = AsIsLayer(frame, infos) != nullptr;
+    if (asIs)
+        image->picture.Clear();
+    else
+        image->picture.Show(frame, infos);
     for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
         TextureView* view = image->layers[static_cast<size_t>(k)];
         const ImageLayer* layer = frame.layers[static_cast<size_t>(k)].get();
+        if (layer && image->layerIndicator) image->layerIndicator->texture = layer->tex;
+        if (layer) ++count;
         if (!view) continue;
-        if (layer) {
-            // Shown whatever the layer's visible flag: the strip shows what the frame holds.
+        if (!asIs && k == 0) {
+            view->SetActive(true);
+            view->texture = image->picture.texture();
+            view->SetSize(layerSize);
+        } else if (asIs && layer) {
             view->SetActive(true);
             view->texture = layer->tex;
-            if (image->layerIndicator) image->layerIndicator->texture = layer->tex;
             view->SetSize(layerSize);
-            ++count;
         } else {
             view->SetActive(false);
         }

@@ -152,7 +152,9 @@ TEST(AnimationMenuTest, LayerIndicatorShowsOnlyForSeveralLayersWithTheTopOne) {
     Fixture f;
     AddFrames(f.e(), {{16, 16}});
     StoredImage& layered = *f.e().images()[1];
-    layered.layers[3] = std::make_unique<ImageLayer>(layered.size);
+    layered.layers[3] = std::make_shared<ImageLayer>(layered.size);
+    layered.layers[3]->tex->SetBytes(std::vector<uint8_t>(16 * 16 * 4, 0));
+    layered.layers[3]->tex->Apply();
     f.e().SetImage(1);
     f.Open();
     AnimationImage* single = f.menu().images[0];
@@ -160,14 +162,15 @@ TEST(AnimationMenuTest, LayerIndicatorShowsOnlyForSeveralLayersWithTheTopOne) {
     EXPECT_FALSE(single->layerIndicator->active());
     EXPECT_TRUE(multi->layerIndicator->active());
     EXPECT_EQ(multi->layerIndicator->texture, layered.layers[3]->tex);
+    // Several layers show as one picture of them composed, as the canvas and the exports do.
     EXPECT_TRUE(multi->layers[0]->active());
-    EXPECT_TRUE(multi->layers[3]->active());
-    EXPECT_FALSE(multi->layers[1]->active());
-    EXPECT_EQ(multi->layers[3]->texture, layered.layers[3]->tex);
-    // The preview follows the thumbnail's slots.
-    EXPECT_TRUE(f.menu().previewLayers[3]->active());
-    EXPECT_FALSE(f.menu().previewLayers[1]->active());
-    EXPECT_EQ(f.menu().previewLayers[3]->texture, layered.layers[3]->tex);
+    EXPECT_NE(multi->layers[0]->texture, layered.layers[0]->tex);
+    for (int k = 1; k < StoredImage::kLayerSlots; ++k)
+        EXPECT_FALSE(multi->layers[static_cast<size_t>(k)]->active()) << k;
+    // The preview follows the thumbnail.
+    EXPECT_TRUE(f.menu().previewLayers[0]->active());
+    EXPECT_FALSE(f.menu().previewLayers[3]->active());
+    EXPECT_EQ(f.menu().previewLayers[0]->texture, multi->layers[0]->texture);
 }
 
 TEST(AnimationMenuTest, HiddenLayerIsStillShownInThumbnailAndPreview) {

@@ -4,10 +4,15 @@
 #include <string>
 
 #include "editor/pixel_editor.h"
+#include "model/palette.h"
+#include "model/palette_presets.h"
 #include "platform/layout_units.h"
 #include "platform/log.h"
 #include "platform/numeric.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
+#include "storage/palette_files.h"
+#include "storage/save_load.h"
 #include "ui/hsv.h"
 
 namespace bw {
@@ -61,12 +66,23 @@ void ColorMenu::Initialize() {
 }
 
 void ColorMenu::OnOpen() {
+    if (palettesPanel && palettesPanel->active()) palettesPanel->SetActive(false);
+    for (Widget* w : {svDot, addControl})
+        if (w && !w->active()) w->SetActive(true);
+    TakeSelection();
+}
+
+void ColorMenu::TakeSelection() {
     ignoreOpeningPress_ = editor->TouchInCanvas();
     currentColor = editor->CurrentColor();
+    ShowColor();
+    RememberSelection();
+}
+
+void ColorMenu::ShowColor() {
     CalculateSliders();
     DrawSVGraph();
     UpdateAddButton();
-    RememberSelection();
 }
 
 void ColorMenu::AddColor() {
@@ -77,6 +93,89 @@ void ColorMenu::AddColor() {
     RememberSelection();
 }
 
+void ColorMenu::ReplaceColor() {
+    editor->ReplaceColor(currentColor);
+    // The swatch holds the colour composed here: the markers stay where the user put them.
+    RememberSelection();
+}
+
+void ColorMenu::DeleteColor() {
+    // The picker then follows the colour selected in its place.
+    editor->DeleteColor();
+}
+
+bool ColorMenu::TypeHex(const std::string& text) {
+    std::optional<Rgba> typed = palette_file::ParseHexColor(text);
+    if (!typed) {
+        if (hexField) hexField->SetTextWithoutNotify(palette_file::HexColorText(currentColor));
+        return false;
+    }
+    currentColor = *typed;
+    ShowColor();
+    if (hexField) hexField->SetTextWithoutNotify(palette_file::HexColorText(currentColor));
+    return true;
+}
+
+bool ColorMenu::palettesOpen() const {
+    return palettesPanel && palettesPanel->active();
+}
+
+void ColorMenu::TogglePalettes() {
+    if (!palettesPanel) return;
+    palettesPanel->SetActive(!palettesPanel->active());
+    // The square's marker reaches past its region and the add button is a control of its own:
+    // they go with the picker.
+    for (Widget* w : {svDot, addControl})
+        if (w) w->SetActive(!palettesPanel->active());
+    if (palettesPanel->active()) SayOnPanel("", false);
+}
+
+void ColorMenu::SayOnPanel(const std::string& text, bool failed) {
+    if (!paletteStatus) return;
+    SetFittedText(*paletteStatus, text);
+    paletteStatus->color = failed ? failureColor : statusColor;
+}
+
+void ColorMenu::TakePreset(size_t index) {
+    std::span<const PalettePreset> presets = PalettePresets();
+    if (index < presets.size()) {
+        std::vector<Rgba> colors = presets[index].Colors();
+        const size_t n = colors.size();
+        editor->ReplacePalette(std::move(colors));
+        SayOnPanel(std::string(presets[index].name) + ": " + std::to_string(n) + " colours", false);
+        return;
+    }
+    if (index != presets.size()) return;
+    palette::ColorsInOrder found = palette::ColorsOfWork(editor->document());
+    const size_t n = found.colors().size();
+    if (n < palette::kMinColors) {
+        SayOnPanel("The drawing has fewer than two colours", true);
+        return;
+    }
+    editor->ReplacePalette(found.colors());
+    SayOnPanel("From the drawing: " + std::to_string(n) + " colours" +
+                   (found.cut() ? ", the first 256 of more" : ""),
+               false);
+}
+
+void ColorMenu::ExportPalette() {
+    std::string name = exportName ? exportName() : std::string();
+    if (name.empty()) name = "palette";
+    const std::vector<Rgba>& colors = editor->colors();
+    const std::string gpl = palette_file::WriteGpl(colors, name);
+    const std::string hex = palette_file::WriteHex(colors);
+    for (const auto& [file, text] :
+         {std::pair{name + ".gpl", &gpl}, std::pair{name + ".hex", &hex}}) {
+        Status written = SaveLoad::SaveFile(Bytes(text->begin(), text->end()), file);
+        if (!written) {
+            Log::Write("Palette export stopped at " + file + ": " + written.error().message);
+            SayOnPanel("Could not write " + file, true);
+            return;
+        }
+    }
+    SayOnPanel("Saved " + name + ".gpl and " + name + ".hex", false);
+}
+
 void ColorMenu::RememberSelection() {
     followedSwatch_ = editor->currentCol();
     followedColor_ = editor->CurrentColor();
@@ -84,7 +183,7 @@ void ColorMenu::RememberSelection() {
 
 void ColorMenu::FollowPalette() {
     if (editor->currentCol() == followedSwatch_ && editor->CurrentColor() == followedColor_) return;
-    OnOpen();
+    TakeSelection();
 }
 
 void ColorMenu::CalculateSliders() {
@@ -149,6 +248,8 @@ void ColorMenu::UpdateAddButton() {
 void ColorMenu::Update() {
     if (!initialized) return;
     FollowPalette();
+    // Over the picker, the palettes panel takes the touches as widget events.
+    if (palettesOpen()) return;
     if (!editor->TouchInCanvas()) {
         ignoreOpeningPress_ = false;
         return;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/pixel_texture.h"
@@ -9,7 +11,9 @@
 
 namespace bw {
 
+class Label;
 class PictureView;
+class TextField;
 class TextureView;
 class Widget;
 
@@ -26,6 +30,25 @@ public:
 
     // The add button's tap: the composed colour into the palette, selected.
     void AddColor();
+    // The selected swatch takes the composed colour, one step of the history.
+    void ReplaceColor();
+    // The selected swatch goes, the palette keeping two colours at least.
+    void DeleteColor();
+    // Called when the hex field's typing ends: RRGGBB or RRGGBBAA (with or without "#", any
+    // case) moves the picker to that colour; anything else is refused and the field shows the
+    // colour it showed before. Gives whether the text was taken.
+    bool TypeHex(const std::string& text);
+
+    // The palettes panel over the picker: well-known palettes and the drawing's own colours to
+    // take, and the palette to export.
+    void TogglePalettes();
+    bool palettesOpen() const;
+    // Palette `index` of PalettePresets(), or just past them the drawing's colours, replaces
+    // the palette; the panel's line says what came of it.
+    void TakePreset(size_t index);
+    // Writes the palette into the album as NAME.gpl and NAME.hex, NAME being the save menu's
+    // name or "palette"; each file whole or not at all, the first failure ending it there.
+    void ExportPalette();
 
     void CalculateColor();
     void CalculateSliders();
@@ -52,6 +75,17 @@ public:
     int32_t hInc = 2;
     int32_t svInc = 4;
 
+    // Scene inputs, may be null: the hex field, the palettes panel and its line, and where the
+    // export's name comes from.
+    TextField* hexField = nullptr;
+    Widget* palettesPanel = nullptr;
+    // The add button as a whole, which the panel's export would lie over.
+    Widget* addControl = nullptr;
+    Label* paletteStatus = nullptr;
+    std::function<std::string()> exportName;
+    Rgba statusColor{0.54f, 0.565f, 0.627f, 1};
+    Rgba failureColor{0.95f, 0.36f, 0.36f, 1};
+
     Rgba currentColor;
     Int2 currentCoords;
     int32_t currentHue = 0;
@@ -67,7 +101,8 @@ public:
     const TexturePtr& transTexture() const { return transTex_; }
 
 protected:
-    // Called when the menu opens: re-derives everything from the selected palette colour.
+    // Called when the menu opens: re-derives everything from the selected palette colour, with
+    // the picker on show.
     void OnOpen() override;
 
 private:
@@ -75,6 +110,11 @@ private:
     // A swatch chosen while the picker is open becomes the colour it edits.
     void FollowPalette();
     void RememberSelection();
+    // The selected colour becomes the one composed, the markers following it.
+    void TakeSelection();
+    // The picker's markers, square and button from currentColor.
+    void ShowColor();
+    void SayOnPanel(const std::string& text, bool failed);
 
     int32_t hCount_ = 0;
     int32_t svCount_ = 0;

@@ -2,6 +2,7 @@
 
 #include "editor/pixel_editor.h"
 #include "platform/layout_units.h"
+#include "ui/swatch_drag.h"
 
 namespace bw {
 
@@ -17,6 +18,7 @@ std::unique_ptr<Component> HoldButton::CloneFor(const CloneMap& map) const {
     };
     copy->type = type;
     copy->number = number;
+    copy->drag = drag;
     copy->hiddenSwipe = remap(hiddenSwipe);
     copy->bar = remap(bar);
     return copy;
@@ -42,7 +44,8 @@ void HoldButton::Hold() {
             editor->OpenToolSettings(number);
             break;
         case ButtonType::Color:
-            editor->SetColor(number);
+            // The swatch's place names a colour of the page on show.
+            if (!drag || !drag->dragging()) editor->SetColor(editor->SwatchColorIndex(number));
             break;
         case ButtonType::HiddenSwipe:
             break;

@@ -7,6 +7,7 @@
 namespace bw {
 
 class PixelEditor;
+class SwatchDrag;
 
 enum class ButtonType : int32_t { Color = 1, HiddenSwipe = 2, ToolSettings = 3, Slider = 4 };
 
@@ -33,6 +34,8 @@ public:
     Widget* bar = nullptr;
     // Scene input: the editor whose swatches, settings and touch position the button uses.
     PixelEditor* editor = nullptr;
+    // Scene input, may be null: a swatch dragged to another place selects none on its way.
+    const SwatchDrag* drag = nullptr;
 
 private:
     bool holding_ = false;

@@ -25,6 +25,8 @@ public:
     Button* button = nullptr;
     std::function<void()> onLongPress;
     float seconds = kDefaultSeconds;
+    // Whether the press now ending has fired: its click comes before the press is forgotten.
+    bool fired() const { return fired_; }
 
 private:
     bool Counting() const;

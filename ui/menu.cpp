@@ -16,6 +16,8 @@ void Menu::Initialize() {
 void Menu::Open() {
     // A tap that is still waiting for its confirmation belongs to the canvas it was made on.
     editor->SettlePendingTap(false);
+    // What floats is committed first: a menu may export, change frames or the canvas.
+    editor->CommitFloating();
     if (Menu* other = editor->openMenu; other && other != this && other->isOpen()) other->Close();
     if (!initialized) Initialize();
     initialized = true;

@@ -1,12 +1,18 @@
 #include "ui/notice.h"
 
 #include "editor/pixel_editor.h"
+#include "platform/services.h"
+#include "platform/text_fit.h"
 #include "platform/widgets.h"
 
 namespace bw {
 
 void Notice::Show(const std::string& text) {
-    if (label) label->text = text;
+    if (label) {
+        if (fontSize_ <= 0) fontSize_ = label->fontSize;
+        // The whole line is read: smaller rather than shortened.
+        SetShrunkText(*label, text, fontSize_, fontSize_ * 2 / 3, Services::Get().text.get());
+    }
     if (panel) panel->SetActive(true);
     left_ = seconds;
 }

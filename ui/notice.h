@@ -31,6 +31,8 @@ public:
 private:
     float left_ = 0;
     ChangeNotifier::Subscription lines_;
+    // The label's own font size; a long line is shown smaller, down to two thirds of it.
+    float fontSize_ = 0;
 };
 
 }  // namespace bw

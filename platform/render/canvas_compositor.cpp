@@ -116,28 +116,19 @@ inline int Sample(uint32_t inc, int i) {
     return static_cast<int>((inc / 2 + static_cast<uint32_t>(i) * inc) >> 16);
 }
 
-struct Pattern {
-    std::vector<int> col, row;  // texel of the texture for each pattern column and row
-};
-
-// The tiled picture the renderer would build: pixel centres, tiles from the bottom-left corner.
-Pattern MakePattern(const ComposeOp& op) {
+// The tiled picture the renderer would build, one pattern column or row at a time: pixel
+// centres, tiles from the bottom-left corner. Worked out only for the columns and rows a region
+// reaches, each as the whole pattern's would be.
+int PatternColumn(const ComposeOp& op, int i) {
     const PixelTexture& tex = *op.texture;
-    Pattern p;
-    p.col.resize(static_cast<size_t>(op.patternW));
-    p.row.resize(static_cast<size_t>(op.patternH));
-    for (int i = 0; i < op.patternW; ++i) {
-        float fx = std::fmod(static_cast<float>(i) + 0.5f, op.tilePixelsX) / op.tilePixelsX;
-        p.col[static_cast<size_t>(i)] =
-            std::clamp(static_cast<int>(fx * tex.width()), 0, tex.width() - 1);
-    }
-    for (int j = 0; j < op.patternH; ++j) {
-        float fromBottom = static_cast<float>(op.patternH - 1 - j) + 0.5f;
-        float fy = std::fmod(fromBottom, op.tilePixelsY) / op.tilePixelsY;
-        p.row[static_cast<size_t>(j)] =
-            std::clamp(static_cast<int>(fy * tex.height()), 0, tex.height() - 1);
-    }
-    return p;
+    float fx = std::fmod(static_cast<float>(i) + 0.5f, op.tilePixelsX) / op.tilePixelsX;
+    return std::clamp(static_cast<int>(fx * tex.width()), 0, tex.width() - 1);
+}
+int PatternRow(const ComposeOp& op, int j) {
+    const PixelTexture& tex = *op.texture;
+    float fromBottom = static_cast<float>(op.patternH - 1 - j) + 0.5f;
+    float fy = std::fmod(fromBottom, op.tilePixelsY) / op.tilePixelsY;
+    return std::clamp(static_cast<int>(fy * tex.height()), 0, tex.height() - 1);
 }
 
 // SDL's clipping of a stretched blit: the destination is cut to the clip and the source cut in
@@ -225,6 +216,17 @@ PixelBox CanvasCompositor::RowsOnScreen(const ComposeOp& op, int first, int last
     return {op.x, top, op.x + op.w, bottom};
 }
 
+PixelBox CanvasCompositor::AreaOnScreen(const ComposeOp& op, const PixelTexture::Area& area) {
+    PixelBox rows = RowsOnScreen(op, area.y0, area.y1);
+    if (op.kind == ComposeOp::Kind::Tiled || op.texture->width() <= 0 || op.w <= 0) return rows;
+    // Texel column c lands on screen columns from the left of the rectangle, unflipped; one
+    // column more each way covers the sampling's rounding.
+    double k = static_cast<double>(op.w) / op.texture->width();
+    rows.x0 = op.x + static_cast<int>(std::floor(area.x0 * k)) - 1;
+    rows.x1 = op.x + static_cast<int>(std::ceil(area.x1 * k)) + 1;
+    return rows;
+}
+
 void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
                                const std::vector<ComposeFill>& base, PixelBox clip, int surfaceW,
                                int surfaceH, PixelBox region, uint8_t* out, size_t stride) {
@@ -277,11 +279,10 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
 
         // A tiled picture: drawn as it is, stretched through a temporary surface when it
         // reaches past the target's edges, or stretched straight into the clip otherwise.
-        Pattern p = MakePattern(op);
         auto rowStart = [&](int j) {
-            return texels + static_cast<size_t>(p.row[static_cast<size_t>(j)]) * tw * 4;
+            return texels + static_cast<size_t>(PatternRow(op, j)) * tw * 4;
         };
-        auto colOffset = [&](int i) { return p.col[static_cast<size_t>(i)] * 4; };
+        auto colOffset = [&](int i) { return PatternColumn(op, i) * 4; };
         bool scaled = op.w != op.patternW || op.h != op.patternH;
         bool outside = op.x < 0 || op.y < 0 || op.x + op.w > surfaceW || op.y + op.h > surfaceH;
         if (!scaled || outside) {

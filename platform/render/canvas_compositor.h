@@ -3,11 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pixel_texture.h"
 #include "platform/render/draw_list.h"
 
 namespace bw {
-
-class PixelTexture;
 
 // One picture of a composed stack, as SDL's software renderer would draw it into an RGBA32
 // target: where SDL puts it (its rectangles truncated to whole pixels), how it samples it and
@@ -53,6 +52,8 @@ public:
 
     // The screen pixels that rows [first, last) of an op's texture reach.
     static PixelBox RowsOnScreen(const ComposeOp& op, int first, int last);
+    // The screen pixels that texels [x0, x1) × [y0, y1) of an op's texture reach.
+    static PixelBox AreaOnScreen(const ComposeOp& op, const PixelTexture::Area& area);
 };
 
 }  // namespace bw

@@ -10,6 +10,7 @@
 
 #include "platform/engine.h"
 #include "platform/pixel_texture.h"
+#include "platform/render/damage_region.h"
 #include "platform/render/renderer.h"
 #include "platform/widgets.h"
 
@@ -200,6 +201,39 @@ TEST(ComposedCanvas, AnEditRedrawsOnlyItsRowsAndMatchesAFullDraw) {
     Target full(c.screen);
     full.scene().Draw(engine.root(), 0);
     EXPECT_EQ(partial.Pixels(), full.Pixels());
+}
+
+// The window goes by the edited texels themselves: a few edits of single pixels, on canvases of
+// several sizes, zooms and pans, give damage around those pixels only, and drawing just that
+// damage gives the picture a full draw gives.
+TEST_P(ComposedCanvas, AnEditDamagesOnlyAroundItsTexels) {
+    const Case& c = GetParam();
+    Engine engine({c.screen, 60, false});
+    Canvas cv = BuildCanvas(engine.root(), c, true);
+    Target partial(c.screen), full(c.screen);
+    DamageRegion damage;
+    partial.scene().Changes(engine.root(), 0, damage);
+    partial.scene().Draw(engine.root(), 0);
+    std::mt19937 random(11);
+    // A texel's side on screen; rows are known by blocks of 64 bytes, which in a narrow frame
+    // hold several rows.
+    const float texel = static_cast<float>(c.screen.x) /
+                        static_cast<float>(std::max(c.frame.x, c.frame.y)) * c.zoom;
+    const float blockRows = std::ceil(64.0f / (4.0f * static_cast<float>(c.frame.x))) + 1;
+    for (int edit = 0; edit < 6; ++edit) {
+        SCOPED_TRACE(edit);
+        Int2 at{static_cast<int32_t>(random() % static_cast<unsigned>(c.frame.x)),
+                static_cast<int32_t>(random() % static_cast<unsigned>(c.frame.y))};
+        cv.layerTex->SetPixel(at.x, at.y, {0.1f, 0.9f, 0.3f, 1});
+        cv.layerTex->Apply();
+        ASSERT_TRUE(partial.scene().Changes(engine.root(), 0, damage));
+        PixelBox b = damage.bounds();
+        EXPECT_LE(static_cast<float>(b.x1 - b.x0), texel + 8) << "the texel's own columns";
+        EXPECT_LE(static_cast<float>(b.y1 - b.y0), texel * blockRows + 8);
+        partial.scene().Draw(engine.root(), 0, damage.boxes());
+        full.scene().Draw(engine.root(), 0);
+        ASSERT_EQ(partial.Pixels(), full.Pixels());
+    }
 }
 
 }  // namespace

@@ -11,7 +11,8 @@ void DamageRegion::Add(PixelBox box) {
         joined = false;
         for (size_t i = 0; i < boxes_.size(); ++i) {
             PixelBox u = boxes_[i].Union(box);
-            if (Area(u) > Area(boxes_[i]) + Area(box) + kJoinSlack) continue;
+            const int64_t apart = Area(boxes_[i]) + Area(box);
+            if (Area(u) > apart + apart / 4 + kJoinSlack) continue;
             box = u;
             boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(i));
             joined = true;

@@ -10,9 +10,9 @@ namespace bw {
 
 // The parts of the screen that changed, as a few rectangles: a window then redraws and shows
 // those alone, rather than the bounds of them all (a stroke on the canvas and a label far away
-// would otherwise take in everything between). Rectangles whose union costs no more than them
-// apart (plus a little, so small neighbours become one) are kept as that union; past kMaxBoxes
-// the two whose union adds the fewest pixels are joined.
+// would otherwise take in everything between). Rectangles whose union costs little more than
+// them apart (a quarter more, plus kJoinSlack pixels, so that neighbours become one) are kept as
+// that union; past kMaxBoxes the two whose union adds the fewest pixels are joined.
 class DamageRegion {
 public:
     static constexpr size_t kMaxBoxes = 6;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 #include "platform/pixel_texture.h"
 #include "platform/widgets.h"
@@ -12,14 +13,21 @@
 namespace bw {
 namespace {
 
-// FNV-1a over the bytes of each value folded in.
+// Folds values in eight bytes at a time, each word spread by a 64-bit mixer first (the
+// finaliser of splitmix64), so that any change of a value changes the sum.
 class Hasher {
 public:
     void Bytes(const void* data, size_t n) {
         const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) {
-            h_ ^= p[i];
-            h_ *= 1099511628211ull;
+        for (; n >= 8; p += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            Word(w);
+        }
+        if (n > 0) {
+            uint64_t w = 0;
+            std::memcpy(&w, p, n);
+            Word(w ^ (uint64_t{n} << 56));
         }
     }
     template <typename T>
@@ -54,6 +62,14 @@ public:
     uint64_t value() const { return h_; }
 
 private:
+    void Word(uint64_t w) {
+        w += 0x9e3779b97f4a7c15ull;
+        w = (w ^ (w >> 30)) * 0xbf58476d1ce4e5b9ull;
+        w = (w ^ (w >> 27)) * 0x94d049bb133111ebull;
+        w ^= w >> 31;
+        h_ = (h_ ^ w) * 0x100000001b3ull + (h_ >> 29);
+    }
+
     uint64_t h_ = 1469598103934665603ull;
 };
 
@@ -74,7 +90,16 @@ struct Walker {
                 static_cast<int>(std::ceil(x + w)) + 1, static_cast<int>(std::ceil(y + h)) + 1};
     }
 
-    void Visit(const Widget& w, float parentAlpha, const PixelBox& clip) {
+    // A clip in screen layout units, for culled children.
+    Rect UnitsOf(const PixelBox& b) const {
+        float k = pixelsPerUnit;
+        float h = static_cast<float>(screenH);
+        return {{static_cast<float>(b.x0) / k, (h - static_cast<float>(b.y1)) / k},
+                {static_cast<float>(b.x1) / k, (h - static_cast<float>(b.y0)) / k}};
+    }
+
+    void Visit(const Widget& w, float parentAlpha, const PixelBox& clip,
+               const Widget::Placement& place) {
         if (!w.active() || w.destroyed()) return;
         float alpha = parentAlpha * w.groupAlpha;
         const auto* button = dynamic_cast<const Button*>(&w);
@@ -83,14 +108,14 @@ struct Walker {
         if (field && !field->interactable) alpha *= 0.5f;
         if (alpha <= 0.0f) return;
 
-        Rect units = w.screenRect();
+        const Rect units = place.screen;
         PixelBox box = Box(units);
         Hasher h;
         h.Add(static_cast<int>(w.kind()));
         h.Add(alpha);
         h.Add(units.min);
         h.Add(units.max);
-        h.Add(w.worldTransform().scale.y);
+        h.Add(place.world.scale.y);
         h.Add(w.color);
         h.Add(w.clipChildren);
 
@@ -126,7 +151,7 @@ struct Walker {
                 h.Add(l.bold);
                 h.Add(static_cast<int>(l.align));
                 // A label's text is not clipped to its rectangle: allow for the text's extent.
-                float text = l.fontSize * pixelsPerUnit * w.worldTransform().scale.y;
+                float text = l.fontSize * pixelsPerUnit * place.world.scale.y;
                 int grow = static_cast<int>(std::ceil(text)) + 2;
                 box = {clip.x0, box.y0 - grow, clip.x1, box.y1 + grow};
                 break;
@@ -152,6 +177,8 @@ struct Walker {
             const auto& pv = static_cast<const PictureView&>(w);
             wholeOnly = composed == 0 && pv.sprite && pv.mode == PictureView::Mode::Tiled;
         }
+        // A panel draws nothing of its own: what it does to its children is in theirs.
+        if (w.kind() == WidgetKind::Panel) box = {};
         out->push_back({&w, h.value(), box.Intersect(clip), wholeOnly});
 
         if (w.children().empty()) return;
@@ -167,8 +194,9 @@ struct Walker {
         }
         bool composes = w.clipChildren && w.composeChildren;
         composed += composes;
-        for (const auto& child : w.children())
-            Visit(*child, alpha, inner);
+        w.ForEachChildIn(UnitsOf(inner), place, [&](Widget& child, const Widget::Placement& p) {
+            Visit(child, alpha, inner, p);
+        });
         composed -= composes;
     }
 };
@@ -207,8 +235,9 @@ DrawList DrawList::Collect(const ScreenRoot& root, double timeSeconds) {
     walker.time = timeSeconds;
     walker.out = &list.entries_;
     PixelBox screen{0, 0, list.screenW_, list.screenH_};
+    const Widget::Placement top = root.placement();
     for (const auto& child : root.children())
-        walker.Visit(*child, 1.0f, screen);
+        walker.Visit(*child, 1.0f, screen, child->PlaceIn(&top));
     list.nextTimedChange_ = walker.nextChange;
     return list;
 }
@@ -218,20 +247,42 @@ bool DrawList::ForEachChange(const DrawList& before, const DrawList& after,
     if (before.screenW_ != after.screenW_ || before.screenH_ != after.screenH_) return false;
     const auto& a = before.entries_;
     const auto& b = after.entries_;
-    // Walk both lists in draw order; where they part, everything drawn in either from there on
-    // may have moved in the stacking order, so all of it counts.
-    size_t i = 0;
-    for (; i < a.size() && i < b.size(); ++i) {
-        if (a[i].widget != b[i].widget) break;
-        if (a[i].hash != b[i].hash || a[i].box != b[i].box) {
-            if (!a[i].box.empty()) changed(a[i].box);
-            if (!b[i].box.empty()) changed(b[i].box);
+    auto report = [&changed](const Entry& e) {
+        if (!e.box.empty()) changed(e.box);
+    };
+    // Walk both lists in draw order. Entries that came or went (rows scrolled into or out of a
+    // culled list) count, and the rest keep their order, so the walk goes on past them. Where
+    // two widgets changed places in the order, everything drawn in either from there on may
+    // have moved in the stacking order, so all of it counts.
+    std::unordered_set<const Widget*> inBefore, inAfter;
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].widget == b[j].widget) {
+            if (a[i].hash != b[j].hash || a[i].box != b[j].box) {
+                report(a[i]);
+                report(b[j]);
+            }
+            ++i, ++j;
+            continue;
+        }
+        if (inBefore.empty()) {
+            for (const Entry& e : a)
+                inBefore.insert(e.widget);
+            for (const Entry& e : b)
+                inAfter.insert(e.widget);
+        }
+        if (!inAfter.contains(a[i].widget)) {
+            report(a[i++]);
+        } else if (!inBefore.contains(b[j].widget)) {
+            report(b[j++]);
+        } else {
+            break;
         }
     }
-    for (size_t j = i; j < a.size(); ++j)
-        if (!a[j].box.empty()) changed(a[j].box);
-    for (size_t j = i; j < b.size(); ++j)
-        if (!b[j].box.empty()) changed(b[j].box);
+    for (; i < a.size(); ++i)
+        report(a[i]);
+    for (; j < b.size(); ++j)
+        report(b[j]);
     return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/pixel_texture.h"
+#include "platform/render/flipped_pieces.h"
 #include "platform/widgets.h"
 
 namespace bw {
@@ -28,6 +29,18 @@ SDL_FRect ToSdl(float x, float y, float w, float h) {
 
 SceneRenderer::SceneRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     if (!TTF_WasInit()) TTF_Init();
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+        flipped_ = std::make_unique<FlippedPieces>(renderer_);
+}
+
+void SceneRenderer::CopyFlipped(SDL_Texture* t, const PixelTexture& tex, const SDL_Rect* src,
+                                const SDL_FRect& dst) {
+    if (!flipped_) {
+        SDL_RenderCopyExF(renderer_, t, src, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+        return;
+    }
+    flipped_->Copy(t, tex, src ? *src : SDL_Rect{0, 0, tex.width(), tex.height()}, dst);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -199,9 +212,10 @@ void SceneRenderer::DrawText(const std::string& text, const PixelRect& area, flo
     if (clipToArea) PopClip();
 }
 
-void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds) {
-    Prepare(root);
+void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds, bool prepare) {
+    if (prepare) Prepare(root);
     ++frame_;
+    if (flipped_) flipped_->SetFrame(frame_);
     composedInLastDraw_ = 0;
     time_ = timeSeconds;
     clips_.clear();
@@ -220,8 +234,9 @@ void SceneRenderer::DrawBox(ScreenRoot& root, const PixelBox& box) {
     SDL_Rect ir{d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0};
     SDL_RenderFillRect(renderer_, &ir);
     PushClip(r);
+    const Widget::Placement top = root.placement();
     for (const auto& child : root.children())
-        DrawWidget(*child, 1.0f);
+        DrawWidget(*child, 1.0f, child->PlaceIn(&top));
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -230,21 +245,36 @@ void SceneRenderer::EndDraw() {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (frame_ % 60 == 0) Evict();
-    TrimUnused();
+    // Every few draws: a sweep walks every cache, and what it keeps is bounded all the same.
+    if (frame_ % kTrimEveryDraws == 0) TrimUnused();
+}
+
+void SceneRenderer::DrawWhole(ScreenRoot& root) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b),
+                           255);
+    SDL_RenderClear(renderer_);
+    const Widget::Placement top = root.placement();
+    for (const auto& child : root.children())
+        DrawWidget(*child, 1.0f, child->PlaceIn(&top));
 }
 
 void SceneRenderer::Draw(ScreenRoot& root, double timeSeconds, const PixelBox* damage) {
     BeginDraw(root, timeSeconds);
-    if (damage) {
+    if (damage)
         DrawBox(root, *damage);
-    } else {
-        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g),
-                               ToU8(clearColor.b), 255);
-        SDL_RenderClear(renderer_);
-        for (const auto& child : root.children())
-            DrawWidget(*child, 1.0f);
-    }
+    else
+        DrawWhole(root);
+    EndDraw();
+}
+
+void SceneRenderer::DrawChanges(ScreenRoot& root, double timeSeconds, const DamageRegion* damage) {
+    BeginDraw(root, timeSeconds, false);
+    if (!damage)
+        DrawWhole(root);
+    else
+        for (const PixelBox& box : damage->boxes())
+            DrawBox(root, box);
     EndDraw();
 }
 
@@ -265,14 +295,35 @@ PixelBox SceneRenderer::Prepare(ScreenRoot& root) {
     screenW_ = root.screenPixels().x;
     screenH_ = root.screenPixels().y;
     pixelsPerUnit_ = root.pixelsPerUnit();
+    exactDamage_ = {};
     PixelBox damage;
+    const Widget::Placement top = root.placement();
     for (const auto& child : root.children())
-        PrepareWalk(*child, 1.0f, nullptr, damage);
+        PrepareWalk(*child, 1.0f, nullptr, damage, child->PlaceIn(&top));
     return damage;
 }
 
+bool SceneRenderer::Changes(ScreenRoot& root, double timeSeconds, DamageRegion& damage) {
+    damage = {};
+    Prepare(root);
+    const PixelBox composed = exactDamage_;
+    DrawList list = DrawList::Collect(root, timeSeconds);
+    DamageRegion changed;
+    bool known = shownAny_ && DrawList::ForEachChange(
+                                  shown_, list, [&changed](const PixelBox& b) { changed.Add(b); });
+    if (known) {
+        changed.Add(composed);
+        for (const PixelBox& b : changed.boxes())
+            damage.Add(DrawList::GrowForWholeOnly(list, b));
+        damage.Clip({0, 0, screenW_, screenH_});
+    }
+    shown_ = std::move(list);
+    shownAny_ = true;
+    return known;
+}
+
 void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* clip,
-                                PixelBox& damage) {
+                                PixelBox& damage, const Widget::Placement& place) {
     // The same visibility, alpha and clips as DrawWidget.
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
@@ -282,7 +333,7 @@ void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* c
     PixelRect inner{};
     const PixelRect* childClip = clip;
     if (w.clipChildren) {
-        PixelRect c = ToPixels(w.screenRect());
+        PixelRect c = ToPixels(place.screen);
         if (clip) {
             float x0 = std::max(c.x, clip->x), y0 = std::max(c.y, clip->y);
             float x1 = std::min(c.x + c.w, clip->x + clip->w);
@@ -296,8 +347,17 @@ void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* c
             return;
         }
     }
-    for (const auto& child : w.children())
-        PrepareWalk(*child, alpha, childClip, damage);
+    w.ForEachChildIn(UnitsOf(childClip), place, [&](Widget& child, const Widget::Placement& p) {
+        PrepareWalk(child, alpha, childClip, damage, p);
+    });
+}
+
+Rect SceneRenderer::UnitsOf(const PixelRect* clip) const {
+    PixelRect c =
+        clip ? *clip : PixelRect{0, 0, static_cast<float>(screenW_), static_cast<float>(screenH_)};
+    float k = pixelsPerUnit_;
+    float h = static_cast<float>(screenH_);
+    return {{c.x / k, (h - (c.y + c.h)) / k}, {(c.x + c.w) / k, (h - c.y) / k}};
 }
 
 bool SceneRenderer::CollectOps(Widget& w, float parentAlpha, std::vector<ComposeOp>& ops) const {
@@ -466,16 +526,19 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
     }
 
     bool full = layout != c.layout || !c.texture || c.exact != exact;
-    PixelBox changed;
+    // What changed: the texels' own columns, and (what Prepare reports) their whole rows.
+    PixelBox changed, rows;
     if (!full && exact) {
         for (size_t i = 0; i < ops.size(); ++i) {
             uint64_t seen = c.seen[i].second;
             if (ops[i].texture->appliedVersion() == seen) continue;
-            PixelTexture::RowRange rows = ops[i].texture->RowsChangedSince(seen);
-            if (rows.last <= rows.first) continue;
-            changed = changed.Union(CanvasCompositor::RowsOnScreen(ops[i], rows.first, rows.last));
+            PixelTexture::Area area = ops[i].texture->AreaChangedSince(seen);
+            if (area.empty()) continue;
+            changed = changed.Union(CanvasCompositor::AreaOnScreen(ops[i], area));
+            rows = rows.Union(CanvasCompositor::RowsOnScreen(ops[i], area.y0, area.y1));
         }
         changed = changed.Intersect(clip);
+        rows = rows.Intersect(clip);
     }
     c.layout = layout;
     c.exact = exact;
@@ -493,7 +556,10 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
                 t = pv->sprite->texture.get();
             if (t) contents = contents * 1099511628211ull + t->id() * 31 + t->appliedVersion();
         });
-        if (full || contents != c.contents) damage = damage.Union(clip);
+        if (full || contents != c.contents) {
+            damage = damage.Union(clip);
+            exactDamage_ = exactDamage_.Union(clip);
+        }
         c.contents = contents;
         return;
     }
@@ -515,12 +581,13 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
             if (!c.texture) {
                 c.exact = false;
                 damage = damage.Union(clip);
+                exactDamage_ = exactDamage_.Union(clip);
                 return;
             }
             SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
             SDL_SetTextureScaleMode(c.texture, SDL_ScaleModeNearest);
         }
-        changed = clip;
+        changed = rows = clip;
     }
     if (changed.empty()) return;
     SDL_Rect rect{changed.x0 - clip.x0, changed.y0 - clip.y0, changed.x1 - changed.x0,
@@ -530,24 +597,26 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
     if (SDL_LockTexture(c.texture, &rect, &pixels, &pitch) != 0) {
         c.exact = false;
         damage = damage.Union(clip);
+        exactDamage_ = exactDamage_.Union(clip);
         return;
     }
     CanvasCompositor::Compose(c.ops, c.base, clip, screenW_, screenH_, changed,
                               static_cast<uint8_t*>(pixels), static_cast<size_t>(pitch));
     SDL_UnlockTexture(c.texture);
-    damage = damage.Union(changed);
+    damage = damage.Union(rows);
+    exactDamage_ = exactDamage_.Union(changed);
 }
 
-void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
+void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Placement& place) {
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
     if (auto* b = dynamic_cast<Button*>(&w); b && !b->interactable) alpha *= b->disabledAlpha;
     if (auto* f = dynamic_cast<TextField*>(&w); f && !f->interactable) alpha *= 0.5f;
     if (alpha <= 0.0f) return;
 
-    Rect units = w.screenRect();
+    const Rect units = place.screen;
     PixelRect r = ToPixels(units);
-    float scale = w.worldTransform().scale.y;
+    float scale = place.world.scale.y;
 
     // Nothing of a picture wholly outside the clip would reach the target; its children may.
     bool outside = false;
@@ -605,13 +674,13 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
                         SDL_FRect dst =
                             ToSdl(xs[ix], ys[iy], xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]);
                         if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
-                        SDL_RenderCopyExF(renderer_, t, &src, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+                        CopyFlipped(t, tex, &src, dst);
                     }
-            } else {
+            } else if (pv.mode == PictureView::Mode::Tiled) {
                 SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-                SDL_RendererFlip flip =
-                    pv.mode == PictureView::Mode::Tiled ? SDL_FLIP_NONE : SDL_FLIP_VERTICAL;
-                SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, flip);
+                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+            } else {
+                CopyFlipped(t, tex, nullptr, ToSdl(r.x, r.y, r.w, r.h));
             }
             break;
         }
@@ -622,8 +691,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
             if (!t) break;
             SDL_SetTextureColorMod(t, ToU8(w.color.r), ToU8(w.color.g), ToU8(w.color.b));
             SDL_SetTextureAlphaMod(t, ToU8(w.color.a * alpha));
-            SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-            SDL_RenderCopyExF(renderer_, t, nullptr, &dst, 0, nullptr, SDL_FLIP_VERTICAL);
+            CopyFlipped(t, *tv.texture, nullptr, ToSdl(r.x, r.y, r.w, r.h));
             break;
         }
         case WidgetKind::Label: {
@@ -670,8 +738,9 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha) {
         SDL_RenderCopy(renderer_, c.texture, nullptr, &dst);
         ++composedInLastDraw_;
     } else {
-        for (size_t i = 0; i < w.children().size(); ++i)
-            DrawWidget(*w.children()[i], alpha);
+        w.ForEachChildIn(
+            UnitsOf(clips_.empty() ? nullptr : &clips_.back()), place,
+            [&](Widget& child, const Widget::Placement& p) { DrawWidget(child, alpha, p); });
     }
     if (w.clipChildren) PopClip();
 }
@@ -693,11 +762,13 @@ size_t CacheBytes(const Cache& cache, uint64_t notUsedIn) {
 size_t SceneRenderer::cachedBytes() const {
     // No draw has number 0 past the first: every entry counts.
     const uint64_t none = ~uint64_t{0};
-    return CacheBytes(textures_, none) + CacheBytes(tiles_, none) + CacheBytes(texts_, none);
+    return CacheBytes(textures_, none) + CacheBytes(tiles_, none) + CacheBytes(texts_, none) +
+           (flipped_ ? flipped_->bytes() : 0);
 }
 
 size_t SceneRenderer::unusedCachedBytes() const {
-    return CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_);
+    return CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_) +
+           (flipped_ ? flipped_->bytesNotUsedSince(frame_) : 0);
 }
 
 void SceneRenderer::TrimUnused() {
@@ -705,8 +776,17 @@ void SceneRenderer::TrimUnused() {
         return static_cast<size_t>(std::max(c.width, 0)) *
                static_cast<size_t>(std::max(c.height, 0)) * 4;
     };
-    size_t unused = unusedCachedBytes();
-    if (unused <= kUnusedBytes) return;
+    size_t unused =
+        CacheBytes(textures_, frame_) + CacheBytes(tiles_, frame_) + CacheBytes(texts_, frame_);
+    size_t pieces = flipped_ ? flipped_->bytesNotUsedSince(frame_) : 0;
+    if (unused + pieces <= kUnusedBytes) return;
+    // Flipped pieces go first: each is made again from its texture at the cost of one copy.
+    if (flipped_) {
+        flipped_->Trim(frame_, unused >= kUnusedBytes ? 0 : kUnusedBytes - unused);
+        pieces = flipped_->bytesNotUsedSince(frame_);
+    }
+    const size_t keep = kUnusedBytes - std::min(pieces, kUnusedBytes);
+    if (unused <= keep) return;
     struct Victim {
         uint64_t lastUsed;
         size_t bytes;
@@ -727,7 +807,7 @@ void SceneRenderer::TrimUnused() {
     std::sort(victims.begin(), victims.end(),
               [](const Victim& a, const Victim& b) { return a.lastUsed < b.lastUsed; });
     for (const Victim& v : victims) {
-        if (unused <= kUnusedBytes) break;
+        if (unused <= keep) break;
         v.drop();
         unused -= v.bytes;
     }
@@ -747,6 +827,7 @@ void SceneRenderer::Evict() {
     sweep(textures_);
     sweep(tiles_);
     sweep(texts_);
+    if (flipped_) flipped_->Evict(kEvictAfterFrames);
     for (auto it = composites_.begin(); it != composites_.end();) {
         if (frame_ - it->second.lastUsed > kEvictAfterFrames) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -39,14 +39,16 @@ TEST(RendererCache, PicturesOffScreenCostAtMostTheBudget) {
 
         for (size_t i = 4; i < views.size(); ++i)
             views[i]->SetActive(false);
-        scene.Draw(engine.root(), 0);
-        EXPECT_LE(scene.unusedCachedBytes(), SceneRenderer::kUnusedBytes);
+        for (uint64_t i = 0; i < SceneRenderer::kTrimEveryDraws; ++i)
+            scene.Draw(engine.root(), 0);
+        EXPECT_LE(scene.unusedCachedBytes(), SceneRenderer::kUnusedBytes) << "within a few draws";
         EXPECT_GE(scene.cachedBytes(), 4 * picture) << "those still shown stay";
 
         // The four still shown, drawn again in a part of the screen that does not hold them,
         // may be trimmed too, but never the budget's worth of others before them.
         PixelBox elsewhere{700, 0, 720, 10};
-        scene.Draw(engine.root(), 0, &elsewhere);
+        for (uint64_t i = 0; i < SceneRenderer::kTrimEveryDraws; ++i)
+            scene.Draw(engine.root(), 0, &elsewhere);
         EXPECT_LE(scene.unusedCachedBytes(), SceneRenderer::kUnusedBytes);
     }
     SDL_DestroyRenderer(renderer);

@@ -222,9 +222,11 @@ double SdlWindow::SecondsUntilDue(const Engine& engine) const {
     double earliest = std::max(0.0, interval - sinceLast);
     if (!pending_.empty() || redrawAll_)
         return engine.NextScheduledFrame() <= engine.time() ? earliest : 0.0;
-    if (settle_) return earliest;
+    // The frame after a presenting one only makes sure nothing follows from it; two frame
+    // times later, so that during a drag the next move comes first and serves for it.
+    if (settle_) return std::max(0.0, 2 * interval - sinceLast);
     double due = engine.NextFrameDue();
-    double timed = std::min(due, shown_.nextTimedChange());
+    double timed = std::min(due, scene_->nextTimedChange());
     if (timed == Engine::kNever) return Engine::kNever;
     return std::max(earliest, timed - engine.time() - sinceLast);
 }
@@ -257,19 +259,8 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
     // What changed: the composed canvas where its textures changed, and every widget drawn
     // differently from the picture shown.
     if (!direct_) SDL_SetRenderTarget(renderer_, target_);
-    PixelBox composed = scene_->Prepare(engine.root());
-    DrawList list = DrawList::Collect(engine.root(), engine.time());
-    DamageRegion changed;
-    bool all = redrawAll_ || !DrawList::ForEachChange(
-                                 shown_, list, [&changed](const PixelBox& b) { changed.Add(b); });
     DamageRegion damage;
-    if (!all) {
-        changed.Add(composed);
-        for (const PixelBox& b : changed.boxes())
-            damage.Add(DrawList::GrowForWholeOnly(list, b));
-        damage.Clip({0, 0, screen_.x, screen_.y});
-    }
-    shown_ = std::move(list);
+    bool all = !scene_->Changes(engine.root(), engine.time(), damage) || redrawAll_;
     // Something that reads this frame's changes may show them only in the next one.
     settle_ = all || !damage.empty();
     if (settle_) Present(engine, all ? nullptr : &damage);
@@ -280,10 +271,10 @@ bool SdlWindow::Step(Engine& engine, bool touchMode) {
 
 void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
     redrawAll_ = false;
-    if (damage)
-        scene_->Draw(engine.root(), engine.time(), damage->boxes());
-    else
-        scene_->Draw(engine.root(), engine.time());
+    scene_->DrawChanges(engine.root(), engine.time(), damage);
+    // The window's own output from here on: with the screen texture as the target, the output
+    // size would be the texture's.
+    if (!direct_) SDL_SetRenderTarget(renderer_, nullptr);
     int ow = 0, oh = 0, ww = 1, wh = 1;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
@@ -292,7 +283,6 @@ void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
     float density = static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
     float x0 = offsetX_ * density, y0 = offsetY_ * density, k = scale_ * density;
     if (!direct_) {
-        SDL_SetRenderTarget(renderer_, nullptr);
         // At one output pixel a screen pixel, on whole pixels, a part copies exactly as the
         // whole would; a stretched copy is made whole, since SDL samples a part differently.
         bool exact = k == 1.0f && x0 == std::floor(x0) && y0 == std::floor(y0);
@@ -328,13 +318,26 @@ void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
         if (!rects.empty())
             SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
         presentedArea_ += static_cast<uint64_t>(damage->area());
+        lastShown_ = {};
+        for (const SDL_Rect& r : rects)
+            lastShown_ = lastShown_.Union({r.x, r.y, r.x + r.w, r.y + r.h});
     } else {
         SDL_RenderPresent(renderer_);
         presentedArea_ += static_cast<uint64_t>(screen_.x) * static_cast<uint64_t>(screen_.y);
+        lastShown_ = {0, 0, ow, oh};
     }
     if (framesPresented_++ == 0)
         firstPresent_ =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - gLoaded).count();
+}
+
+Int2 SdlWindow::outputSize() const {
+    Int2 size;
+    SDL_Texture* old = SDL_GetRenderTarget(renderer_);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_GetRendererOutputSize(renderer_, &size.x, &size.y);
+    SDL_SetRenderTarget(renderer_, old);
+    return size;
 }
 
 std::vector<uint8_t> SdlWindow::ReadShownScreen() const {

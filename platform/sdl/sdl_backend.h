@@ -53,6 +53,10 @@ public:
     uint64_t presentedPixels() const { return presentedArea_; }
     // Whether SDL's software renderer draws the window.
     bool software() const { return software_; }
+    // The window's output in pixels, and the part of it the last present handed to the display
+    // (all of it for a whole present).
+    Int2 outputSize() const;
+    PixelBox lastShown() const { return lastShown_; }
     // What the window shows where the screen sits, as RGBA rows from the top, when the screen
     // is shown at its own size; empty otherwise. For tests of what reaches the display.
     std::vector<uint8_t> ReadShownScreen() const;
@@ -82,13 +86,13 @@ private:
     bool whole_ = false;     // the screen fills the window at its own size
 
     std::vector<RawEvent> pending_;
-    DrawList shown_;         // what the presented picture shows
     bool redrawAll_ = true;  // the window lost its picture (opened, resized, exposed)
     bool settle_ = false;    // the last frame changed the picture: run one more
     bool idleGap_ = true;    // nothing was due at once after the last frame
     double lastFrame_ = 0;   // Now() when the last frame ran
     uint64_t framesRun_ = 0, framesPresented_ = 0;
     uint64_t presentedArea_ = 0;
+    PixelBox lastShown_;
     double firstPresent_ = 0;  // seconds from the program's start to the first present
 };
 

@@ -4,26 +4,38 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/services.h"
 
 namespace bw {
 
-// The browser's file chooser as the device's storage: what the user picks is kept in one folder
-// (see StorePickedFile), where the file browser lists it.
+// The browser's file chooser as the device's storage. What the user picks waits in a folder
+// outside the kept one (see StorePickedFile) until the program imports it; what cannot be
+// imported is refused with its reason.
 class FileChooser {
 public:
+    struct Refusal {
+        std::string name;
+        std::string why;
+    };
+    struct Picked {
+        std::vector<std::string> paths;  // the pictures, in the order they were picked
+        std::vector<Refusal> refused;
+    };
+
     FileChooser(std::shared_ptr<FileSystem> files, std::string folder, int32_t maxSide);
     ~FileChooser();
     FileChooser(const FileChooser&) = delete;
     FileChooser& operator=(const FileChooser&) = delete;
 
-    // Opens the chooser; `picked` runs once the chosen files are in the folder. A chooser that
-    // the user closes without picking never calls it.
-    void Open(std::function<void()> picked);
+    // Opens the chooser; `picked` runs once the chosen files have come. A chooser that the user
+    // closes without picking never calls it.
+    void Open(std::function<void(Picked)> picked);
 
-    // Called by the page for each chosen file, then once at the end.
-    void Take(const std::string& name, Bytes bytes);
+    // Called by the page for each chosen file (or each it could not read), then once at the end.
+    void Take(const std::string& name, const Bytes& bytes);
+    void Refuse(const std::string& name, const std::string& why);
     void Finish();
 
     static FileChooser* current() { return current_; }
@@ -33,7 +45,8 @@ private:
     std::shared_ptr<FileSystem> files_;
     std::string folder_;
     int32_t maxSide_;
-    std::function<void()> picked_;
+    std::function<void(Picked)> done_;
+    Picked picked_;
 };
 
 }  // namespace bw

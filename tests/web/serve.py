@@ -1,18 +1,26 @@
 #!/usr/bin/env python3
-"""Serves the browser build (index.html, brackwen.js, brackwen.wasm) on 127.0.0.1.
+"""Serves the browser build (the page, its script, wasm and fonts, the manifest, the icons and
+the service worker) on 127.0.0.1.
 
-Usage: serve.py SITE_DIR PORT. Only those three files are served, never the rest of the folder,
-and never from a cache, so a rebuild shows at the next reload.
+Usage: serve.py SITE_DIR PORT. Only the site's files are served, never the rest of the folder,
+and never from an HTTP cache, so a rebuild shows at the next start (the service worker keeps its
+own copy and takes a new build at the start after).
 """
 import http.server
 import os
 import sys
 
+PAGE = ("index.html", "text/html; charset=utf-8")
 FILES = {
-    "/": ("index.html", "text/html; charset=utf-8"),
-    "/index.html": ("index.html", "text/html; charset=utf-8"),
+    "/": PAGE,
+    "/index.html": PAGE,
     "/brackwen.js": ("brackwen.js", "text/javascript; charset=utf-8"),
     "/brackwen.wasm": ("brackwen.wasm", "application/wasm"),
+    "/brackwen.data": ("brackwen.data", "application/octet-stream"),
+    "/sw.js": ("sw.js", "text/javascript; charset=utf-8"),
+    "/manifest.webmanifest": ("manifest.webmanifest", "application/manifest+json"),
+    "/icon-192.png": ("icon-192.png", "image/png"),
+    "/icon-512.png": ("icon-512.png", "image/png"),
 }
 
 
@@ -25,7 +33,7 @@ def handler_for(site):
             self.answer(with_body=False)
 
         def answer(self, with_body):
-            entry = FILES.get(self.path.split("?", 1)[0])
+            entry = FILES.get(self.path.split("?", 1)[0].split("#", 1)[0])
             if entry is None:
                 self.send_error(404)
                 return
