@@ -122,7 +122,9 @@ Result<ProjectShelf::Summary> ProjectShelf::Read(int number) const {
     if (!work->frames.empty()) {
         const StoredImage& first = *work->frames[0];
         s.size = first.size;
-        s.thumbnail = MakeTexture(first.size.x, first.size.y, SaveLoad::Flatten(first));
+        // As the canvas shows it: the visible layers at their opacity.
+        s.thumbnail = MakeTexture(first.size.x, first.size.y,
+                                  SaveLoad::Flatten(first, work->settings.layers));
     }
     return s;
 }

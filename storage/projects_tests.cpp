@@ -130,6 +130,39 @@ TEST(ProjectsTest, TwoWorksComeBackWholeAfterAKill) {
     EXPECT_EQ(again->Layer().GetPixel(2, 2), kWhite);
 }
 
+TEST(ProjectsTest, TheThumbnailShowsTheFirstFrameAsTheCanvasDoes) {
+    Folder folder;
+    auto app = Start(folder);
+    app->Stroke({{1, 1}});
+    app->editor().AddLayer();
+    app->Stroke({{2, 2}});
+    Autosave& keep = *app->scene().autosave;
+    ProjectShelf shelf(Services::Get().files, folder.path());
+    // Each layer's pixel shows while its layer does; a hidden one is left out.
+    struct Case {
+        const char* name;
+        bool bottomVisible, topVisible;
+        Rgba bottomPixel, topPixel;
+    };
+    const Case cases[] = {
+        {"both shown", true, true, kWhite, kWhite},
+        {"bottom hidden", false, true, kTransparent, kWhite},
+        {"top hidden", true, false, kWhite, kTransparent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->editor().SetLayerVisible(0, c.bottomVisible);
+        app->editor().SetLayerVisible(1, c.topVisible);
+        app->Frames(60);
+        keep.Wait();
+        Result<ProjectShelf::Summary> s = shelf.Read(1);
+        ASSERT_TRUE(s) << s.error().message;
+        ASSERT_NE(s->thumbnail, nullptr);
+        EXPECT_EQ(s->thumbnail->GetPixel(1, 1), c.bottomPixel);
+        EXPECT_EQ(s->thumbnail->GetPixel(2, 2), c.topPixel);
+    }
+}
+
 TEST(ProjectsTest, ADeletedWorkGoesWithItsBackupAndJournal) {
     Folder folder;
     auto app = Start(folder);
