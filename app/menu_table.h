@@ -68,7 +68,7 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildLayersMenu, &MenuScenes::layers>, MenuPlace::More},
     MenuEntry{"open.canvas", Icon::Canvas, "Canvas", "Canvas size",
               &BuildInto<&BuildCanvasMenu, &MenuScenes::canvas>, MenuPlace::More},
-    MenuEntry{"open.projects", Icon::Files, "Projects", "Projects",
+    MenuEntry{"open.projects", Icon::Projects, "Projects", "Projects",
               &BuildInto<&BuildProjectsMenu, &MenuScenes::projects>, MenuPlace::More},
 };
 
