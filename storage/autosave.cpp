@@ -91,6 +91,8 @@ void Autosave::ForgetFiles() {
 void Autosave::Open(int number) {
     ForgetFiles();
     UsePaths(number);
+    // A selection belongs to the work it was made in.
+    editor->session().SetSelection({});
     Restore();
     const bool blank = restored_ == Restored::kNothing || restored_ == Restored::kNeither;
     if (blank) {
@@ -106,6 +108,8 @@ void Autosave::Open(int number) {
 
 bool Autosave::OpenProject(int number) {
     if (!enabled_ || number < 1 || number > ProjectShelf::kMaxNumber) return false;
+    // Pixels that float over the frame are the open work's: put down before it is written.
+    editor->CommitFloating();
     SaveNow();
     if (failing_ || Dirty()) {
         Say("The work could not be kept, so it stays open.",
@@ -128,6 +132,8 @@ bool Autosave::NewProject() {
 
 Result<int> Autosave::DuplicateProject(const std::string& name) {
     if (!enabled_) return Error{"works are not kept"};
+    // The copy has what the canvas shows, floating pixels put down.
+    editor->CommitFloating();
     Wait();
     WorkSettings settings = CaptureSettings(editor->document(), editor->session(), ToolIds());
     settings.name = name.substr(0, Document::kMaxNameBytes);

@@ -163,6 +163,37 @@ TEST(ProjectsTest, TheThumbnailShowsTheFirstFrameAsTheCanvasDoes) {
     }
 }
 
+TEST(ProjectsTest, WhatFloatsStaysInItsOwnWorkAndTheNextHasNoSelection) {
+    Folder folder;
+    auto app = Start(folder);
+    app->Stroke({{1, 1}});
+    // Everything selected and moved a pixel right: it floats, column 0 is outside it.
+    app->editor().SelectAll();
+    app->editor().NudgeSelection({1, 0});
+    ASSERT_TRUE(app->editor().SelectionFloats());
+    Autosave& keep = *app->scene().autosave;
+    ASSERT_TRUE(keep.NewProject());
+    EXPECT_FALSE(app->editor().SelectionFloats());
+    EXPECT_EQ(app->editor().ActiveSelection(), nullptr);
+    app->Stroke({{0, 5}});
+    EXPECT_EQ(app->Layer().GetPixel(0, 5), kWhite) << "drawn where the old selection was not";
+    EXPECT_EQ(app->Layer().GetPixel(2, 1), kTransparent) << "the other work's pixels stay there";
+    app->Frames(60);
+    keep.Wait();
+    EXPECT_EQ(FilePixel(folder, "work.bwk", {2, 1}), kWhite) << "the move kept in its own work";
+    EXPECT_EQ(FilePixel(folder, "work.bwk", {1, 1}), kTransparent);
+    EXPECT_EQ(FilePixel(folder, "work-2.bwk", {2, 1}), kTransparent);
+
+    // A copy made while pixels float has them where they show.
+    app->editor().SelectAll();
+    app->editor().NudgeSelection({1, 0});
+    ASSERT_TRUE(app->editor().SelectionFloats());
+    Result<int> copy = keep.DuplicateProject("copy");
+    ASSERT_TRUE(copy) << copy.error().message;
+    EXPECT_EQ(FilePixel(folder, ProjectShelf::FileName(*copy), {1, 5}), kWhite);
+    EXPECT_EQ(FilePixel(folder, ProjectShelf::FileName(*copy), {0, 5}), kTransparent);
+}
+
 TEST(ProjectsTest, ADeletedWorkGoesWithItsBackupAndJournal) {
     Folder folder;
     auto app = Start(folder);
