@@ -24,6 +24,7 @@ struct MenuScenes {
     FileMenu* files = nullptr;
     LayersMenu* layers = nullptr;
     CanvasMenu* canvas = nullptr;
+    ProjectsMenu* projects = nullptr;
 };
 
 // Builds the menu table's panels (closed) over the canvas band.
@@ -43,5 +44,6 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor& editor);
 FileMenu* BuildFileMenu(Widget& root, PixelEditor& editor);
 LayersMenu* BuildLayersMenu(Widget& root, PixelEditor& editor);
 CanvasMenu* BuildCanvasMenu(Widget& root, PixelEditor& editor);
+ProjectsMenu* BuildProjectsMenu(Widget& root, PixelEditor& editor);
 
 }  // namespace bw

@@ -21,6 +21,7 @@
 #include "platform/widgets.h"
 #include "storage/autosave.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
 #include "ui/button_listener.h"
@@ -205,6 +206,7 @@ void Scene::Take(const MenuScenes& menus) {
     fileMenu = menus.files;
     layersMenu = menus.layers;
     canvasMenu = menus.canvas;
+    projectsMenu = menus.projects;
     // A palette is exported under the name the save menu has.
     if (menus.color && menus.save)
         menus.color->exportName = [save = menus.save] { return save->saveName; };
@@ -265,6 +267,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         keep->editor = editor;
         keep->notice = scene.notice;
         scene.autosave = keep;
+        if (scene.projectsMenu) scene.projectsMenu->autosave = keep;
+        if (scene.fileMenu) scene.fileMenu->autosave = keep;
     }
     return scene;
 }

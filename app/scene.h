@@ -22,6 +22,7 @@ class NewImageMenu;
 class Notice;
 class PixelEditor;
 class PixelTool;
+class ProjectsMenu;
 class SaveMenu;
 class ToolSettingMenu;
 class Widget;
@@ -49,6 +50,7 @@ struct Scene {
     FileMenu* fileMenu = nullptr;
     LayersMenu* layersMenu = nullptr;
     CanvasMenu* canvasMenu = nullptr;
+    ProjectsMenu* projectsMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;

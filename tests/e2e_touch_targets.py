@@ -27,11 +27,13 @@ CONTROLS = re.compile(
     r"palette\.(page|presets|export|preset\.\d+)|color\.(add|close|replace|delete|hex)|"
     r"settings\.(track\.\d|close)|"
     r"new\.(width|height|create|close|preset\.\d+)|"
-    r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
-    r"save\.(name|scale|export|gif|sheet|close)|"
-    r"files\.(row\.\d+|up|home|external|import|close|as\.palette)|"
+    r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus|tags|"
+    r"timing\.all|tag\.(prev|next|name|from|to|direction|add|delete))|more\.close|"
+    r"save\.(name|scale|export|gif|sheet|close|work|gif\.tag|sheet\.format)|"
+    r"files\.(row\.\d+|up|home|external|import|close|as\.palette)|import\.grid\.(w|h)|"
     r"layers\.(row\.\d+|visible\.\d+|lock\.\d+|add|copy|delete|up|down|merge|opacity|"
-    r"opacity\.value|name|close))$")
+    r"opacity\.value|name|close)|"
+    r"projects\.(new|duplicate|delete|name|rename|confirm|close|open\.\d+))$")
 # The layers panel's rows scroll in its list: only those in view are in reach.
 LIST_ROW = re.compile(r"^layers\.(row|visible|lock)\.\d+$")
 SWATCH = re.compile(r"^swatch\.\d+$")
@@ -40,14 +42,15 @@ SWATCH = re.compile(r"^swatch\.\d+$")
 # The menus and how a finger opens each: a menu whose button is not on the screen opens from the
 # sheet behind the "more" button; the tool settings open when a tool is held. The layers panel is
 # measured with four layers, more than the phone's list shows at once.
-MENUS = ("color", "new", "animation", "save", "files", "layers")
+MENUS = ("color", "new", "animation", "save", "files", "layers", "projects")
 OPENED = {"layers": ["frames 2", "tap layers.add", "frames 2", "tap layers.add", "frames 2",
                      "tap layers.add", "frames 2"]}
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
           "more": "menu.more", "layers": "menu.layers", "palettes": "palette.panel",
           "long": "palette.page", "bucket-settings": "menu.settings",
-          "box-settings": "menu.settings"}
+          "box-settings": "menu.settings", "projects": "menu.projects",
+          "tags": "menu.animation"}
 # The editing screen again: with both mirror axes on, which shows the handle that drags them,
 # and with a palette that pages.
 SCREENS_OF_THE_EDITOR = ("screen", "symmetry", "long")
@@ -121,6 +124,11 @@ class TouchTargets(unittest.TestCase):
         tables["symmetry"] = self.run_state(
             screen, density, ["tap symmetry", "frames 2", "tap symmetry", "frames 2",
                               "tap symmetry", "frames 2"], "symmetry")
+        # The tag controls take the playback's place, with a tag made.
+        animation = (["tap open.more", "frames 2"] if "open.animation" not in shown else []) + \
+            ["tap open.animation", "frames 2"]
+        tables["tags"] = self.run_state(
+            screen, density, animation + ["tap anim.tags", "frames 2", "tap anim.tag.add"], "tags")
         if "open.more" in shown:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         return tables
@@ -179,9 +187,10 @@ class TouchTargets(unittest.TestCase):
         settings = ("settings.", "shade.")
         prefix = {"color": ("color.", "palette."), "palettes": ("color.", "palette."),
                   "long": (), "new": ("new.",), "animation": ("anim.",),
-                  "save": ("save.",), "files": ("files.",), "settings": settings,
+                  "save": ("save.",), "files": ("files.", "import."), "settings": settings,
                   "bucket-settings": settings, "box-settings": settings,
-                  "more": ("more.", "open."), "layers": ("layers.",)}[state]
+                  "more": ("more.", "open."), "layers": ("layers.",),
+                  "projects": ("projects.",), "tags": ("anim.",)}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
         return name.startswith(prefix) or (state in ("color", "palettes") and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))
