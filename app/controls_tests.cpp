@@ -46,14 +46,14 @@ const Layout kLayouts[] = {
     {"TabletByShape", {1600, 2560}, 0, MenuButtonForm::IconOnly},
     {"SmallTabletByShape", {1536, 2048}, 0, MenuButtonForm::IconOnly},
     {"PhoneWithMenuRow", {1080, 2400}, 2.625f, MenuButtonForm::Captioned},
-    // Its sheet shows the canvas's own controls too, which leaves the seven menus two columns.
+    // Eight menus at 44 dp fill two columns of either phone's sheet, each icon over its short
+    // caption.
     {"PhoneWithMenuSheet",
      {720, 1280},
      2.0f,
      MenuButtonForm::Captioned,
      MenuButtonForm::Captioned,
      true},
-    // Seven menus at 44 dp fill two columns of its sheet, each icon over its short caption.
     {"PhoneWithPagedPalette",
      {480, 800},
      1.5f,
@@ -85,10 +85,14 @@ protected:
     // The menu a row of the menu table opens, as the scene keeps it.
     Menu* MenuOf(const MenuEntry& row) {
         const std::map<std::string, Menu*> byButton = {
-            {"open.color", app.scene().colorMenu},         {"open.new", app.scene().newImageMenu},
-            {"open.animation", app.scene().animationMenu}, {"open.save", app.scene().saveMenu},
-            {"open.files", app.scene().fileMenu},          {"open.layers", app.scene().layersMenu},
-            {"open.canvas", app.scene().canvasMenu}};
+            {"open.color", app.scene().colorMenu},
+            {"open.new", app.scene().newImageMenu},
+            {"open.animation", app.scene().animationMenu},
+            {"open.save", app.scene().saveMenu},
+            {"open.files", app.scene().fileMenu},
+            {"open.layers", app.scene().layersMenu},
+            {"open.canvas", app.scene().canvasMenu},
+            {"open.projects", app.scene().projectsMenu}};
         auto it = byButton.find(std::string(row.button));
         return it == byButton.end() ? nullptr : it->second;
     }

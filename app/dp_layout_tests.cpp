@@ -14,6 +14,7 @@
 #include "editor/pixel_editor.h"
 #include "platform/widgets.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
 #include "ui/canvas_menu.h"
@@ -130,7 +131,8 @@ TEST_P(DpLayoutTest, EveryControlIsFingerSizedOnScreenAndClear) {
         {"colour", s.colorMenu},        {"new image", s.newImageMenu},
         {"animation", s.animationMenu}, {"export", s.saveMenu},
         {"import", s.fileMenu},         {"canvas", s.canvasMenu},
-        {"onion skin", s.onionMenu},    {"precision cursor", s.precisionMenu},
+        {"projects", s.projectsMenu},   {"onion skin", s.onionMenu},
+        {"precision cursor", s.precisionMenu},
     };
     if (Widget* more = app.engine().root().Find("menu.more"))
         menus.push_back({"menus", more->GetComponent<Menu>()});
@@ -143,6 +145,14 @@ TEST_P(DpLayoutTest, EveryControlIsFingerSizedOnScreenAndClear) {
         menu->Close();
         app.Frames(12);
     }
+    // The animation menu with its tag controls in place of the playback.
+    app.editor().OpenMenu(s.animationMenu);
+    s.animationMenu->ShowTagPanel(true);
+    app.Frames(3);
+    Check(app, "animation tags", s.animationMenu->widget());
+    s.animationMenu->ShowTagPanel(false);
+    s.animationMenu->Close();
+    app.Frames(12);
     // The tool settings of a tool with three kinds of rows would show no more controls: the
     // pencil's one slider row and the close button.
     app.editor().OpenToolSettings(0);

@@ -1254,6 +1254,24 @@ const char* const kResize[16] = {
     "................",
     "................",
 };
+const char* const kProjects[16] = {
+    "................",
+    "................",
+    ".....##########.",
+    ".....#........#.",
+    "...##########.#.",
+    "...#........#.#.",
+    ".##########.#.#.",
+    ".#........#.#.#.",
+    ".#.bbbbbb.#.#.#.",
+    ".#.bbbbbb.#.#.#.",
+    ".#.bbbbbb.#.###.",
+    ".#.bbbbbb.#.#...",
+    ".#........###...",
+    ".##########.....",
+    "................",
+    "................",
+};
 
 const char* const kBlank[16] = {
     "................", "................", "................", "................",
@@ -1414,6 +1432,7 @@ const char* const* IconArt(Icon icon) {
         kCanvas,            // Canvas
         kCrop,              // Crop
         kResize,            // Resize
+        kProjects,          // Projects
     };
     static_assert(std::size(kArt) == static_cast<size_t>(Icon::Count));
     auto i = static_cast<size_t>(icon);

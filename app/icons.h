@@ -88,6 +88,8 @@ enum class Icon {
     Canvas,
     Crop,
     Resize,
+    // The projects screen's button: the works kept, stacked.
+    Projects,
     Count
 };
 

@@ -27,6 +27,7 @@ struct MenuScenes {
     OptionsMenu* precision = nullptr;
     LayersMenu* layers = nullptr;
     CanvasMenu* canvas = nullptr;
+    ProjectsMenu* projects = nullptr;
 };
 
 // Builds the menu table's panels (closed) over the canvas band.
@@ -49,5 +50,6 @@ OptionsMenu* BuildOnionMenu(Widget& root, PixelEditor& editor);
 OptionsMenu* BuildPrecisionMenu(Widget& root, PixelEditor& editor);
 LayersMenu* BuildLayersMenu(Widget& root, PixelEditor& editor);
 CanvasMenu* BuildCanvasMenu(Widget& root, PixelEditor& editor);
+ProjectsMenu* BuildProjectsMenu(Widget& root, PixelEditor& editor);
 
 }  // namespace bw

@@ -6,6 +6,7 @@
 #include "app/icons.h"
 #include "app/menu_scenes.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
 #include "ui/canvas_menu.h"
@@ -71,6 +72,8 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildLayersMenu, &MenuScenes::layers>, MenuPlace::More},
     MenuEntry{"open.canvas", Icon::Canvas, "Canvas", "Canvas size",
               &BuildInto<&BuildCanvasMenu, &MenuScenes::canvas>, MenuPlace::More},
+    MenuEntry{"open.projects", Icon::Projects, "Projects", "Projects",
+              &BuildInto<&BuildProjectsMenu, &MenuScenes::projects>, MenuPlace::More},
 };
 
 constexpr int MenuButtonCount(MenuSet set) {

@@ -22,6 +22,7 @@
 #include "storage/app_settings.h"
 #include "storage/autosave.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
 #include "ui/button_listener.h"
@@ -235,6 +236,7 @@ void Scene::Take(const MenuScenes& menus) {
     editor->precisionMenu = menus.precision;
     layersMenu = menus.layers;
     canvasMenu = menus.canvas;
+    projectsMenu = menus.projects;
     // A palette is exported under the name the save menu has.
     if (menus.color && menus.save)
         menus.color->exportName = [save = menus.save] { return save->saveName; };
@@ -300,6 +302,8 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         scene.autosave = keep;
         // The app's own settings live beside the work.
         system->AddComponent<AppSettingsKeeper>()->editor = editor;
+        if (scene.projectsMenu) scene.projectsMenu->autosave = keep;
+        if (scene.fileMenu) scene.fileMenu->autosave = keep;
     }
     return scene;
 }

@@ -23,6 +23,7 @@ class OptionsMenu;
 class Notice;
 class PixelEditor;
 class PixelTool;
+class ProjectsMenu;
 class SaveMenu;
 class Toast;
 class ToolSettingMenu;
@@ -53,6 +54,7 @@ struct Scene {
     OptionsMenu* precisionMenu = nullptr;
     LayersMenu* layersMenu = nullptr;
     CanvasMenu* canvasMenu = nullptr;
+    ProjectsMenu* projectsMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;

@@ -21,6 +21,7 @@
 
 #include "app/scene.h"
 #include "app/tool_table.h"
+#include "bench/bench_folder.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
@@ -44,14 +45,8 @@ double CpuSeconds() {
 class Editor {
 public:
     Editor() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "bw-aids-XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data()) ? tmpl : std::string("/tmp");
-        Services s;
-        s.persistentDataPath = dir_;
-        s.files = std::make_shared<DesktopFileSystem>();
-        s.gallery = std::make_shared<DesktopGallery>(dir_ + "/Brackwen");
-        s.permissions = std::make_shared<DesktopPermissions>();
-        old_ = Services::Install(std::move(s));
+        dir_ = bench::TempFolder("bw-aids-");
+        old_ = Services::Install(bench::DesktopServicesIn(dir_));
         engine_ = std::make_unique<Engine>(Engine::Config{{1080, 2400}, 60, false});
         SceneConfig config;
         config.enableAds = false;

@@ -70,6 +70,14 @@ target_link_libraries(bw_platform_web PUBLIC bw_render)
 
 include(cmake/Levels.cmake)
 
+# nlohmann-json is header-only: the host's Debian headers serve the page as they are, copied
+# beside the build so that no other host header comes into the wasm build's path.
+find_path(BRACKWEN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(bw_json_include ${CMAKE_BINARY_DIR}/json-include)
+file(COPY ${BRACKWEN_JSON_INCLUDE}/nlohmann DESTINATION ${bw_json_include})
+target_include_directories(bw_core SYSTEM PUBLIC ${bw_json_include})
+
 # The fonts carry only the characters the app can show (app/shown_characters.h), listed with the
 # host's ICU as the desktop build reads it; the layout tables SDL_ttf does not read stay out,
 # the kerning it does read stays in.

@@ -80,10 +80,35 @@ void PixelEditor::Start() {
         return;
     }
 
+    StartBlankWork();
+}
+
+void PixelEditor::StartBlankWork() {
+    Document& d = document();
+    d.SetTiming(Document::kDefaultTiming);
+    d.SetTags({});
+    d.SetName("");
+    std::array<LayerInfo, Document::kLayerSlots> layers;
+    for (int32_t k = 0; k < Document::kLayerSlots; ++k)
+        layers[static_cast<size_t>(k)].name = Document::DefaultLayerName(k);
+    d.SetLayers(layers);
     auto first = std::make_shared<StoredImage>();
     first->InitializeBlank({16, 16});
-    document().SetFrames({first});
+    d.SetFrames({first});
     session().SetCurrentImage(0);
+    session().SetCurrentLayer(0);
+    session().SetCurrentTag(-1);
+    if (session().copyBuffer()) session().SetCopyBuffer(nullptr);
+    // A new work's tools have their settings' defaults.
+    for (PixelTool* tool : tools)
+        if (tool)
+            for (size_t j = 0; j < tool->settings.size() && j < tool->currentValues.size(); ++j)
+                tool->currentValues[j] = tool->settings[j].defaultValue;
+    const std::vector<Button*>& buttons = controls.toolButtons;
+    if (pasteToolIndex >= 0 && static_cast<size_t>(pasteToolIndex) < buttons.size() &&
+        buttons[static_cast<size_t>(pasteToolIndex)])
+        buttons[static_cast<size_t>(pasteToolIndex)]->interactable = false;
+    displayed_ = nullptr;
     DisplayImage(*images()[0]);
     document().SetPalette(std::vector<Rgba>(kSwatches, kTransparent));
     UpdateColorButtons();

@@ -72,6 +72,9 @@ public:
     bool adoptedWork() const { return adopted_; }
     // Shows the work and the session as they are now, after a restore or on a work carried over.
     void ShowWork();
+    // Makes the work a new one, as the app starts without a kept work: one blank 16 x 16 frame,
+    // the starting palette, the first tool and every tool at its defaults.
+    void StartBlankWork();
 
     // What the editor shows and edits now, by the names it always had.
     const std::vector<ImagePtr>& images() const { return document().frames(); }

@@ -13,7 +13,7 @@
 
 namespace bw {
 
-// What is being edited, as against the work itself: the current frame, layer, tool and colour,
+// What is being edited, as against the work itself: the current frame, layer, tool, colour and tag,
 // each tool's settings by its stable id, the grid and onion-skin switches, the copy buffer, the
 // view, the mirror axes and the selection. Kept with the work (all but the axes and the
 // selection) so that the editor comes back as it was left; every change counts the revision up
@@ -78,6 +78,8 @@ public:
     const View& view() const { return view_; }
     const OnionOptions& onionOptions() const { return onionOptions_; }
     const Precision& precision() const { return precision_; }
+    // The tag that playback plays, by its place in the work's tags; -1 for every frame.
+    int32_t currentTag() const { return currentTag_; }
     const Symmetry& symmetry() const { return symmetry_; }
     // The current values of every tool's settings, by tool id.
     const std::map<std::string, std::vector<float>>& toolValues() const { return toolValues_; }
@@ -86,6 +88,7 @@ public:
     void SetCurrentLayer(int32_t slot) { Set(currentLayer_, slot); }
     void SetTools(int32_t current, int32_t previous);
     void SetCurrentCol(int32_t index) { Set(currentCol_, index); }
+    void SetCurrentTag(int32_t index) { Set(currentTag_, index < 0 ? -1 : index); }
     void SetGrid(bool on) { Set(grid_, on); }
     void SetOnion(bool on) { Set(onion_, on); }
     void SetCopyBuffer(TexturePtr buffer);
@@ -136,6 +139,7 @@ private:
     int32_t currentTool_ = 0;
     int32_t prevTool_ = 0;
     int32_t currentCol_ = 0;
+    int32_t currentTag_ = -1;
     bool grid_ = true;
     bool onion_ = false;
     TexturePtr copyBuffer_;

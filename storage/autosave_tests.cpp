@@ -270,6 +270,12 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
         e.ToggleGrid();
         e.OnionButton();
         e.document().SetTiming(250);
+        e.document().SetDuration(*e.images()[1], 340);
+        e.document().SetDuration(*e.images()[2], 9999);
+        e.document().SetTags({{"walk \u00c5", 0, 1, FrameTag::Direction::PingPong},
+                              {"", 2, 2, FrameTag::Direction::Reverse}});
+        e.session().SetCurrentTag(1);
+        e.document().SetName("cat");
         run->Frames(60);
         for (const ImagePtr& f : e.images()) {
             pixels.push_back(f->layers[0]->tex->bytes());
@@ -314,7 +320,16 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
     EXPECT_TRUE(e.onionSkin());
     EXPECT_TRUE(e.onionLayer->active());
     EXPECT_EQ(e.document().timing(), 250);
-    EXPECT_EQ(again->scene().animationMenu->timingInput->text(), "250");
+    EXPECT_EQ(e.document().DurationAt(0), 100) << "made before the time for new frames changed";
+    EXPECT_EQ(e.document().DurationAt(1), 340);
+    EXPECT_EQ(e.document().DurationAt(2), 9999);
+    EXPECT_EQ(again->scene().animationMenu->timingInput->text(), "340")
+        << "the field shows the current frame's time";
+    EXPECT_EQ(e.document().tags(),
+              (std::vector<FrameTag>{{"walk \u00c5", 0, 1, FrameTag::Direction::PingPong},
+                                     {"", 2, 2, FrameTag::Direction::Reverse}}));
+    EXPECT_EQ(e.session().currentTag(), 1);
+    EXPECT_EQ(e.document().name(), "cat");
     ASSERT_TRUE(e.pasteTex());
     EXPECT_EQ(e.pasteTex()->bytes(), copied);
     EXPECT_TRUE(e.controls.toolButtons[10]->interactable) << "paste is ready";

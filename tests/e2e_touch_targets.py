@@ -31,14 +31,16 @@ CONTROLS = re.compile(
     r"palette\.(page|presets|export|preset\.\d+)|color\.(add|close|replace|delete|hex)|"
     r"settings\.(track\.\d|close)|"
     r"new\.(width|height|create|close|preset\.\d+)|"
-    r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus)|more\.close|"
-    r"save\.(name|scale|export|gif|sheet|close)|"
-    r"files\.(row\.\d+|up|home|external|import|close|as\.palette)|"
+    r"anim\.(thumb\.\d+|new|copy|delete|left|right|play|pause|timing|close|plus|tags|"
+    r"timing\.all|tag\.(prev|next|name|from|to|direction|add|delete))|more\.close|"
+    r"save\.(name|scale|export|gif|sheet|close|work|gif\.tag|sheet\.format)|"
+    r"files\.(row\.\d+|up|home|external|import|close|as\.palette)|import\.grid\.(w|h)|"
     r"layers\.(row\.\d+|visible\.\d+|lock\.\d+|add|copy|delete|up|down|merge|opacity|"
     r"opacity\.value|name|close)|"
     r"zoom\.(in|out|level)|precision(\.draw)?|toast|"
     r"onion\.(show\.\w+|frames\.\w+|opacity\.\w+|tint\.\w+|loop\.\w+|close)|"
-    r"precisionset\.(offset\.\w+|side\.\w+|close))$")
+    r"precisionset\.(offset\.\w+|side\.\w+|close)|"
+    r"projects\.(new|duplicate|delete|name|rename|confirm|close|open\.\d+))$")
 # The layers panel's rows scroll in its list: only those in view are in reach.
 LIST_ROW = re.compile(r"^layers\.(row|visible|lock)\.\d+$")
 SWATCH = re.compile(r"^swatch\.\d+$")
@@ -47,14 +49,15 @@ SWATCH = re.compile(r"^swatch\.\d+$")
 # The menus and how a finger opens each: a menu whose button is not on the screen opens from the
 # sheet behind the "more" button; the tool settings open when a tool is held. The layers panel is
 # measured with four layers, more than the phone's list shows at once.
-MENUS = ("color", "new", "animation", "save", "files", "layers")
+MENUS = ("color", "new", "animation", "save", "files", "layers", "projects")
 OPENED = {"layers": ["frames 2", "tap layers.add", "frames 2", "tap layers.add", "frames 2",
                      "tap layers.add", "frames 2"]}
 PANELS = {"color": "menu.color", "new": "menu.new", "animation": "menu.animation",
           "save": "menu.save", "files": "menu.files", "settings": "menu.settings",
           "more": "menu.more", "layers": "menu.layers", "palettes": "palette.panel",
           "long": "palette.page", "bucket-settings": "menu.settings",
-          "box-settings": "menu.settings", "onion": "menu.onion",
+          "box-settings": "menu.settings", "projects": "menu.projects",
+          "tags": "menu.animation", "onion": "menu.onion",
           "precisionset": "menu.precisionset"}
 # The editing screen again: with both mirror axes on, which shows the handle that drags them,
 # with a palette that pages, and with the precision cursor on.
@@ -63,7 +66,8 @@ SCREENS_OF_THE_EDITOR = ("screen", "symmetry", "long", "precision on")
 # field over the palettes' export button, and on the short tablet the banner, which a menu shows
 # there, over the further menus' button beside the rows.
 LEFT_TO_THEIR_OWNERS = {"palettes: color.hex overlaps palette.export"} | {
-    f"{menu}: the banner covers open.more" for menu in ("animation", "new", "save")}
+    f"{menu}: the banner covers open.more"
+    for menu in ("animation", "new", "save", "projects", "tags")}
 
 
 def active_entries(table):
@@ -136,6 +140,11 @@ class TouchTargets(unittest.TestCase):
         tables["symmetry"] = self.run_state(
             screen, density, ["tap symmetry", "frames 2", "tap symmetry", "frames 2",
                               "tap symmetry", "frames 2"], "symmetry")
+        # The tag controls take the playback's place, with a tag made.
+        animation = (["tap open.more", "frames 2"] if "open.animation" not in shown else []) + \
+            ["tap open.animation", "frames 2"]
+        tables["tags"] = self.run_state(
+            screen, density, animation + ["tap anim.tags", "frames 2", "tap anim.tag.add"], "tags")
         if "open.more" in shown:
             tables["more"] = self.run_state(screen, density, ["tap open.more"], "more")
         # The options of the onion skin and of the precision cursor, and the cursor itself.
@@ -212,10 +221,11 @@ class TouchTargets(unittest.TestCase):
         settings = ("settings.", "shade.")
         prefix = {"color": ("color.", "palette."), "palettes": ("color.", "palette."),
                   "long": (), "new": ("new.",), "animation": ("anim.",),
-                  "save": ("save.",), "files": ("files.",), "settings": settings,
+                  "save": ("save.",), "files": ("files.", "import."), "settings": settings,
                   "bucket-settings": settings, "box-settings": settings,
                   "more": ("more.", "open.", "zoom.", "precision"), "layers": ("layers.",),
-                  "onion": ("onion.",), "precisionset": ("precisionset.",)}[state]
+                  "projects": ("projects.",), "tags": ("anim.",), "onion": ("onion.",),
+                  "precisionset": ("precisionset.",)}[state]
         # Swatches stay in reach while the colour picker is open: they are what it follows.
         return name.startswith(prefix) or (state in ("color", "palettes") and SWATCH.match(name)) or \
             (state != "more" and name.startswith("open.more"))
