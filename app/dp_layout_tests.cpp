@@ -128,10 +128,14 @@ TEST_P(DpLayoutTest, EveryControlIsFingerSizedOnScreenAndClear) {
 
     Scene& s = app.scene();
     std::vector<std::pair<std::string, Menu*>> menus = {
-        {"colour", s.colorMenu},        {"new image", s.newImageMenu},
-        {"animation", s.animationMenu}, {"export", s.saveMenu},
-        {"import", s.fileMenu},         {"canvas", s.canvasMenu},
-        {"projects", s.projectsMenu},   {"onion skin", s.onionMenu},
+        {"colour", s.colorMenu},
+        {"new image", s.newImageMenu},
+        {"animation", s.animationMenu},
+        {"export", s.saveMenu},
+        {"import", s.fileMenu},
+        {"canvas", s.canvasMenu},
+        {"projects", s.projectsMenu},
+        {"onion skin", s.onionMenu},
         {"precision cursor", s.precisionMenu},
     };
     if (Widget* more = app.engine().root().Find("menu.more"))
