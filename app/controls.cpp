@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/canvas_controls.h"
 #include "app/history_buttons.h"
 #include "app/menu_table.h"
 #include "app/scene.h"
@@ -158,8 +159,11 @@ void BuildBarButtons(Widget& bar, PixelEditor& editor, const std::vector<Float2>
     history->redoButton = redo;
     auto* grid = BarButton(bar, "grid", Icon::Grid, slots[2], look, [e] { e->ToggleGrid(); });
     editor.gridMarker = ToggleMarker(*grid, "grid.marker", look, true);
-    auto* onion = BarButton(bar, "onion", Icon::Onion, slots[3], look, [e] { e->OnionButton(); });
+    auto* onion = BarButton(bar, "onion", Icon::Onion, slots[3], look, nullptr);
     editor.onionMarker = ToggleMarker(*onion, "onion.marker", look, false);
+    // Held, it opens the onion skin's options; tapped, it turns the onion skin on or off.
+    OpenOptionsOnHold(
+        *onion, [e] { e->OnionButton(); }, [e] { e->OpenMenu(e->onionMenu); });
 }
 
 // ---- The frames --------------------------------------------------------------------------------
@@ -229,6 +233,15 @@ Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring) {
     marker->sliceUnits = theme::kCorner + 2;
     kit::PlaceAt(*marker, at, {buttonSize.x + ring, buttonSize.y + ring});
     return marker;
+}
+
+void OpenOptionsOnHold(Button& button, std::function<void()> tap, std::function<void()> hold) {
+    auto* press = button.AddComponent<LongPress>();
+    press->button = &button;
+    press->onLongPress = std::move(hold);
+    button.onClick = [press, tap = std::move(tap)] {
+        if (!press->fired()) tap();
+    };
 }
 
 void OpenSelectionOnHold(Button& button, PixelEditor& editor, float side) {
@@ -368,7 +381,15 @@ Menu* BuildMoreSheet(Widget& layer, PixelEditor& editor, const MenuScenes& menus
     menu->editor = &editor;
     f.close->onClick = [menu] { menu->Close(); };
     const int count = MenuButtonCount(set);
-    const float room = f.content->size().y;
+    float room = f.content->size().y;
+    if (look.canvasControls) {
+        // Their row at the top, as low as a finger allows: the buttons take the rest.
+        const float h = look.least;
+        BuildCanvasControls(editor,
+                            CanvasControlRow(*f.content, {look.side, room - look.gap - h},
+                                             units::kReferenceWidth - 2 * look.side, h, look.gap));
+        room -= look.gap + h;
+    }
     auto fit = [&](int rows) {
         const float r = static_cast<float>(rows);
         return std::min(look.row, (room - (r + 1) * look.gap) / r);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas_controls.h"
 #include "app/controls.h"
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
@@ -64,8 +65,15 @@ struct TabletMeasures {
     static constexpr int kSwatchColumns = 20;
 };
 
+// The canvas's controls: their margin from the screen's edge, and between two of them.
+constexpr float kCanvasControlEdge = 6;
+constexpr float kCanvasControlGap = 6;
+
 constexpr float kTitleHeight = 44;
 constexpr float kTitleMinRoom = 52;
+// The palette's page button in the title row's place: its centre and width.
+constexpr float kPageButtonX = 240;
+constexpr float kPageButtonW = 100;
 // The tablet's button of the further menus in free room: at most as big as a tool row allows,
 // and no smaller than a finger.
 constexpr Float2 kMoreButton{82, 72};
@@ -141,6 +149,45 @@ void PlacePalette(Widget& parent, PixelEditor& editor, Float2 topLeftCenter, Flo
     };
     BuildPalette(editor, place, swatch, {.frameMargin = 4});
     editor.colorMarker = PaletteMarker(parent, editor, swatch);
+}
+
+// The canvas's controls in a row of their own over the title row (where there is one), between
+// it and the banner, where the screen leaves room for one, centred or, where that would reach
+// it, left of `rightLimit`; else over the canvas's top-right corner.
+void PlaceCanvasControlsOverTitle(Widget& root, PixelEditor& editor, float top,
+                                  float rightLimit = units::kReferenceWidth) {
+    const float bannerBottom = root.size().y - theme::kBannerHeight;
+    const bool titled = bannerBottom - top >= kTitleMinRoom;
+    const float bottom = top + (titled ? 10 + kTitleHeight : 0) + kCanvasControlGap;
+    // A screen too short for the banner while drawing shows it only with a menu open, over
+    // whatever lies there: its room is free while the canvas is in use.
+    const bool bannerWhileDrawing =
+        root.size().y / units::kReferenceWidth >= PixelEditor::kHideAdsAspect;
+    const float room =
+        (bannerWhileDrawing ? bannerBottom : root.size().y) - kCanvasControlGap - bottom;
+    const float h = std::min(room, 72.0f);
+    const float width = h * 1.15f * 4.5f + 3 * kCanvasControlGap;
+    float left = (units::kReferenceWidth - width) * 0.5f;
+    // Without a title row the palette's page button may take the room just over the controls.
+    if (!titled) left = std::max(left, kPageButtonX + kPageButtonW * 0.5f + kCanvasControlGap);
+    if (left + width > rightLimit - kCanvasControlGap)
+        left = rightLimit - kCanvasControlGap - width;
+    if (room < 44 || left < kCanvasControlEdge) {
+        BuildCanvasControls(editor, CanvasControlCorner(root, editor, {56, 56}, 6, 8));
+        return;
+    }
+    BuildCanvasControls(editor,
+                        CanvasControlRow(root, {left, bottom}, width, h, kCanvasControlGap));
+}
+
+// The tablet's: between the title and the banner, left of the symmetry button and the further
+// menus' one where those are there too.
+void PlaceTabletCanvasControls(Widget& root, PixelEditor& editor, float scale, float top) {
+    float rightLimit = units::kReferenceWidth;
+    const std::optional<Spot> symmetry = TabletSymmetryRoom(root, scale);
+    if (symmetry && symmetry->center.y > top)
+        rightLimit = symmetry->center.x - symmetry->size.x * 0.5f;
+    PlaceCanvasControlsOverTitle(root, editor, top, rightLimit);
 }
 
 }  // namespace
@@ -265,6 +312,7 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     if (withPalette) {
         PlacePalette(*phone, editor, {M::kFirstSwatchX, firstRow}, M::kSwatch, M::kSwatchPitch,
                      M::kSwatchColumns);
+        PlaceCanvasControlsOverTitle(*phone, editor, built.top);
     }
     return built;
 }
@@ -325,6 +373,7 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
         PlacePalette(*tablet, editor, first, M::kSwatch, M::kSwatchPitch, M::kSwatchColumns);
     }
     built.top = units::kCanvasTop + M::kHeight * scale;
+    if (withPalette) PlaceTabletCanvasControls(root, editor, scale, built.top);
     return built;
 }
 
@@ -340,7 +389,7 @@ void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTo
         height = std::min(kTitleHeight, room - 4);
         y = controlsTop + room * 0.5f;
     }
-    BuildPalettePageButton(editor, {&root, {240, y}, {100, height}}, 20,
+    BuildPalettePageButton(editor, {&root, {kPageButtonX, y}, {kPageButtonW, height}}, 20,
                            std::min(12.0f, height * 0.27f));
 }
 

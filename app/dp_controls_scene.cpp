@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/canvas_controls.h"
 #include "app/controls.h"
 #include "app/menu_scenes.h"
 #include "app/menu_table.h"
@@ -133,17 +134,21 @@ ToolLook DpToolLook(Float2 tool, const ScreenMeasure& m) {
 // into a sheet (with a row, those beyond the first), the second ten swatches onto a page of
 // their own.
 struct PhonePlan {
+    // The canvas's own controls in a row of their own next to the canvas; without it they go
+    // into the sheet behind the "more" button.
+    bool canvasRow = false;
     bool menuRow = false;
     bool title = false;
     // A button opens a sheet of menus: all of them without the row, those beyond it with one.
     bool more = false;
     bool paged = false;
     int columns = 7;
-    Grow toolH, swatch, menuH;
+    Grow toolH, swatch, menuH, canvasH;
     float titleH = 0;
     // Gaps, units: canvas to tools, between tool rows, tools to palette, between palette rows,
-    // above the palette, between the menu row and the title, under the banner.
-    Grow g0, g1, g2, g3, g4, g5, g6;
+    // above the palette, between the menu row and the title, under the banner, and from the
+    // canvas's row to the tools.
+    Grow g0, g1, g2, g3, g4, g5, g6, g7;
     float toolW = 0, gapX = 0, swatchW = 0;
 };
 
@@ -152,19 +157,26 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
     const float swatchPitch = units::kReferenceWidth / 10;
     const float swatchW = std::clamp(swatchPitch - m.Dp(4), m.Dp(kSwatchDp), swatchPitch);
     struct Option {
-        bool menuRow, title, paged;
+        bool canvasRow, menuRow, title, paged;
     };
-    const Option options[] = {
-        {true, true, false}, {false, true, false}, {false, false, false}, {false, false, true}};
+    // The canvas's row goes before the menu row and the title, and behind the sheet's button
+    // before the second ten swatches do.
+    const Option options[] = {{true, true, true, false},
+                              {true, false, true, false},
+                              {true, false, false, false},
+                              {false, false, false, false},
+                              {false, false, false, true}};
     PhonePlan plan;
     for (const Option& o : options) {
         PhonePlan p;
+        p.canvasRow = o.canvasRow;
         p.menuRow = o.menuRow;
         p.title = o.title;
         p.paged = o.paged;
         p.toolH = {m.Dp(kTapDp), m.Dp(64)};
         p.swatch = {std::min(m.Dp(kSwatchDp), swatchW), swatchW};
         p.menuH = {m.Dp(50), m.Dp(76)};
+        p.canvasH = {m.Dp(kTapDp), m.Dp(52)};
         p.titleH = std::max(30.0f, m.Dp(26));
         p.g0 = {2, m.Dp(8)};
         p.g1 = {4, m.Dp(6)};
@@ -173,16 +185,21 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
         p.g4 = {6, m.Dp(12)};
         p.g5 = {6, m.Dp(8)};
         p.g6 = {4, m.Dp(8)};
+        p.g7 = {4, m.Dp(6)};
         int rows = o.paged ? 1 : 2;
         float need = p.g0.min + 2 * p.toolH.min + p.g1.min + p.g2.min +
                      static_cast<float>(rows) * p.swatch.min + (rows - 1) * p.g3.min + p.g6.min;
+        if (o.canvasRow) need += p.canvasH.min + p.g7.min;
         if (o.menuRow) need += p.g4.min + p.menuH.min;
         if (o.title) need += (o.menuRow ? p.g5.min : p.g4.min) + p.titleH;
         plan = p;
         if (need <= room || o.paged) {
             float spare = room - need;
             std::initializer_list<std::pair<Grow*, int>> controls = {
-                {&plan.toolH, 2}, {&plan.swatch, rows}, {&plan.menuH, o.menuRow ? 1 : 0}};
+                {&plan.toolH, 2},
+                {&plan.swatch, rows},
+                {&plan.menuH, o.menuRow ? 1 : 0},
+                {&plan.canvasH, o.canvasRow ? 1 : 0}};
             spare = Distribute(spare, controls);
             Distribute(spare, {{&plan.g0, 1},
                                {&plan.g1, 1},
@@ -190,14 +207,16 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
                                {&plan.g3, rows - 1},
                                {&plan.g4, o.menuRow || o.title ? 1 : 0},
                                {&plan.g5, o.menuRow && o.title ? 1 : 0},
-                               {&plan.g6, 1}});
+                               {&plan.g6, 1},
+                               {&plan.g7, o.canvasRow ? 1 : 0}});
             break;
         }
     }
     // Cells: the tools, the frame counter, the button to the menus where they went behind one
-    // or where there are further ones, and the palette's page button, which every plan keeps a
-    // cell for: a palette of more than twenty colours pages on every screen.
-    plan.more = !plan.menuRow || kMoreMenuCount > 0;
+    // or where there are further ones (the canvas's own controls too, where they have no row),
+    // and the palette's page button, which every plan keeps a cell for: a palette of more than
+    // twenty colours pages on every screen.
+    plan.more = !plan.menuRow || !plan.canvasRow || kMoreMenuCount > 0;
     int cells = kRowToolCount + 1 + (plan.more ? 1 : 0) + 1;
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
@@ -253,7 +272,8 @@ struct PhoneGrid {
         const float gridWidth = cols * plan.toolW + (cols - 1) * plan.gapX;
         left = (units::kReferenceWidth - gridWidth) * 0.5f + plan.toolW * 0.5f;
         pitchX = plan.toolW + plan.gapX;
-        rowLow = units::kCanvasTop + plan.g0.value + tool.y * 0.5f;
+        const float canvasRow = plan.canvasRow ? plan.canvasH.value + plan.g7.value : 0;
+        rowLow = units::kCanvasTop + plan.g0.value + canvasRow + tool.y * 0.5f;
         rowHigh = rowLow + tool.y + plan.g1.value;
     }
     // Cell c of the upper (0) or lower (1) row.
@@ -347,7 +367,18 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
     PhonePlan plan = PlanPhone(m, top);
     const PhoneGrid grid(plan);
     PlacePhoneTools(*phone, editor, m, plan, grid, out);
-    out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
+    if (plan.canvasRow) {
+        // Across the width, next to the canvas; a menu's title bar lies over it.
+        const float gap = plan.gapX;
+        BuildCanvasControls(
+            editor, CanvasControlRow(*phone, {gap, units::kCanvasTop + plan.g0.value},
+                                     units::kReferenceWidth - 2 * gap, plan.canvasH.value, gap));
+        out.menuHeaderTop =
+            units::kCanvasTop + plan.g0.value + plan.canvasH.value + plan.g7.value * 0.5f;
+    } else {
+        out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
+        out.canvasControlsInSheet = true;
+    }
 
     float y = PlacePhonePalette(*phone, editor, plan, grid) + plan.g4.value;
     if (plan.menuRow) y += PlacePhoneMenuRow(*phone, m, plan, y, out) + plan.g5.value;
@@ -366,14 +397,19 @@ struct TabletPlan {
     int rows = 1;
     bool title = false;
     float titleH = 0;
+    // The canvas's own controls in a row over the palette (and the title), and its gap below.
+    bool canvasRow = false;
+    Grow canvasH, g5;
 };
 
 TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
     struct Option {
         int rows;
-        bool title;
+        bool title, canvasRow;
     };
-    const Option options[] = {{2, true}, {1, true}, {1, false}};
+    // The canvas's row goes after the second row of swatches and the title.
+    const Option options[] = {
+        {2, true, true}, {1, true, true}, {1, false, true}, {1, false, false}};
     TabletPlan p;
     p.titleH = std::max(30.0f, m.Dp(26));
     for (const Option& o : options) {
@@ -387,18 +423,25 @@ TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
         p.g2 = {8, m.Dp(8)};
         p.g3 = {4, m.Dp(10)};
         p.g4 = {3, m.Dp(8)};
+        p.canvasH = {m.Dp(kTapDp), m.Dp(52)};
+        p.g5 = {4, m.Dp(8)};
         float need = p.g0.min + p.toolH.min + p.g1.min +
                      static_cast<float>(o.rows) * p.swatchH.min + (o.rows - 1) * p.g2.min +
-                     p.g4.min + (o.title ? p.g3.min + p.titleH : 0);
+                     p.g4.min + (o.title ? p.g3.min + p.titleH : 0) +
+                     (o.canvasRow ? p.canvasH.min + p.g5.min : 0);
         p.rows = o.rows;
         p.title = o.title;
-        if (need <= room || &o == &options[2]) {
-            float spare = Distribute(room - need, {{&p.toolH, 1}, {&p.swatchH, p.rows}});
+        p.canvasRow = o.canvasRow;
+        if (need <= room || &o == &options[std::size(options) - 1]) {
+            float spare = Distribute(
+                room - need,
+                {{&p.toolH, 1}, {&p.swatchH, p.rows}, {&p.canvasH, p.canvasRow ? 1 : 0}});
             Distribute(spare, {{&p.g0, 1},
                                {&p.g1, 1},
                                {&p.g2, p.rows - 1},
                                {&p.g3, p.title ? 1 : 0},
-                               {&p.g4, 1}});
+                               {&p.g4, 1},
+                               {&p.g5, p.canvasRow ? 1 : 0}});
             break;
         }
     }
@@ -477,7 +520,25 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     };
     BuildPalette(editor, place, swatch, {.outline = 3});
     editor.colorMarker = PaletteMarker(*tablet, editor, swatch);
-    if (plan.title) PlaceTitle(*tablet, firstRow + swatch.y * 0.5f + plan.g3.value, plan.titleH, m);
+    float above = firstRow + swatch.y * 0.5f;
+    if (plan.title) {
+        PlaceTitle(*tablet, above + plan.g3.value, plan.titleH, m);
+        above += plan.g3.value + plan.titleH;
+    }
+    if (plan.canvasRow) {
+        // Over the palette and the title, a little narrower than the screen.
+        const float width = std::min(units::kReferenceWidth - 2 * side, m.Dp(400));
+        BuildCanvasControls(
+            editor, CanvasControlRow(
+                        *tablet, {(units::kReferenceWidth - width) * 0.5f, above + plan.g5.value},
+                        width, plan.canvasH.value, gapX));
+    } else {
+        // No room for their row: over the canvas's top-right corner, among the controls that lie
+        // over the canvas.
+        Widget& over = editor.canvasControls ? *editor.canvasControls : root;
+        BuildCanvasControls(editor, CanvasControlCorner(over, editor, {m.Dp(48), m.Dp(48)}, m.Dp(4),
+                                                        m.Dp(6), over.anchoredPosition.y));
+    }
     return out;
 }
 
@@ -494,7 +555,8 @@ void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes&
                         .gap = std::max(12.0f, m.Dp(6)),
                         .side = std::max(24.0f, m.Dp(12)),
                         .captionFont = m.Dp(18),
-                        .least = m.Dp(kTapDp)},
+                        .least = m.Dp(kTapDp),
+                        .canvasControls = controls.canvasControlsInSheet},
                        *controls.more);
     }
     if (row || controls.more) return;

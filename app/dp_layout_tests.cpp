@@ -22,6 +22,7 @@
 #include "ui/hold_button.h"
 #include "ui/menu.h"
 #include "ui/new_image_menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -127,9 +128,15 @@ TEST_P(DpLayoutTest, EveryControlIsFingerSizedOnScreenAndClear) {
 
     Scene& s = app.scene();
     std::vector<std::pair<std::string, Menu*>> menus = {
-        {"colour", s.colorMenu},      {"new image", s.newImageMenu}, {"animation", s.animationMenu},
-        {"export", s.saveMenu},       {"import", s.fileMenu},        {"canvas", s.canvasMenu},
+        {"colour", s.colorMenu},
+        {"new image", s.newImageMenu},
+        {"animation", s.animationMenu},
+        {"export", s.saveMenu},
+        {"import", s.fileMenu},
+        {"canvas", s.canvasMenu},
         {"projects", s.projectsMenu},
+        {"onion skin", s.onionMenu},
+        {"precision cursor", s.precisionMenu},
     };
     if (Widget* more = app.engine().root().Find("menu.more"))
         menus.push_back({"menus", more->GetComponent<Menu>()});

@@ -56,6 +56,11 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The canvas's own controls.
+    ZoomIn,
+    ZoomOut,
+    Precision,
+    PrecisionDraw,
     // The layers panel: its button, the moves and the merge, and each row's eye and lock, on and
     // off.
     Layers,

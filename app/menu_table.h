@@ -13,6 +13,7 @@
 #include "ui/color_menu.h"
 #include "ui/layers_menu.h"
 #include "ui/new_image_menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -64,6 +65,9 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildSaveMenu, &MenuScenes::save>},
     MenuEntry{"open.files", Icon::Files, "Import", "Import pictures",
               &BuildInto<&BuildFileMenu, &MenuScenes::files>},
+    // Opened by a long press of their switches.
+    MenuEntry{"", Icon::Onion, "", "", &BuildInto<&BuildOnionMenu, &MenuScenes::onion>},
+    MenuEntry{"", Icon::Precision, "", "", &BuildInto<&BuildPrecisionMenu, &MenuScenes::precision>},
     MenuEntry{"open.layers", Icon::Layers, "Layers", "Layers",
               &BuildInto<&BuildLayersMenu, &MenuScenes::layers>, MenuPlace::More},
     MenuEntry{"open.canvas", Icon::Canvas, "Canvas", "Canvas size",

@@ -18,12 +18,18 @@ class Widget;
 // the canvas zooms about.
 void BuildCanvas(Widget& root, PixelEditor& editor);
 
+struct ScreenMeasure;
+// The precision cursor's crosshair (`precision.crosshair`) and its draw button
+// (`precision.draw`, over the canvas's bottom-left corner), both shown while the mode is on.
+void BuildPrecisionCursor(Widget& root, PixelEditor& editor, const ScreenMeasure& measure);
+
 // Where the tablet's button of the menus beyond the first goes without taking room from another
 // control (beside its rows when they are narrower than the screen, else under the banner); none
 // when the screen has no such room.
 std::optional<Spot> TabletMoreRoom(Widget& root, float scale);
 // Where the tablet's symmetry button goes in free room, beside that button's; none without it.
 std::optional<Spot> TabletSymmetryRoom(Widget& root, float scale);
+
 // The bar under the canvas with undo, grid and onion. The phone keeps two of its slots free for
 // the frame arrows, which belong to the phone's controls; `moreInBar` gives the tablet's bar a
 // slot more for the button of the further menus.
@@ -90,6 +96,8 @@ struct DpControls {
     std::vector<Button*> menuRow;
     // Otherwise the phone's button that opens them in a sheet.
     Button* more = nullptr;
+    // The phone without a row for the canvas's own controls shows them in that sheet.
+    bool canvasControlsInSheet = false;
     // How far up a menu's title bar reaches, in units from the bottom: over the lowest row of
     // controls, which has nothing to do while a menu is open, and no further.
     float menuHeaderTop = 0;

@@ -105,7 +105,10 @@ void PixelEditor::Undo() {
     EndSelectionMove(true);
     EndHandleDrag(true);
     History::Outcome done = history().Undo(UndoTarget());
-    if (done.done) ShowAfterHistory(done.shown);
+    if (done.done)
+        ShowAfterHistory(done.shown);
+    else
+        session().Toast("Nothing to undo");
 }
 
 void PixelEditor::Redo() {
@@ -114,7 +117,10 @@ void PixelEditor::Redo() {
     EndSelectionMove(true);
     EndHandleDrag(true);
     History::Outcome done = history().Redo(UndoTarget());
-    if (done.done) ShowAfterHistory(done.shown);
+    if (done.done)
+        ShowAfterHistory(done.shown);
+    else
+        session().Toast("Nothing to redo");
 }
 
 bool PixelEditor::CanUndo() const {

@@ -126,8 +126,8 @@ bool PixelEditor::LayerTakesStrokes() {
     if (slot < 0 || slot >= kMaxLayers) return false;
     const LayerInfo& info = document().layers()[static_cast<size_t>(slot)];
     if (!info.locked && info.visible) return true;
-    session().Say(info.name + (info.locked ? " is locked: unlock it to draw on it."
-                                           : " is hidden: show it to draw on it."));
+    session().Toast(info.name + (info.locked ? " is locked: unlock it to draw on it."
+                                             : " is hidden: show it to draw on it."));
     return false;
 }
 

@@ -136,6 +136,8 @@ void PixelEditor::ShowWork() {
     if (gridMarker && canvasGrid) gridMarker->SetActive(canvasGrid->active());
     if (onionLayer) onionLayer->SetActive(s.onion());
     if (onionMarker) onionMarker->SetActive(s.onion());
+    for (TextureView* view : moreOnionLayers)
+        if (view) view->SetActive(false);
     // Each tool takes the values kept for it, held within its settings' ranges, and the session
     // keeps what the tool then has.
     for (PixelTool* tool : tools) {
@@ -179,6 +181,8 @@ void PixelEditor::Subscribe() {
             // Composed pictures follow the rows that changed.
             canvasPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
             onionPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            for (FramePicture& picture : moreOnionPictures_)
+                picture.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
             return;
         }
         if (c.what != Change::What::Layers || images().empty()) return;
@@ -211,10 +215,16 @@ void PixelEditor::Update() {
     TrackFingers();
     KeepDisplayInStep();
     CloseMenuOnBack();
+    if (touchControls) FollowFingerTap();
     overlay_->Step(engine().time());
     if (covered) return;
     if (tapDelay > 0) {
         --tapDelay;
+        return;
+    }
+    if (precisionOn()) {
+        if (!touchControls) UpdateMouseNavigation();
+        FollowPrecision();
         return;
     }
     const Input& in = engine().input();
@@ -236,6 +246,8 @@ void PixelEditor::Update() {
         KeepTouchInFrame();
         if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
         NoteToolStep();
+        // A tap meant for a menu that had just closed there leaves nothing; a stroke stays.
+        if (stroke.aimedAtMenu && StrokeIsYoung()) TakeBackYoungStroke();
     }
 }
 
@@ -244,6 +256,8 @@ void PixelEditor::CloseMenuOnBack() {
     for (Key k : engine().input().keys()) {
         if (k == Key::Escape) {
             openMenu->Close();
+            // Closed by a key, it leaves no finger aiming at its buttons.
+            NoteMenuClosed({});
             return;
         }
     }

@@ -134,10 +134,28 @@ public:
     Task TouchStartCo(Int2 pos);
     void OnTouchUpdate();
     void UpdateTouchPos();
+    // The frame pixel under a screen point (held inside the frame), as UpdateTouchPos maps the
+    // touch; none while no frame is shown.
+    std::optional<Int2> PixelUnder(Float2 screenPixels) const;
+    // The same pixel, not held inside the frame (a handle may be dragged past its edge).
+    std::optional<Int2> PointUnder(Float2 screenPixels) const;
     void UpdateTwoFinger();
     void Zoom(float amount);
     void MoveCanvas(Float2 movement);
     void UpdateCanvasBounds();
+    // The zoom as a share of the frame fitted to the canvas square: 1 at rest.
+    float zoomLevel() const;
+    // The most the canvas zooms: 32 times the fit, or where one frame pixel covers a quarter of
+    // the canvas square (half its side), whichever is larger.
+    float MaxZoom() const;
+    // The zoom buttons' steps of the fit, taken about the centre of the view.
+    static constexpr std::array<float, 6> kZoomSteps{1, 2, 4, 8, 16, 32};
+    void ZoomIn();
+    void ZoomOut();
+    // The frame fitted to the canvas square again.
+    void FitZoom();
+    // Sets the zoom keeping the frame's point at the centre of the view where it is.
+    void ZoomAboutCenter(float scale);
     // Finishes what a tap released before its confirmation left behind: the confirmation itself,
     // then a shape the tool still holds in the preview. Actions outside the canvas (undo, a
     // frame change, a tool switch, a menu) call it first, so they find the tap done on the frame
@@ -145,6 +163,16 @@ public:
     void SettlePendingTap(bool endStroke);
     // A pixel position moved into the frame on the canvas.
     Int2 ClampToFrame(Int2 pos) const;
+    // Whether a press at a screen point is meant for a control over the canvas rather than the
+    // canvas: a button or a field (its own controls, the toast).
+    bool PressIsForControl(Float2 screenPixels) const;
+    // Whether it lands where a button of a menu was that closed a moment ago: the finger was
+    // still aiming at it, and a tap there leaves nothing on the canvas.
+    bool AimedAtClosedMenu(Float2 screenPixels) const;
+    // Called by a menu as it closes, with where its controls were (layout units).
+    void NoteMenuClosed(std::vector<Rect> controls);
+    // How long after a menu closes a tap where its controls were still counts as theirs.
+    static constexpr double kClosedMenuSeconds = 0.3;
 
     // ---- Canvas display ------------------------------------------------------------------------
     void DisplayImage(const StoredImage& image);
@@ -152,6 +180,11 @@ public:
     void GenerateBackImages(Int2 size, int sizeS);
     void UpdateOnionSkin();
     void OnionButton();
+    // The onion skin's options, shown at once.
+    void SetOnionOptions(const Session::OnionOptions& options);
+    // The frames the onion skin shows now, nearest first: each frame's index, and how many
+    // frames before (negative) or after (positive) the current one it is.
+    std::vector<std::pair<int32_t, int32_t>> OnionFrames() const;
     void ToggleGrid();
     void UpdateArrowButtons();
 
@@ -356,6 +389,9 @@ public:
     PictureView* canvasGrid = nullptr;
     TextureView* previewLayer = nullptr;
     TextureView* onionLayer = nullptr;
+    // The views of the other frames the onion skin may show, under onionLayer (which shows the
+    // nearest), as many as its options allow past the first.
+    std::vector<TextureView*> moreOnionLayers;
     Widget* onionMarker = nullptr;
     // Lit while the pixel grid is shown.
     Widget* gridMarker = nullptr;
@@ -364,6 +400,9 @@ public:
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
     Menu* toolSettingMenu = nullptr;
     Menu* animationMenu = nullptr;
+    // The options of the onion skin and of the precision cursor.
+    Menu* onionMenu = nullptr;
+    Menu* precisionMenu = nullptr;
     Int2 currentSize;
     int32_t squareSize = 0;
     float xCutoff = 0;
@@ -377,6 +416,8 @@ public:
     // The layout in use: the phone's, or the tablet's from SwitchToTablet on.
     ControlLayout controls;
     Widget* zoomPivot = nullptr;
+    // Lit while the precision cursor is on.
+    Widget* precisionMarker = nullptr;
     Widget* colorMarker = nullptr;
     std::array<PictureView*, kSwatches> colorButtons{};
     // Scene input: the frame behind each swatch, shown and hidden with it.
@@ -414,6 +455,31 @@ public:
     Widget* scaleHandle = nullptr;
     // The tool the selection bar's paste hands the pasted pixels to, so that a finger moves them.
     int32_t selectToolIndex = -1;
+
+    // ---- Taps of several fingers (tap_gestures.cpp)
+    // ---------------------------------------------- Two fingers on the canvas, down and up within
+    // kFingerTapSeconds and moved less than kFingerTapDp, undo; three redo. A stroke the first
+    // finger began is taken back first, as a pinch takes back one it cuts short, and the view is as
+    // it was before the fingers came.
+    static constexpr double kFingerTapSeconds = 0.3;
+    static constexpr float kFingerTapDp = 8;
+    // Device pixels per dp: the density, or without one the phone's 360 dp across the screen.
+    float PixelsPerDp() const;
+
+    // ---- The precision cursor (precision.cpp) ---------------------------------------------------
+    // A crosshair at a fixed offset from the finger marks the pixel; the finger moves it without
+    // drawing, and the draw button (or a second finger) draws from it.
+    bool precisionOn() const { return session().precision().on; }
+    void TogglePrecision();
+    // The pixel the crosshair marks.
+    Int2 crosshairPixel() const { return aim_.pixel; }
+    // Where the crosshair sits for a finger at a screen point: the offset (dp) from it, shrunk
+    // within its own length of the screen's edge it points away from, so that the finger at that
+    // edge puts the crosshair on the frame's edge; held inside the frame where it shows.
+    Float2 CrosshairPoint(Float2 finger) const;
+    // Scene inputs: the crosshair over the canvas, and the button that draws from it.
+    Widget* crosshair = nullptr;
+    Button* precisionDrawButton = nullptr;
 
     // Mouse-mode additions: wheel zoom about the pointer and middle-button pan.
     void UpdateMouseNavigation();
@@ -504,6 +570,8 @@ private:
     // Takes back the stroke just ended by a second finger when it had hardly begun: a pinch
     // that starts a moment after the first finger leaves no mark and no undo step.
     void TakeBackYoungStroke();
+    // The stroke in progress was confirmed a moment ago and has hardly moved.
+    bool StrokeIsYoung() const;
     // Keeps touchPosG and lastTouchPosG inside the frame before a tool reads them.
     void KeepTouchInFrame();
     // Two fingers are a pinch when the later one landed on the canvas band; a finger on a button
@@ -530,6 +598,7 @@ private:
     // The composed pictures the canvas and the onion skin show when a frame's layers are composed.
     FramePicture canvasPicture_;
     FramePicture onionPicture_;
+    std::vector<FramePicture> moreOnionPictures_;
     ChangeNotifier::Subscription frameNotices_;
     ChangeNotifier::Subscription sessionNotices_;
     // The frame the canvas views show.
@@ -544,6 +613,7 @@ private:
         uint64_t ticket;
         Int2 pos;
         bool released;
+        bool aimedAtMenu;
     };
     std::vector<PendingTouch> pendingTouches;
 
@@ -556,6 +626,8 @@ private:
         int reach = 0;
         StoredImage* frame = nullptr;  // set once confirmed
         bool frameWasBlank = false;
+        // It began where a menu's button was a moment before.
+        bool aimedAtMenu = false;
     };
     StrokeRecord stroke;
     uint64_t nextTouchTicket = 0;
@@ -571,6 +643,48 @@ private:
     std::optional<AxisDrag> axisDrag_;
     // Follows a drag of the axes; false when none is in progress.
     bool DragSymmetryAxes();
+
+    // The fingers of the touch in progress, while they may still be a tap of several.
+    struct FingerTap {
+        bool active = false;
+        bool spoiled = false;
+        double start = 0;
+        int most = 0;
+        std::vector<std::pair<int32_t, Float2>> landed;
+        // The view when the second finger came.
+        Float2 offset;
+        float scale = 1;
+        // The last touch ticket before the first finger came.
+        uint64_t firstTicket = 0;
+    };
+    FingerTap fingerTap_;
+
+    // The precision cursor's pointer: the finger (or the mouse, id -1) that aims, the one that
+    // draws while it aims, and the pixel the crosshair marks.
+    struct Aim {
+        bool aiming = false;
+        int32_t finger = 0;
+        bool fingerDraws = false;
+        int32_t drawFinger = 0;
+        bool drawing = false;
+        Int2 pixel;
+    };
+    Aim aim_;
+    // Aims and draws while the precision cursor is on, in place of the strokes and the pinch.
+    void FollowPrecision();
+    // Puts the crosshair over its pixel, or hides it.
+    void ShowCrosshair();
+    // Starts, continues or ends the stroke drawn from the crosshair.
+    void DrawFromCrosshair(bool want);
+    // Follows the fingers of this frame; a tap of two or three undoes or redoes.
+    void FollowFingerTap();
+
+    // Where the last menu to close had its controls, and when it closed.
+    struct ClosedMenu {
+        double time = -1e30;
+        std::vector<Rect> controls;
+    };
+    ClosedMenu closedMenu_;
 
     Menu* lastMenu = nullptr;
     bool canDrag = false;

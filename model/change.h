@@ -25,6 +25,7 @@ struct Change {
         Message,    // something to tell the user, in `text`
         Tags,       // the named ranges of frames
         Name,       // the work's name
+        Toast,      // a short line on what an action did, in `text`; it goes in a moment
     };
     enum class FrameEdit : uint8_t {
         Inserted,  // a frame at `index`; the later ones moved one on

@@ -40,6 +40,32 @@ public:
         friend bool operator==(const View&, const View&) = default;
     };
 
+    // How the onion skin shows the frames around the current one: those before and/or after
+    // it, 1 to 3 each way, at an opacity of 10 to 90 %, plain or tinted (red before, blue after),
+    // and whether the first frame shows the last one (and the last the first) as its neighbour.
+    // The defaults are the onion skin as it always was: the frame before, plain, at 35 %.
+    struct OnionOptions {
+        bool previous = true;
+        bool next = false;
+        int32_t frames = 1;
+        int32_t opacity = 35;
+        bool tinted = false;
+        bool loop = false;
+        static constexpr int32_t kMostFrames = 3;
+        static constexpr int32_t kLeastOpacity = 10, kMostOpacity = 90;
+        // The same options, each held within its range.
+        OnionOptions Held() const;
+        friend bool operator==(const OnionOptions&, const OnionOptions&) = default;
+    };
+    // The precision cursor: whether it is on, and where its crosshair sits from the finger, in
+    // dp (x to the right, y up): 60 dp above and left of it unless set otherwise.
+    struct Precision {
+        bool on = false;
+        Float2 offsetDp{-60, 60};
+        static constexpr float kMostOffsetDp = 120;
+        friend bool operator==(const Precision&, const Precision&) = default;
+    };
+
     int32_t currentImage() const { return currentImage_; }
     int32_t currentLayer() const { return currentLayer_; }
     // Tools by their index in the editor's tool list.
@@ -50,6 +76,8 @@ public:
     bool onion() const { return onion_; }
     const TexturePtr& copyBuffer() const { return copyBuffer_; }
     const View& view() const { return view_; }
+    const OnionOptions& onionOptions() const { return onionOptions_; }
+    const Precision& precision() const { return precision_; }
     // The tag that playback plays, by its place in the work's tags; -1 for every frame.
     int32_t currentTag() const { return currentTag_; }
     const Symmetry& symmetry() const { return symmetry_; }
@@ -76,6 +104,10 @@ public:
     const std::optional<int32_t>& playback() const { return playback_; }
     void SetPlayback(std::optional<int32_t> returnsTo) { playback_ = returnsTo; }
     void SetToolValues(const std::string& toolId, std::vector<float> values);
+    // The onion skin's options and the precision cursor are the user's ways of working, which
+    // the app keeps beside the work rather than in it: no change of what the work file keeps.
+    void SetOnionOptions(const OnionOptions& options);
+    void SetPrecision(const Precision& precision);
 
     // What is selected and what floats over the current frame. The history's steps set it; it
     // is not kept with the work (a floating part is committed first), so a change of it is told
@@ -86,6 +118,9 @@ public:
     // Tells the subscribers a line for the user (a stroke on a locked layer, say); no change of
     // what is kept.
     void Say(const std::string& text);
+    // Tells the subscribers a short line on what an action did or why it did nothing ("Saved
+    // cat.gif", "Nothing to undo"), which goes by itself in a moment; no change of what is kept.
+    void Toast(const std::string& text);
 
     uint64_t revision() const { return revision_; }
     ChangeNotifier& notices() { return notices_; }
@@ -110,6 +145,8 @@ private:
     TexturePtr copyBuffer_;
     Selection selection_;
     View view_;
+    OnionOptions onionOptions_;
+    Precision precision_;
     int32_t palettePage_ = 0;
     Symmetry symmetry_;
     std::optional<int32_t> playback_;

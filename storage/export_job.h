@@ -75,7 +75,13 @@ public:
     virtual std::string DoneText() const = 0;
     // The same line as the menu fits it into its box; by default DoneText, cut at its end.
     virtual Line DoneLine() const;
+    // The short line over the canvas once the menu has closed: the file written, its size in
+    // pixels and its frames, e.g. "Saved cat.gif (64 × 64, 4 frames)"; by default DoneText.
+    virtual std::string ToastText() const { return DoneText(); }
 };
+
+// "(64 × 64, 4 frames)": a picture's size, and how many frames it holds.
+std::string SizeAndFrames(Int2 size, size_t frames);
 
 // Makes one kind's job for a request; each kind's class is made from an ExportRequest.
 using ExportJobMaker = std::unique_ptr<ExportJob> (*)(const ExportRequest& request);
@@ -102,6 +108,7 @@ public:
     Status RunStep(size_t step) override;
     std::string FileFor(size_t step) const override;
     std::string DoneText() const override;
+    std::string ToastText() const override;
 
 private:
     size_t FrameOf(size_t step) const;

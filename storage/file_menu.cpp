@@ -356,12 +356,14 @@ void FileMenu::LoadImages() {
     // Work files become projects of their own, after the frames have come in.
     std::vector<std::pair<std::string, Bytes>> works;
     std::string refused;
+    // What came in, for the toast: pictures, and palettes and works.
+    int imported = 0;
+    int others = 0;
     {
         // Every frame that comes in, with its tags, any palette, and the untouched canvas it
         // replaces, are one step of undo.
         PixelEditor::Action action(*editor);
         const size_t startCount = editor->images().size();
-        int imported = 0;
         std::vector<FrameTag> tags;
         for (const std::string& path : paths) {
             std::string name = LastPiece(path, '/');
@@ -375,6 +377,7 @@ void FileMenu::LoadImages() {
                     return;
                 }
                 editor->ReplacePalette(std::move(*colors));
+                ++others;
                 continue;
             }
             const uint64_t most =
@@ -433,8 +436,18 @@ void FileMenu::LoadImages() {
         if (!made) {
             Log::Write("Import skipped " + name + ": " + made.error().message);
             refused = name;
+        } else {
+            ++others;
         }
     }
+    const size_t skipped = paths.size() - static_cast<size_t>(imported + others);
+    std::string line = imported == 1  ? "Imported 1 picture"
+                       : imported > 1 ? "Imported " + std::to_string(imported) + " pictures"
+                       : others == 1  ? "Imported 1 file"
+                       : others > 1   ? "Imported " + std::to_string(others) + " files"
+                                      : "Nothing imported";
+    if (skipped > 0) line += "; " + std::to_string(skipped) + " could not be read";
+    if (!paths.empty()) editor->session().Toast(line);
     Close();
     // Said once over the canvas, for the last file that could not come in; the log has each.
     if (!refused.empty()) editor->session().Say("Could not bring in " + refused);

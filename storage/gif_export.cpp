@@ -240,4 +240,9 @@ ExportJob::Line GifExport::DoneLine() const {
     return {saveName_, [how](const std::string& name) { return "Saved " + name + ".gif" + how; }};
 }
 
+std::string GifExport::ToastText() const {
+    return "Saved " + FileName() + " " +
+           SizeAndFrames({cell_.x * scale_, cell_.y * scale_}, frames_.size());
+}
+
 }  // namespace bw

@@ -35,6 +35,7 @@ public:
     // Called after the last step: ends the file and writes it.
     Status Finish() override;
     std::string FileFor(size_t step) const override;
+    std::string ToastText() const override;
     std::string DoneText() const override;
     Line DoneLine() const override;
 

@@ -232,6 +232,8 @@ Task SaveMenu::ExportCo(std::unique_ptr<ExportJob> job, uint64_t generation) {
     }
     EndExport();
     ShowStatus(job->DoneLine());
+    // The menu goes; the line of what was written stays a moment over the canvas.
+    if (editor) editor->session().Toast(job->ToastText());
     Close();
 }
 

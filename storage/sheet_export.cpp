@@ -218,4 +218,9 @@ ExportJob::Line SheetExport::DoneLine() const {
             }};
 }
 
+std::string SheetExport::ToastText() const {
+    return "Saved " + saveName_ + "_sheet.png and its JSON " +
+           SizeAndFrames(sheet_, frames_.size());
+}
+
 }  // namespace bw

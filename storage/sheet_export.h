@@ -49,6 +49,7 @@ public:
     // all, writes the JSON.
     Status RunStep(size_t step) override;
     std::string FileFor(size_t step) const override;
+    std::string ToastText() const override;
     std::string DoneText() const override;
     Line DoneLine() const override;
 

@@ -334,11 +334,13 @@ void AnimationMenu::CopyImage() {
 void AnimationMenu::DeleteImage() {
     if (editor->document().frameCount() <= 1) return;
     KeepEdits();
+    const int32_t gone = selected;
     PixelEditor::Action action(*editor);
     editor->RemoveImage(selected);
     if (selected >= static_cast<int32_t>(images.size()))
         selected = static_cast<int32_t>(images.size()) - 1;
     UpdateSelected();
+    editor->session().Toast("Frame " + std::to_string(gone + 1) + " deleted; undo brings it back");
 }
 
 void AnimationMenu::MoveImage(int amount) {

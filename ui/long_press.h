@@ -25,7 +25,7 @@ public:
     Button* button = nullptr;
     std::function<void()> onLongPress;
     float seconds = kDefaultSeconds;
-    // Whether the press now ending has fired: its click comes before the press is forgotten.
+    // Whether the press that ends now fired: its release is then no tap of the button.
     bool fired() const { return fired_; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
+#include "platform/widgets.h"
 
 namespace bw {
 namespace {
@@ -32,6 +33,13 @@ void Menu::Open() {
 
 void Menu::Close() {
     if (!isOpen()) return;
+    // A tap meant for one of its buttons that lands as the menu goes is no stroke on the canvas.
+    std::vector<Rect> controls;
+    widget()->ForEach([&controls](Widget& w) {
+        const bool control = dynamic_cast<Button*>(&w) || dynamic_cast<TextField*>(&w);
+        if (control && w.activeInHierarchy()) controls.push_back(w.screenRect());
+    });
+    editor->NoteMenuClosed(std::move(controls));
     OnClose();
     widget()->SetActive(false);
     editor->covered = false;
