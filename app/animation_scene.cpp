@@ -176,10 +176,16 @@ Button* BuildPlayback(Widget& c, AnimationMenu* menu) {
     return play;
 }
 
+// The height of the row of frame editing buttons along the bottom, and its centre.
+Float2 FrameEditingRow() {
+    const float height = TapHeight(96, 48);
+    return {height, height > 96 ? height * 0.5f + 8 : 62};
+}
+
 // New, copy, delete and the two moves along the bottom; the buttons playback disables.
 std::vector<Button*> BuildFrameEditing(Widget& c, AnimationMenu* menu) {
-    Float2 size{128, TapHeight(96, 48)};
-    float y = size.y > 96 ? size.y * 0.5f + 8 : 62;
+    Float2 size{128, FrameEditingRow().x};
+    float y = FrameEditingRow().y;
     auto* add = CaptionButton(c, "anim.new", Icon::Plus, "New", {84, y}, size,
                               [menu] { menu->NewImage(); });
     auto* copy = CaptionButton(c, "anim.copy", Icon::Duplicate, "Copy", {222, y}, size,
@@ -193,6 +199,119 @@ std::vector<Button*> BuildFrameEditing(Widget& c, AnimationMenu* menu) {
     return {add, copy, del, left, right};
 }
 
+// The template of a tag's band over the strip: a see-through picture with the tag's name, which
+// takes no taps (the thumbnails under it do).
+void BuildBandTemplate(Widget& content, AnimationMenu* menu) {
+    auto* band = kit::Panel(content, "anim.tag.band", menu->tagBandIdle, true);
+    band->SetAnchor({0, 0.5f}, {0, 0.5f});
+    band->sizeDelta = {AnimationMenu::kThumbSide, AnimationMenu::kBandHeight};
+    band->sliceUnits = 8;
+    band->SetActive(false);
+    auto* box = band->Add<Widget>("");
+    box->StretchToParent(8, 0, 6, 0);
+    box->clipChildren = true;
+    auto* name = kit::Text(*box, "", "", 18, theme::kText, TextAlign::Left);
+    name->bold = true;
+    name->StretchToParent();
+    menu->tagBandPrefab = band;
+}
+
+// In the title bar, left of the close control: the time of the current frame for every frame,
+// and the switch between playback and the tag controls.
+std::vector<Button*> BuildHeaderButtons(Button& close, AnimationMenu* menu) {
+    Widget& header = *close.parent();
+    const ScreenMeasure& m = MenuBuildMeasure();
+    const float height = close.sizeDelta.y;
+    const float gap = 8;
+    float right = 6 + close.sizeDelta.x + gap;
+    std::vector<Button*> out;
+    auto add = [&](const std::string& name, const std::string& caption, float width,
+                   std::function<void()> click) {
+        width = m.knowsDp() ? std::max(width, m.Dp(44)) : width;
+        auto* b = kit::TextButton(header, name, caption, 20, std::move(click));
+        b->SetAnchor({1, 0.5f});
+        b->anchoredPosition = {-right, 0};
+        b->sizeDelta = {width, height};
+        right += width + gap;
+        out.push_back(b);
+        return b;
+    };
+    menu->tagsButton =
+        add("anim.tags", "Tags", 96, [menu] { menu->ShowTagPanel(!menu->tagPanelShown()); });
+    add("anim.timing.all", "Time to all", 150, [menu] { menu->SetTimingForAll(); });
+    return out;
+}
+
+// The tag controls, shown in place of the preview and playback: the current tag chosen and
+// named, its frames and direction, and tags made and deleted.
+std::vector<Button*> BuildTagPanel(Widget& c, AnimationMenu* menu) {
+    auto* panel = c.Add<Widget>("anim.tagpanel");
+    panel->StretchToParent();
+    panel->SetActive(false);
+    menu->tagPanel = panel;
+    const float rowHeight = TapHeight(70, 48);
+    const float gap = 10;
+    const float stripBottom = 570 - kStripHeight / 2;
+    std::vector<Button*> out;
+
+    float y = stripBottom - gap - rowHeight / 2;
+    const float arrow = TapHeight(88, 48);
+    auto* prev =
+        kit::TextButton(*panel, "anim.tag.prev", "\u25c0", 26, [menu] { menu->ChooseTag(-1); });
+    kit::PlaceAt(*prev, {24 + arrow / 2, y}, {arrow, rowHeight});
+    auto* next =
+        kit::TextButton(*panel, "anim.tag.next", "\u25b6", 26, [menu] { menu->ChooseTag(1); });
+    kit::PlaceAt(*next, {696 - arrow / 2, y}, {arrow, rowHeight});
+    auto* name = kit::Field(*panel, "anim.tag.name", "Choose or add a tag", 30);
+    kit::PlaceAt(*name, {360, y}, {696 - 24 - 2 * (arrow + 10), rowHeight});
+    name->content = TextField::Content::Standard;
+    name->characterLimit = 24;
+    name->onValueChanged = [menu](const std::string& v) { menu->OnTagNameChange(v); };
+    name->onSubmit = [menu](const std::string& v) { menu->OnTagNameSubmit(v); };
+    menu->tagNameInput = name;
+    out.push_back(prev);
+    out.push_back(next);
+
+    y -= rowHeight / 2 + 4 + 18;
+    auto* info = kit::Text(*panel, "anim.tag.info", "", 22, theme::kTextDim);
+    kit::PlaceAt(*info, {360, y}, {672, 36});
+    menu->tagInfo = info;
+
+    y -= 18 + 4 + rowHeight / 2;
+    struct Item {
+        const char* name;
+        const char* caption;
+        std::function<void()> click;
+    };
+    const Item items[] = {
+        {"anim.tag.from", "From here", [menu] { menu->SetTagFrom(); }},
+        {"anim.tag.to", "To here", [menu] { menu->SetTagTo(); }},
+        {"anim.tag.direction", "Direction", [menu] { menu->TurnTagDirection(); }},
+        {"anim.tag.add", "New tag", [menu] { menu->AddTag(); }},
+        {"anim.tag.delete", "Delete tag", [menu] { menu->DeleteTag(); }},
+    };
+    const float width = (672 - 4 * 8) / 5.0f;
+    for (size_t i = 0; i < std::size(items); ++i) {
+        auto* b = kit::TextButton(*panel, items[i].name, items[i].caption, 20, items[i].click);
+        kit::PlaceAt(*b, {24 + width / 2 + static_cast<float>(i) * (width + 8), y},
+                     {width, rowHeight});
+        if (std::string(items[i].name) == "anim.tag.direction")
+            for (const auto& child : b->children())
+                if (auto* l = dynamic_cast<Label*>(child.get())) menu->tagDirectionText = l;
+        out.push_back(b);
+    }
+    // Where the room allows, what the controls do.
+    const float below = y - rowHeight / 2;
+    const float rowTop = FrameEditingRow().y + FrameEditingRow().x / 2;
+    if (below - rowTop >= 50) {
+        auto* hint =
+            kit::Text(*panel, "anim.tag.hint", "Play plays the tag chosen here, in its direction",
+                      21, theme::kTextDim);
+        kit::PlaceAt(*hint, {360, (below + rowTop) / 2}, {672, 34});
+    }
+    return out;
+}
+
 }  // namespace
 
 AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
@@ -201,18 +320,27 @@ AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor&) {
     f.close->onClick = [menu] { menu->Close(); };
     Widget& c = *f.content;
     BuildStrip(c, menu);
+    BuildBandTemplate(*menu->contentBox, menu);
 
-    auto* frame = kit::Panel(c, "anim.preview", theme::kCanvasBand, true);
+    // The preview and playback, which the tag controls take the place of.
+    auto* playback = c.Add<Widget>("anim.playback");
+    playback->StretchToParent();
+    menu->playbackPanel = playback;
+    auto* frame = kit::Panel(*playback, "anim.preview", theme::kCanvasBand, true);
     kit::PlaceAt(*frame, {190, 295}, {330, 330});
     auto* checker = kit::Checker(*frame, 15);
     checker->sizeDelta = {AnimationMenu::kPreviewSide, AnimationMenu::kPreviewSide};
     menu->previewBackdrop = checker;
     LayerViews(*frame, "anim.preview.layer", AnimationMenu::kPreviewSide, menu->previewLayers);
 
-    Button* play = BuildPlayback(c, menu);
+    Button* play = BuildPlayback(*playback, menu);
     menu->imageButtons = BuildFrameEditing(c, menu);
     menu->imageButtons.push_back(play);
     menu->imageButtons.push_back(static_cast<Button*>(menu->plusButton));
+    for (Button* b : BuildTagPanel(c, menu))
+        menu->imageButtons.push_back(b);
+    for (Button* b : BuildHeaderButtons(*f.close, menu))
+        menu->imageButtons.push_back(b);
     return menu;
 }
 

@@ -36,7 +36,7 @@ std::string Usage() {
     return "usage: brackwen [--screen WxH] [--touch] [--data-dir DIR] [--no-ads] [--ad-app-key "
            "KEY]\n"
            "                [--density D] [--headless] [--script FILE] [--screenshot FILE]\n"
-           "                [--dump-widgets] [--fps N]\n"
+           "                [--dump-widgets] [--dump-text] [--fps N]\n"
            "  --density D  device pixels per dp (for example 2.625); controls are then sized\n"
            "               in dp. Without it the layout follows the screen's shape only.\n";
 }
@@ -87,6 +87,8 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args, const cha
             o.screenshot = *v;
         } else if (a == "--dump-widgets") {
             o.dumpWidgets = true;
+        } else if (a == "--dump-text") {
+            o.dumpText = true;
         } else if (a == "--fps") {
             auto v = value("a frame rate");
             if (!v) return v.error();
@@ -98,8 +100,8 @@ Result<Options> ParseCommandLine(const std::vector<std::string>& args, const cha
             return Error{"unknown option '" + a + "'"};
         }
     }
-    if (!o.headless && (!o.script.empty() || !o.screenshot.empty() || o.dumpWidgets))
-        return Error{"--script, --screenshot and --dump-widgets need --headless"};
+    if (!o.headless && (!o.script.empty() || !o.screenshot.empty() || o.dumpWidgets || o.dumpText))
+        return Error{"--script, --screenshot, --dump-widgets and --dump-text need --headless"};
     return o;
 }
 

@@ -18,6 +18,8 @@ struct Options {
     std::string script;
     std::string screenshot;
     bool dumpWidgets = false;
+    // Prints the text of every named label and field shown, after the widgets.
+    bool dumpText = false;
     float fps = 60;
     // Device pixels per dp; 0 when not given, and the layouts then follow the screen's shape.
     float density = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/canvas_controls.h"
 #include "app/history_buttons.h"
 #include "app/menu_table.h"
 #include "app/scene.h"
@@ -158,8 +159,11 @@ void BuildBarButtons(Widget& bar, PixelEditor& editor, const std::vector<Float2>
     history->redoButton = redo;
     auto* grid = BarButton(bar, "grid", Icon::Grid, slots[2], look, [e] { e->ToggleGrid(); });
     editor.gridMarker = ToggleMarker(*grid, "grid.marker", look, true);
-    auto* onion = BarButton(bar, "onion", Icon::Onion, slots[3], look, [e] { e->OnionButton(); });
+    auto* onion = BarButton(bar, "onion", Icon::Onion, slots[3], look, nullptr);
     editor.onionMarker = ToggleMarker(*onion, "onion.marker", look, false);
+    // Held, it opens the onion skin's options; tapped, it turns the onion skin on or off.
+    OpenOptionsOnHold(
+        *onion, [e] { e->OnionButton(); }, [e] { e->OpenMenu(e->onionMenu); });
 }
 
 // ---- The frames --------------------------------------------------------------------------------
@@ -198,7 +202,7 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                 const ToolLook& look) {
     PixelEditor* e = &editor;
     std::vector<Button*> buttons;
-    for (int index = 0; index < kToolCount && static_cast<size_t>(index) < centers.size();
+    for (int index = 0; index < kRowToolCount && static_cast<size_t>(index) < centers.size();
          ++index) {
         const ToolEntry& entry = kToolTable[static_cast<size_t>(index)];
         const Float2 center = centers[static_cast<size_t>(index)];
@@ -207,9 +211,12 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                   [e, index] { e->SetTool(index); });
         kit::PlaceAt(*b, center, size);
         if (index == kPasteTool) b->interactable = false;  // enabled by the first copy
+        if (index == kCopyTool) OpenSelectionOnHold(*b, editor, std::min(size.x, size.y));
         buttons.push_back(b);
-        if (!entry.hasSize) continue;
+        if (!entry.hasSettings()) continue;
         OpenSettingsOnHold(*b, editor, index);
+        // The tools with only aids keep their buttons as they were: the hold alone opens them.
+        if (!entry.hasSize) continue;
         if (look.tab > 0)
             SettingsTab(parent, index, center, size, look.tab, editor);
         else if (look.badge > 0)
@@ -226,6 +233,31 @@ Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring) {
     marker->sliceUnits = theme::kCorner + 2;
     kit::PlaceAt(*marker, at, {buttonSize.x + ring, buttonSize.y + ring});
     return marker;
+}
+
+void OpenOptionsOnHold(Button& button, std::function<void()> tap, std::function<void()> hold) {
+    auto* press = button.AddComponent<LongPress>();
+    press->button = &button;
+    press->onLongPress = std::move(hold);
+    button.onClick = [press, tap = std::move(tap)] {
+        if (!press->fired()) tap();
+    };
+}
+
+void OpenSelectionOnHold(Button& button, PixelEditor& editor, float side) {
+    PixelEditor* e = &editor;
+    auto* hold = button.AddComponent<LongPress>();
+    hold->button = &button;
+    hold->onLongPress = [e] { e->SetTool(kSelectTool); };
+    // The release after the hold is no tap of the copy tool.
+    button.onClick = [hold, tap = std::move(button.onClick)] {
+        if (!hold->fired() && tap) tap();
+    };
+    // The mark in its corner says that a hold does more.
+    auto* badge = kit::IconPicture(button, Icon::RectSelect, std::min(side * 0.3f, 22.0f));
+    badge->SetAnchor({1, 1});
+    badge->anchoredPosition = {-side * 0.04f, -side * 0.04f};
+    badge->color = theme::kTextDim;
 }
 
 void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool) {
@@ -348,20 +380,43 @@ Menu* BuildMoreSheet(Widget& layer, PixelEditor& editor, const MenuScenes& menus
     auto* menu = f.panel->AddComponent<Menu>();
     menu->editor = &editor;
     f.close->onClick = [menu] { menu->Close(); };
-    const float n = static_cast<float>(MenuButtonCount(set));
-    const float room = f.content->size().y;
-    const float height = std::min(look.row, (room - (n + 1) * look.gap) / n);
-    const Float2 size{units::kReferenceWidth - 2 * look.side, height};
-    auto place = [&](int i) {
-        return Spot{f.content,
-                    {units::kReferenceWidth * 0.5f,
-                     room - look.gap - height * 0.5f - (height + look.gap) * static_cast<float>(i)},
-                    size,
-                    height * 0.5f};
+    const int count = MenuButtonCount(set);
+    float room = f.content->size().y;
+    if (look.canvasControls) {
+        // Their row at the top, as low as a finger allows: the buttons take the rest.
+        const float h = look.least;
+        BuildCanvasControls(editor,
+                            CanvasControlRow(*f.content, {look.side, room - look.gap - h},
+                                             units::kReferenceWidth - 2 * look.side, h, look.gap));
+        room -= look.gap + h;
+    }
+    auto fit = [&](int rows) {
+        const float r = static_cast<float>(rows);
+        return std::min(look.row, (room - (r + 1) * look.gap) / r);
     };
-    WireMenuButtons(BuildMenuButtons(MenuButtonForm::Listed, place,
-                                     std::min(look.captionFont, height * 0.4f), set),
-                    editor, menus, set);
+    const int columns = fit(count) < look.least ? 2 : 1;
+    const int rows = (count + columns - 1) / columns;
+    const float height = fit(rows);
+    const float width =
+        (units::kReferenceWidth - 2 * look.side - look.gap * static_cast<float>(columns - 1)) /
+        static_cast<float>(columns);
+    const Float2 size{width, height};
+    auto place = [&](int i) {
+        const int row = i / columns, column = i % columns;
+        return Spot{
+            f.content,
+            {look.side + width * 0.5f + (width + look.gap) * static_cast<float>(column),
+             room - look.gap - height * 0.5f - (height + look.gap) * static_cast<float>(row)},
+            size,
+            height * 0.5f};
+    };
+    // In two columns the long captions have no room: each icon goes over its short caption.
+    const std::vector<Button*> buttons =
+        columns == 1 ? BuildMenuButtons(MenuButtonForm::Listed, place,
+                                        std::min(look.captionFont, height * 0.4f), set)
+                     : BuildMenuButtons(MenuButtonForm::Captioned, place,
+                                        std::min(look.captionFont, height * 0.24f), set);
+    WireMenuButtons(buttons, editor, menus, set);
     PixelEditor* e = &editor;
     more.onClick = [e, menu] { e->OpenMenu(menu); };
     return menu;

@@ -78,8 +78,9 @@ struct ToolLook {
     float badge = 0;
     float badgeInset = 0;
 };
-// Every tool of the tool table as `tool.N`, by tool index, centred on `centers`; gives the
-// buttons. The paste tool's waits for the first copy.
+// The tools of the rows of the tool table as `tool.N`, by tool index, centred on `centers`;
+// gives the buttons. The paste tool's waits for the first copy; the copy tool's, held, selects
+// the selection tools.
 std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
                                 const std::vector<Float2>& centers, Float2 size,
                                 const ToolLook& look);
@@ -87,6 +88,11 @@ std::vector<Button*> BuildTools(Widget& parent, PixelEditor& editor,
 Widget* ToolMarker(Widget& parent, Float2 at, Float2 buttonSize, float ring = 10);
 // Holding the button of a tool with settings selects the tool and opens them.
 void OpenSettingsOnHold(Button& button, PixelEditor& editor, int tool);
+// A switch with options: a tap does `tap`, holding it does `hold` (opens its options) instead.
+void OpenOptionsOnHold(Button& button, std::function<void()> tap, std::function<void()> hold);
+// Holding the copy tool's button selects the selection tools, which the selection bar then
+// shows; a small mark in its corner (`side` units the button's smaller side) says so.
+void OpenSelectionOnHold(Button& button, PixelEditor& editor, float side);
 
 // ---- The palette -------------------------------------------------------------------------------
 
@@ -135,6 +141,10 @@ struct SheetLook {
     float gap = 0;
     float side = 0;
     float captionFont = 0;
+    // The least a row may be: where one column of them would be lower, they go in two.
+    float least = 0;
+    // The canvas's own controls in a row over the buttons, for a layout with no room for them.
+    bool canvasControls = false;
 };
 // The sheet `more` opens and closes (`menu.more`, under `layer`): the buttons of `set` listed
 // from the top, each with its long caption, as high as `look.row` where they all fit.

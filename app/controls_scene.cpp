@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/canvas_controls.h"
 #include "app/controls.h"
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
@@ -63,14 +65,25 @@ struct TabletMeasures {
     static constexpr int kSwatchColumns = 20;
 };
 
+// The canvas's controls: their margin from the screen's edge, and between two of them.
+constexpr float kCanvasControlEdge = 6;
+constexpr float kCanvasControlGap = 6;
+
 constexpr float kTitleHeight = 44;
 constexpr float kTitleMinRoom = 52;
+// The palette's page button in the title row's place: its centre and width.
+constexpr float kPageButtonX = 240;
+constexpr float kPageButtonW = 100;
 // The tablet's button of the further menus in free room: at most as big as a tool row allows,
 // and no smaller than a finger.
 constexpr Float2 kMoreButton{82, 72};
 constexpr Float2 kMoreButtonMin{56, 44};
 // The least height the palette's page button is given in the title row's place.
 constexpr float kPageButtonMinHeight = 24;
+// The tablet's symmetry button: its centre above the top of the controls, and the room the
+// status line leaves it at its right end (the line keeps its width, starting further left).
+constexpr float kSymmetryLift = 32;
+constexpr float kSymmetryRoom = TabletMeasures::kTool.x + TabletMeasures::kMargin + 4;
 
 // ---- Where the controls go -------------------------------------------------------------------
 
@@ -138,6 +151,45 @@ void PlacePalette(Widget& parent, PixelEditor& editor, Float2 topLeftCenter, Flo
     editor.colorMarker = PaletteMarker(parent, editor, swatch);
 }
 
+// The canvas's controls in a row of their own over the title row (where there is one), between
+// it and the banner, where the screen leaves room for one, centred or, where that would reach
+// it, left of `rightLimit`; else over the canvas's top-right corner.
+void PlaceCanvasControlsOverTitle(Widget& root, PixelEditor& editor, float top,
+                                  float rightLimit = units::kReferenceWidth) {
+    const float bannerBottom = root.size().y - theme::kBannerHeight;
+    const bool titled = bannerBottom - top >= kTitleMinRoom;
+    const float bottom = top + (titled ? 10 + kTitleHeight : 0) + kCanvasControlGap;
+    // A screen too short for the banner while drawing shows it only with a menu open, over
+    // whatever lies there: its room is free while the canvas is in use.
+    const bool bannerWhileDrawing =
+        root.size().y / units::kReferenceWidth >= PixelEditor::kHideAdsAspect;
+    const float room =
+        (bannerWhileDrawing ? bannerBottom : root.size().y) - kCanvasControlGap - bottom;
+    const float h = std::min(room, 72.0f);
+    const float width = h * 1.15f * 4.5f + 3 * kCanvasControlGap;
+    float left = (units::kReferenceWidth - width) * 0.5f;
+    // Without a title row the palette's page button may take the room just over the controls.
+    if (!titled) left = std::max(left, kPageButtonX + kPageButtonW * 0.5f + kCanvasControlGap);
+    if (left + width > rightLimit - kCanvasControlGap)
+        left = rightLimit - kCanvasControlGap - width;
+    if (room < 44 || left < kCanvasControlEdge) {
+        BuildCanvasControls(editor, CanvasControlCorner(root, editor, {56, 56}, 6, 8));
+        return;
+    }
+    BuildCanvasControls(editor,
+                        CanvasControlRow(root, {left, bottom}, width, h, kCanvasControlGap));
+}
+
+// The tablet's: between the title and the banner, left of the symmetry button and the further
+// menus' one where those are there too.
+void PlaceTabletCanvasControls(Widget& root, PixelEditor& editor, float scale, float top) {
+    float rightLimit = units::kReferenceWidth;
+    const std::optional<Spot> symmetry = TabletSymmetryRoom(root, scale);
+    if (symmetry && symmetry->center.y > top)
+        rightLimit = symmetry->center.x - symmetry->size.x * 0.5f;
+    PlaceCanvasControlsOverTitle(root, editor, top, rightLimit);
+}
+
 }  // namespace
 
 std::optional<Spot> TabletMoreRoom(Widget& root, float scale) {
@@ -164,6 +216,22 @@ std::optional<Spot> TabletMoreRoom(Widget& root, float scale) {
                 {units::kReferenceWidth - M::kMargin - 14 - size.x * 0.5f, bottom + room * 0.5f},
                 size,
                 std::min(kBarIcon, size.y * 0.6f)};
+}
+
+std::optional<Spot> TabletSymmetryRoom(Widget& root, float scale) {
+    using M = TabletMeasures;
+    const std::optional<Spot> more = TabletMoreRoom(root, scale);
+    if (!more) return std::nullopt;
+    const float side = (units::kReferenceWidth - units::kReferenceWidth * scale) * 0.5f;
+    Spot spot = *more;
+    if (side >= kMoreButtonMin.x + 2 * M::kMargin)
+        // Beside the rows on the left, as the further menus' button is on the right.
+        spot.center.x = units::kReferenceWidth - more->center.x;
+    else
+        // In the same room, just left of the further menus' button.
+        spot.center.x = more->center.x - more->size.x - M::kMargin;
+    spot.icon = std::min(more->size.x, more->size.y) * 0.62f;
+    return spot;
 }
 
 Widget* BuildBottomBar(Widget& root, PixelEditor& editor, bool tablet, bool moreInBar) {
@@ -214,10 +282,10 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     float rowA = units::kCanvasTop + gap + M::kTool.y * 0.5f;
     float rowB = rowA + M::kTool.y + M::kRowGap;
     // The first half of the tools on the upper row, the rest below it.
-    const int split = (kToolCount + 1) / 2;
-    std::vector<Float2> centers(static_cast<size_t>(kToolCount));
+    const int split = (kRowToolCount + 1) / 2;
+    std::vector<Float2> centers(static_cast<size_t>(kRowToolCount));
     LayPhoneRow(centers, 0, split, rowB);
-    LayPhoneRow(centers, split, kToolCount, rowA);
+    LayPhoneRow(centers, split, kRowToolCount, rowA);
     std::vector<Button*> buttons =
         BuildTools(*tools, editor, centers, M::kTool, {.iconShare = 0.62f, .tab = M::kTab});
     built.layout.toolButtons = buttons;
@@ -229,6 +297,14 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
         built.more = BuildMoreButton(
             {tools, {last.x + M::kTool.x + M::kToolStep, last.y}, M::kTool, kBarIcon});
     }
+    // The symmetry button takes the room at the row's other end, one step before its first tool.
+    const Float2 first = centers[static_cast<size_t>(split)];
+    BuildSymmetryButton(editor,
+                        {tools,
+                         {first.x - M::kTool.x - M::kToolStep, first.y},
+                         M::kTool,
+                         std::min(M::kTool.x, M::kTool.y) * 0.62f},
+                        BarLookFor(false, false));
 
     float paletteBottom = rowB + M::kTool.y * 0.5f + gap + 4 + 30;
     float firstRow = paletteBottom + M::kSwatchPitch.y;
@@ -236,12 +312,13 @@ BuiltControls BuildPhoneControls(Widget& root, PixelEditor& editor, bool withPal
     if (withPalette) {
         PlacePalette(*phone, editor, {M::kFirstSwatchX, firstRow}, M::kSwatch, M::kSwatchPitch,
                      M::kSwatchColumns);
+        PlaceCanvasControlsOverTitle(*phone, editor, built.top);
     }
     return built;
 }
 
-BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette,
-                                  float scale) {
+BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPalette, float scale,
+                                  const std::optional<Spot>& symmetryRoom) {
     using M = TabletMeasures;
     BuiltControls built;
     auto* tablet = root.Add<Widget>("tablet");
@@ -253,15 +330,15 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
 
     // The arrows at both ends and every tool between them, evenly spread over the row.
     const float y = M::kRowBottom + M::kTool.y * 0.5f;
-    const int items = kToolCount + 2;
+    const int items = kRowToolCount + 2;
     float width = static_cast<float>(items) * M::kTool.x +
                   static_cast<float>(ToolsWithSize()) * (M::kTab + 2);
     float step = (units::kReferenceWidth - 2 * M::kMargin - width) / static_cast<float>(items - 1);
     float x = M::kMargin;
     const Float2 prevAt{x + M::kTool.x * 0.5f, y};
     x += M::kTool.x + step;
-    std::vector<Float2> centers(static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
+    std::vector<Float2> centers(static_cast<size_t>(kRowToolCount));
+    for (int t = 0; t < kRowToolCount; ++t) {
         centers[static_cast<size_t>(t)] = {x + M::kTool.x * 0.5f, y};
         x += ToolWidth(t, M::kTool, M::kTab) + step;
     }
@@ -275,12 +352,28 @@ BuiltControls BuildTabletControls(Widget& root, PixelEditor& editor, bool withPa
         BuildFrameArrow(editor, true, {tablet, nextAt, M::kTool, M::kArrowIcon});
     built.layout.toolButtons = buttons;
     built.layout.toolMarker = ToolMarker(*tablet, buttons[0]->anchoredPosition, M::kTool);
+    if (symmetryRoom) {
+        BuildSymmetryButton(
+            editor, *symmetryRoom,
+            {.button = symmetryRoom->size, .icon = 0, .markerY = 6, .marker = {22, 4}});
+    } else {
+        // No free room: the symmetry button goes above the palette's right end, beside the
+        // status line, which leaves it room.
+        BuildSymmetryButton(
+            editor,
+            {tablet,
+             {units::kReferenceWidth - M::kMargin - M::kTool.x * 0.5f, M::kHeight + kSymmetryLift},
+             M::kTool,
+             std::min(M::kTool.x, M::kTool.y) * 0.62f},
+            {.button = M::kTool, .icon = 0, .markerY = 6, .marker = {22, 4}});
+    }
     if (withPalette) {
         Float2 first{M::kMargin + M::kSwatchPitch.x * 0.5f,
                      M::kRowBottom + M::kTool.y + M::kSwatchRowGap + 20};
         PlacePalette(*tablet, editor, first, M::kSwatch, M::kSwatchPitch, M::kSwatchColumns);
     }
     built.top = units::kCanvasTop + M::kHeight * scale;
+    if (withPalette) PlaceTabletCanvasControls(root, editor, scale, built.top);
     return built;
 }
 
@@ -296,11 +389,11 @@ void BuildTitleRowPageButton(Widget& root, PixelEditor& editor, float controlsTo
         height = std::min(kTitleHeight, room - 4);
         y = controlsTop + room * 0.5f;
     }
-    BuildPalettePageButton(editor, {&root, {240, y}, {100, height}}, 20,
+    BuildPalettePageButton(editor, {&root, {kPageButtonX, y}, {kPageButtonW, height}}, 20,
                            std::min(12.0f, height * 0.27f));
 }
 
-void BuildTitleBar(Widget& root, float controlsTop) {
+void BuildTitleBar(Widget& root, float controlsTop, bool leaveSymmetryRoom) {
     float bannerBottom = root.size().y - theme::kBannerHeight;
     if (bannerBottom - controlsTop < kTitleMinRoom) return;
     BuildTitle(root, {.y = controlsTop + 10,
@@ -309,8 +402,8 @@ void BuildTitleBar(Widget& root, float controlsTop) {
                       .statusFont = 22,
                       .aspectFont = 18,
                       .nameLeft = 24,
-                      .statusLeft = 300,
-                      .statusRight = 24});
+                      .statusLeft = leaveSymmetryRoom ? 300 - kSymmetryRoom : 300,
+                      .statusRight = leaveSymmetryRoom ? 24 + kSymmetryRoom : 24});
 }
 
 }  // namespace bw

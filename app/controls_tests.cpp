@@ -33,6 +33,8 @@ struct Layout {
     // "more" button lists everywhere but in the bar of the tablet measured in dp.
     MenuButtonForm menuForm;
     MenuButtonForm moreForm = MenuButtonForm::Listed;
+    // The sheet lists its buttons in two columns, each icon over its short caption.
+    bool captionedSheet = false;
 };
 
 void PrintTo(const Layout& l, std::ostream* os) {
@@ -44,8 +46,20 @@ const Layout kLayouts[] = {
     {"TabletByShape", {1600, 2560}, 0, MenuButtonForm::IconOnly},
     {"SmallTabletByShape", {1536, 2048}, 0, MenuButtonForm::IconOnly},
     {"PhoneWithMenuRow", {1080, 2400}, 2.625f, MenuButtonForm::Captioned},
-    {"PhoneWithMenuSheet", {720, 1280}, 2.0f, MenuButtonForm::Listed},
-    {"PhoneWithPagedPalette", {480, 800}, 1.5f, MenuButtonForm::Listed},
+    // Eight menus at 44 dp fill two columns of either phone's sheet, each icon over its short
+    // caption.
+    {"PhoneWithMenuSheet",
+     {720, 1280},
+     2.0f,
+     MenuButtonForm::Captioned,
+     MenuButtonForm::Captioned,
+     true},
+    {"PhoneWithPagedPalette",
+     {480, 800},
+     1.5f,
+     MenuButtonForm::Captioned,
+     MenuButtonForm::Captioned,
+     true},
     {"TabletInDp", {1600, 2560}, 2.0f, MenuButtonForm::IconOnly, MenuButtonForm::IconOnly},
 };
 
@@ -71,9 +85,14 @@ protected:
     // The menu a row of the menu table opens, as the scene keeps it.
     Menu* MenuOf(const MenuEntry& row) {
         const std::map<std::string, Menu*> byButton = {
-            {"open.color", app.scene().colorMenu},         {"open.new", app.scene().newImageMenu},
-            {"open.animation", app.scene().animationMenu}, {"open.save", app.scene().saveMenu},
-            {"open.files", app.scene().fileMenu},          {"open.layers", app.scene().layersMenu}};
+            {"open.color", app.scene().colorMenu},
+            {"open.new", app.scene().newImageMenu},
+            {"open.animation", app.scene().animationMenu},
+            {"open.save", app.scene().saveMenu},
+            {"open.files", app.scene().fileMenu},
+            {"open.layers", app.scene().layersMenu},
+            {"open.canvas", app.scene().canvasMenu},
+            {"open.projects", app.scene().projectsMenu}};
         auto it = byButton.find(std::string(row.button));
         return it == byButton.end() ? nullptr : it->second;
     }
@@ -93,7 +112,8 @@ TEST_P(Controls, EveryMenuButtonOpensItsOwnMenuWithItsCaption) {
         ASSERT_NE(expected, nullptr) << "a row the test does not know";
         const MenuButtonForm form =
             row.place == MenuPlace::More ? GetParam().moreForm : GetParam().menuForm;
-        const bool sheet = form == MenuButtonForm::Listed;
+        const bool sheet = form == MenuButtonForm::Listed ||
+                           (GetParam().captionedSheet && form == MenuButtonForm::Captioned);
         if (sheet) {
             EXPECT_FALSE(app.Find(name)->activeInHierarchy()) << "in the sheet, until it opens";
             app.Tap("open.more");
@@ -124,7 +144,7 @@ TEST_P(Controls, EveryMenuButtonOpensItsOwnMenuWithItsCaption) {
     EXPECT_EQ(kMenuButtonCount, 5) << "the first menus are the five of the bar";
     // The sheet lists the menus beyond the first alone where the first have places of their own.
     if (Widget* sheet = app.engine().root().Find("menu.more");
-        sheet && GetParam().menuForm != MenuButtonForm::Listed) {
+        sheet && GetParam().menuForm != MenuButtonForm::Listed && !GetParam().captionedSheet) {
         int listed = 0;
         sheet->ForEach([&](Widget& w) { listed += w.name().starts_with("open.") ? 1 : 0; });
         EXPECT_EQ(listed, kMoreMenuCount);
@@ -135,17 +155,18 @@ TEST_P(Controls, EveryToolButtonSelectsItsToolAndShowsItsSettings) {
     const bool tabs = GetParam().density == 0;
     PixelEditor& e = app.editor();
     ASSERT_EQ(e.controls.toolButtons.size(), static_cast<size_t>(kToolCount));
-    for (int t = 0; t < kToolCount; ++t) {
+    for (int t = 0; t < kRowToolCount; ++t) {
         const ToolEntry& tool = kToolTable[static_cast<size_t>(t)];
         const std::string name = "tool." + std::to_string(t);
         SCOPED_TRACE(name);
         Button* button = e.controls.toolButtons[static_cast<size_t>(t)];
         ASSERT_EQ(button->name(), name);
         ASSERT_TRUE(button->activeInHierarchy());
-        // A tab beside the button without a density, a badge on it (a second picture) with one.
+        // A tab beside the button without a density, a badge on it (a second picture) with one;
+        // the copy tool's mark says that a hold brings the selection tools.
         Widget* tab = app.engine().root().Find("toolsettings." + std::to_string(t));
         EXPECT_EQ(tab != nullptr && tab->activeInHierarchy(), tabs && tool.hasSize);
-        EXPECT_EQ(button->children().size(), !tabs && tool.hasSize ? 2u : 1u);
+        EXPECT_EQ(button->children().size(), (!tabs && tool.hasSize) || t == kCopyTool ? 2u : 1u);
         if (t == kPasteTool) {
             EXPECT_FALSE(button->interactable) << "waits for the first copy";
             continue;
@@ -153,6 +174,31 @@ TEST_P(Controls, EveryToolButtonSelectsItsToolAndShowsItsSettings) {
         app.Tap(name);
         EXPECT_EQ(e.currentToolIndex(), t);
     }
+    // The selection tools wait in the selection bar, which a hold of the copy tool brings up;
+    // each has settings, shown by its badge and opened by a hold.
+    Widget* bar = app.Find("select.bar");
+    ASSERT_NE(bar, nullptr);
+    app.Tap("tool.0");
+    EXPECT_FALSE(bar->activeInHierarchy());
+    app.Hold("tool." + std::to_string(kCopyTool), 30);
+    EXPECT_EQ(e.currentToolIndex(), kSelectTool);
+    EXPECT_TRUE(bar->activeInHierarchy());
+    for (int t = kToolCount - 1; t >= kRowToolCount; --t) {
+        const std::string name = "tool." + std::to_string(t);
+        SCOPED_TRACE(name);
+        Button* button = e.controls.toolButtons[static_cast<size_t>(t)];
+        ASSERT_EQ(button->name(), name);
+        // A paged bar shows the tools on its first page.
+        ASSERT_TRUE(button->activeInHierarchy());
+        EXPECT_EQ(button->children().size(), 2u);
+        app.Tap(name);
+        EXPECT_EQ(e.currentToolIndex(), t);
+    }
+    app.Hold("tool." + std::to_string(kToolCount - 1), 30);
+    EXPECT_TRUE(app.scene().toolSettingMenu->isOpen());
+    app.scene().toolSettingMenu->Close();
+    app.Frames(12);
+
     // Holding a tool with settings opens them for that tool.
     const int line = ToolIndex("Line");
     ASSERT_TRUE(kToolTable[static_cast<size_t>(line)].hasSize);

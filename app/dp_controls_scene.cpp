@@ -9,11 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "app/canvas_controls.h"
 #include "app/controls.h"
 #include "app/menu_scenes.h"
 #include "app/menu_table.h"
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
+#include "app/symmetry_controls.h"
 #include "app/tool_table.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
@@ -27,10 +29,12 @@ constexpr float kTapDp = 44;     // the least a control a finger taps gets, both
 constexpr float kSwatchDp = 32;  // the least a swatch gets on its smaller side
 constexpr float kBarMargin = 6;  // units, as the bar without a density
 constexpr float kBarGap = 6;     // units
-// The bar's own buttons and the phone's frame arrows, or the tablet's menu buttons (those beyond
-// the first too) and its palette's page button, which its row of tools has no room for.
-constexpr int kPhoneBarSlots = kBarButtonCount + 2;
-constexpr int kTabletBarSlots = kBarButtonCount + kMenuButtonCount + kMoreMenuCount + 1;
+// The bar's own buttons, the symmetry button, and the phone's frame arrows or the tablet's menu
+// buttons (those beyond the first too) and its palette's page button, which its row of tools has
+// no room for.
+constexpr int kSymmetrySlot = kBarButtonCount;
+constexpr int kPhoneBarSlots = kBarButtonCount + 1 + 2;
+constexpr int kTabletBarSlots = kBarButtonCount + 1 + kMenuButtonCount + kMoreMenuCount + 1;
 
 // A length that takes what room is left, from its least to its most.
 struct Grow {
@@ -130,17 +134,21 @@ ToolLook DpToolLook(Float2 tool, const ScreenMeasure& m) {
 // into a sheet (with a row, those beyond the first), the second ten swatches onto a page of
 // their own.
 struct PhonePlan {
+    // The canvas's own controls in a row of their own next to the canvas; without it they go
+    // into the sheet behind the "more" button.
+    bool canvasRow = false;
     bool menuRow = false;
     bool title = false;
     // A button opens a sheet of menus: all of them without the row, those beyond it with one.
     bool more = false;
     bool paged = false;
     int columns = 7;
-    Grow toolH, swatch, menuH;
+    Grow toolH, swatch, menuH, canvasH;
     float titleH = 0;
     // Gaps, units: canvas to tools, between tool rows, tools to palette, between palette rows,
-    // above the palette, between the menu row and the title, under the banner.
-    Grow g0, g1, g2, g3, g4, g5, g6;
+    // above the palette, between the menu row and the title, under the banner, and from the
+    // canvas's row to the tools.
+    Grow g0, g1, g2, g3, g4, g5, g6, g7;
     float toolW = 0, gapX = 0, swatchW = 0;
 };
 
@@ -149,19 +157,26 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
     const float swatchPitch = units::kReferenceWidth / 10;
     const float swatchW = std::clamp(swatchPitch - m.Dp(4), m.Dp(kSwatchDp), swatchPitch);
     struct Option {
-        bool menuRow, title, paged;
+        bool canvasRow, menuRow, title, paged;
     };
-    const Option options[] = {
-        {true, true, false}, {false, true, false}, {false, false, false}, {false, false, true}};
+    // The canvas's row goes before the menu row and the title, and behind the sheet's button
+    // before the second ten swatches do.
+    const Option options[] = {{true, true, true, false},
+                              {true, false, true, false},
+                              {true, false, false, false},
+                              {false, false, false, false},
+                              {false, false, false, true}};
     PhonePlan plan;
     for (const Option& o : options) {
         PhonePlan p;
+        p.canvasRow = o.canvasRow;
         p.menuRow = o.menuRow;
         p.title = o.title;
         p.paged = o.paged;
         p.toolH = {m.Dp(kTapDp), m.Dp(64)};
         p.swatch = {std::min(m.Dp(kSwatchDp), swatchW), swatchW};
         p.menuH = {m.Dp(50), m.Dp(76)};
+        p.canvasH = {m.Dp(kTapDp), m.Dp(52)};
         p.titleH = std::max(30.0f, m.Dp(26));
         p.g0 = {2, m.Dp(8)};
         p.g1 = {4, m.Dp(6)};
@@ -170,16 +185,21 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
         p.g4 = {6, m.Dp(12)};
         p.g5 = {6, m.Dp(8)};
         p.g6 = {4, m.Dp(8)};
+        p.g7 = {4, m.Dp(6)};
         int rows = o.paged ? 1 : 2;
         float need = p.g0.min + 2 * p.toolH.min + p.g1.min + p.g2.min +
                      static_cast<float>(rows) * p.swatch.min + (rows - 1) * p.g3.min + p.g6.min;
+        if (o.canvasRow) need += p.canvasH.min + p.g7.min;
         if (o.menuRow) need += p.g4.min + p.menuH.min;
         if (o.title) need += (o.menuRow ? p.g5.min : p.g4.min) + p.titleH;
         plan = p;
         if (need <= room || o.paged) {
             float spare = room - need;
             std::initializer_list<std::pair<Grow*, int>> controls = {
-                {&plan.toolH, 2}, {&plan.swatch, rows}, {&plan.menuH, o.menuRow ? 1 : 0}};
+                {&plan.toolH, 2},
+                {&plan.swatch, rows},
+                {&plan.menuH, o.menuRow ? 1 : 0},
+                {&plan.canvasH, o.canvasRow ? 1 : 0}};
             spare = Distribute(spare, controls);
             Distribute(spare, {{&plan.g0, 1},
                                {&plan.g1, 1},
@@ -187,15 +207,17 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
                                {&plan.g3, rows - 1},
                                {&plan.g4, o.menuRow || o.title ? 1 : 0},
                                {&plan.g5, o.menuRow && o.title ? 1 : 0},
-                               {&plan.g6, 1}});
+                               {&plan.g6, 1},
+                               {&plan.g7, o.canvasRow ? 1 : 0}});
             break;
         }
     }
     // Cells: the tools, the frame counter, the button to the menus where they went behind one
-    // or where there are further ones, and the palette's page button, which every plan keeps a
-    // cell for: a palette of more than twenty colours pages on every screen.
-    plan.more = !plan.menuRow || kMoreMenuCount > 0;
-    int cells = kToolCount + 1 + (plan.more ? 1 : 0) + 1;
+    // or where there are further ones (the canvas's own controls too, where they have no row),
+    // and the palette's page button, which every plan keeps a cell for: a palette of more than
+    // twenty colours pages on every screen.
+    plan.more = !plan.menuRow || !plan.canvasRow || kMoreMenuCount > 0;
+    int cells = kRowToolCount + 1 + (plan.more ? 1 : 0) + 1;
     plan.columns = cells <= 12 ? 6 : 7;
     const float cols = static_cast<float>(plan.columns);
     plan.gapX =
@@ -211,8 +233,10 @@ PhonePlan PlanPhone(const ScreenMeasure& m, float top) {
 // as without a density.
 void PlacePhoneArrows(Widget& phone, PixelEditor& editor, const DpBar& bar, ControlLayout& layout) {
     float icon = std::min(40.0f, bar.buttonSize.y * 0.5f);
-    layout.leftArrow = BuildFrameArrow(editor, false, {&phone, bar.slots[4], bar.buttonSize, icon});
-    layout.rightArrow = BuildFrameArrow(editor, true, {&phone, bar.slots[5], bar.buttonSize, icon});
+    layout.leftArrow = BuildFrameArrow(
+        editor, false, {&phone, bar.slots[kSymmetrySlot + 1], bar.buttonSize, icon});
+    layout.rightArrow =
+        BuildFrameArrow(editor, true, {&phone, bar.slots[kSymmetrySlot + 2], bar.buttonSize, icon});
 }
 
 }  // namespace
@@ -223,10 +247,13 @@ DpBar BuildDpBottomBar(Widget& root, PixelEditor& editor, const ScreenMeasure& m
     int count = tablet ? kTabletBarSlots : kPhoneBarSlots;
     b.slots = DpBarSlots(count);
     float pitch = (units::kReferenceWidth - 2 * kBarMargin) / static_cast<float>(count);
-    // 82 units as without a density, more where that is under 44 dp, never past the bar.
-    b.buttonSize = {pitch - kBarGap,
+    // 82 units as without a density, more where that is under 44 dp, never past the bar. The
+    // gap between buttons narrows where a full one would leave them under 44 dp wide.
+    b.buttonSize = {std::max(pitch - kBarGap, std::min(pitch - 1, m.Dp(kTapDp))),
                     std::min(units::kCanvasBottom - 1, std::max(82.0f, m.Dp(kTapDp)))};
-    BuildBarButtons(*b.bar, editor, b.slots, DpBarLook(b, m));
+    const BarLook look = DpBarLook(b, m);
+    BuildBarButtons(*b.bar, editor, b.slots, look);
+    BuildSymmetryButton(editor, {b.bar, b.slots[kSymmetrySlot], b.buttonSize, look.icon}, look);
     if (tablet)
         BuildPalettePageButton(editor, {b.bar, b.slots.back(), b.buttonSize}, m.Dp(15),
                                std::min(m.Dp(11), b.buttonSize.y * 0.26f), true);
@@ -245,7 +272,8 @@ struct PhoneGrid {
         const float gridWidth = cols * plan.toolW + (cols - 1) * plan.gapX;
         left = (units::kReferenceWidth - gridWidth) * 0.5f + plan.toolW * 0.5f;
         pitchX = plan.toolW + plan.gapX;
-        rowLow = units::kCanvasTop + plan.g0.value + tool.y * 0.5f;
+        const float canvasRow = plan.canvasRow ? plan.canvasH.value + plan.g7.value : 0;
+        rowLow = units::kCanvasTop + plan.g0.value + canvasRow + tool.y * 0.5f;
         rowHigh = rowLow + tool.y + plan.g1.value;
     }
     // Cell c of the upper (0) or lower (1) row.
@@ -266,7 +294,7 @@ void PlacePhoneTools(Widget& phone, PixelEditor& editor, const ScreenMeasure& m,
     auto* tools = phone.Add<Widget>("phone.tools");
     tools->StretchToParent();
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t)
+    for (int t = 0; t < kRowToolCount; ++t)
         centers.push_back(t < upperTools ? grid.Cell(0, t) : grid.Cell(1, t - upperTools));
     std::vector<Button*> buttons =
         BuildTools(*tools, editor, centers, grid.tool, DpToolLook(grid.tool, m));
@@ -339,7 +367,18 @@ DpControls BuildDpPhoneControls(Widget& root, PixelEditor& editor, const ScreenM
     PhonePlan plan = PlanPhone(m, top);
     const PhoneGrid grid(plan);
     PlacePhoneTools(*phone, editor, m, plan, grid, out);
-    out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
+    if (plan.canvasRow) {
+        // Across the width, next to the canvas; a menu's title bar lies over it.
+        const float gap = plan.gapX;
+        BuildCanvasControls(
+            editor, CanvasControlRow(*phone, {gap, units::kCanvasTop + plan.g0.value},
+                                     units::kReferenceWidth - 2 * gap, plan.canvasH.value, gap));
+        out.menuHeaderTop =
+            units::kCanvasTop + plan.g0.value + plan.canvasH.value + plan.g7.value * 0.5f;
+    } else {
+        out.menuHeaderTop = grid.rowLow + grid.tool.y * 0.5f + plan.g1.value * 0.5f;
+        out.canvasControlsInSheet = true;
+    }
 
     float y = PlacePhonePalette(*phone, editor, plan, grid) + plan.g4.value;
     if (plan.menuRow) y += PlacePhoneMenuRow(*phone, m, plan, y, out) + plan.g5.value;
@@ -358,14 +397,19 @@ struct TabletPlan {
     int rows = 1;
     bool title = false;
     float titleH = 0;
+    // The canvas's own controls in a row over the palette (and the title), and its gap below.
+    bool canvasRow = false;
+    Grow canvasH, g5;
 };
 
 TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
     struct Option {
         int rows;
-        bool title;
+        bool title, canvasRow;
     };
-    const Option options[] = {{2, true}, {1, true}, {1, false}};
+    // The canvas's row goes after the second row of swatches and the title.
+    const Option options[] = {
+        {2, true, true}, {1, true, true}, {1, false, true}, {1, false, false}};
     TabletPlan p;
     p.titleH = std::max(30.0f, m.Dp(26));
     for (const Option& o : options) {
@@ -379,18 +423,25 @@ TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
         p.g2 = {8, m.Dp(8)};
         p.g3 = {4, m.Dp(10)};
         p.g4 = {3, m.Dp(8)};
+        p.canvasH = {m.Dp(kTapDp), m.Dp(52)};
+        p.g5 = {4, m.Dp(8)};
         float need = p.g0.min + p.toolH.min + p.g1.min +
                      static_cast<float>(o.rows) * p.swatchH.min + (o.rows - 1) * p.g2.min +
-                     p.g4.min + (o.title ? p.g3.min + p.titleH : 0);
+                     p.g4.min + (o.title ? p.g3.min + p.titleH : 0) +
+                     (o.canvasRow ? p.canvasH.min + p.g5.min : 0);
         p.rows = o.rows;
         p.title = o.title;
-        if (need <= room || &o == &options[2]) {
-            float spare = Distribute(room - need, {{&p.toolH, 1}, {&p.swatchH, p.rows}});
+        p.canvasRow = o.canvasRow;
+        if (need <= room || &o == &options[std::size(options) - 1]) {
+            float spare = Distribute(
+                room - need,
+                {{&p.toolH, 1}, {&p.swatchH, p.rows}, {&p.canvasH, p.canvasRow ? 1 : 0}});
             Distribute(spare, {{&p.g0, 1},
                                {&p.g1, 1},
                                {&p.g2, p.rows - 1},
                                {&p.g3, p.title ? 1 : 0},
-                               {&p.g4, 1}});
+                               {&p.g4, 1},
+                               {&p.g5, p.canvasRow ? 1 : 0}});
             break;
         }
     }
@@ -401,12 +452,12 @@ TabletPlan PlanTablet(const ScreenMeasure& m, float room, float side) {
 void LayTabletRow(Widget& tablet, PixelEditor& editor, const ScreenMeasure& m, Float2 tool,
                   float counterW, float gapX, float y, DpControls& out) {
     const float cellW = tool.x;
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float rowWidth =
         static_cast<float>(cells) * cellW + counterW + static_cast<float>(cells) * gapX;
     float x = (units::kReferenceWidth - rowWidth) * 0.5f;
     std::vector<Float2> centers;
-    for (int t = 0; t < kToolCount; ++t) {
+    for (int t = 0; t < kRowToolCount; ++t) {
         centers.push_back({x + cellW * 0.5f, y});
         x += cellW + gapX;
     }
@@ -442,7 +493,7 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     // Widths: the tools and both arrows in cells of one size, the counter a little wider.
     const float gapX = m.Dp(4);
     const float counterW = m.Dp(72);
-    const int cells = kToolCount + 2;
+    const int cells = kRowToolCount + 2;
     const float cellW =
         std::min((units::kReferenceWidth - 2 * side - counterW - static_cast<float>(cells) * gapX) /
                      static_cast<float>(cells),
@@ -469,7 +520,25 @@ DpControls BuildDpTabletControls(Widget& root, PixelEditor& editor, const Screen
     };
     BuildPalette(editor, place, swatch, {.outline = 3});
     editor.colorMarker = PaletteMarker(*tablet, editor, swatch);
-    if (plan.title) PlaceTitle(*tablet, firstRow + swatch.y * 0.5f + plan.g3.value, plan.titleH, m);
+    float above = firstRow + swatch.y * 0.5f;
+    if (plan.title) {
+        PlaceTitle(*tablet, above + plan.g3.value, plan.titleH, m);
+        above += plan.g3.value + plan.titleH;
+    }
+    if (plan.canvasRow) {
+        // Over the palette and the title, a little narrower than the screen.
+        const float width = std::min(units::kReferenceWidth - 2 * side, m.Dp(400));
+        BuildCanvasControls(
+            editor, CanvasControlRow(
+                        *tablet, {(units::kReferenceWidth - width) * 0.5f, above + plan.g5.value},
+                        width, plan.canvasH.value, gapX));
+    } else {
+        // No room for their row: over the canvas's top-right corner, among the controls that lie
+        // over the canvas.
+        Widget& over = editor.canvasControls ? *editor.canvasControls : root;
+        BuildCanvasControls(editor, CanvasControlCorner(over, editor, {m.Dp(48), m.Dp(48)}, m.Dp(4),
+                                                        m.Dp(6), over.anchoredPosition.y));
+    }
     return out;
 }
 
@@ -485,13 +554,15 @@ void WireDpMenuButtons(Widget& menuLayer, PixelEditor& editor, const MenuScenes&
                        {.row = m.Dp(64),
                         .gap = std::max(12.0f, m.Dp(6)),
                         .side = std::max(24.0f, m.Dp(12)),
-                        .captionFont = m.Dp(18)},
+                        .captionFont = m.Dp(18),
+                        .least = m.Dp(kTapDp),
+                        .canvasControls = controls.canvasControlsInSheet},
                        *controls.more);
     }
     if (row || controls.more) return;
-    // The tablet: every menu button in the bar, after undo, redo, grid and onion.
+    // The tablet: every menu button in the bar, after undo, redo, grid, onion and symmetry.
     auto place = [&](int i) {
-        return Spot{bar.bar, bar.slots[static_cast<size_t>(kBarButtonCount + i)], bar.buttonSize,
+        return Spot{bar.bar, bar.slots[static_cast<size_t>(kSymmetrySlot + 1 + i)], bar.buttonSize,
                     std::min(40.0f, bar.buttonSize.y * 0.5f)};
     };
     WireMenuButtons(BuildMenuButtons(MenuButtonForm::IconOnly, place, 0, MenuSet::All), editor,

@@ -14,12 +14,15 @@
 #include "editor/pixel_editor.h"
 #include "platform/widgets.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
+#include "ui/canvas_menu.h"
 #include "ui/color_menu.h"
 #include "ui/hold_button.h"
 #include "ui/menu.h"
 #include "ui/new_image_menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -55,7 +58,9 @@ std::vector<Target> ActiveTargets(Widget& root) {
     root.ForEach([&](Widget& w) {
         if (!w.activeInHierarchy() || &w == &root) return;
         auto* hold = w.GetComponent<HoldButton>();
-        bool target = dynamic_cast<Button*>(&w) || dynamic_cast<TextField*>(&w) || hold;
+        // The selection's scale handle is dragged, not pressed.
+        bool target = dynamic_cast<Button*>(&w) || dynamic_cast<TextField*>(&w) || hold ||
+                      w.name() == "select.handle";
         if (target) out.push_back({&w, hold && hold->type == ButtonType::Color});
     });
     return out;
@@ -69,7 +74,8 @@ bool Overlap(const Rect& a, const Rect& b) {
 
 class DpLayoutTest : public ::testing::TestWithParam<Device> {
 protected:
-    // Checks the targets shown now; with a menu open, those on its panel.
+    // Checks the targets shown now; with a menu open, those on its panel. Only the controls over
+    // the canvas may lie on it.
     void Check(TestApp& app, const std::string& what, Widget* menu) {
         SCOPED_TRACE(what);
         const Device& d = GetParam();
@@ -99,7 +105,7 @@ protected:
             EXPECT_LE(r.max.y, bannerBottom + 0.01f) << n << " under the banner";
             bool inBand =
                 r.max.y > units::kCanvasBottom + 0.01f && r.min.y < units::kCanvasTop - 0.01f;
-            if (!menu) {
+            if (!menu && !IsInside(t.widget, app.editor().canvasControls)) {
                 EXPECT_FALSE(inBand) << n << " on the canvas";
             }
         }
@@ -122,8 +128,15 @@ TEST_P(DpLayoutTest, EveryControlIsFingerSizedOnScreenAndClear) {
 
     Scene& s = app.scene();
     std::vector<std::pair<std::string, Menu*>> menus = {
-        {"colour", s.colorMenu}, {"new image", s.newImageMenu}, {"animation", s.animationMenu},
-        {"export", s.saveMenu},  {"import", s.fileMenu},
+        {"colour", s.colorMenu},
+        {"new image", s.newImageMenu},
+        {"animation", s.animationMenu},
+        {"export", s.saveMenu},
+        {"import", s.fileMenu},
+        {"canvas", s.canvasMenu},
+        {"projects", s.projectsMenu},
+        {"onion skin", s.onionMenu},
+        {"precision cursor", s.precisionMenu},
     };
     if (Widget* more = app.engine().root().Find("menu.more"))
         menus.push_back({"menus", more->GetComponent<Menu>()});
@@ -136,11 +149,32 @@ TEST_P(DpLayoutTest, EveryControlIsFingerSizedOnScreenAndClear) {
         menu->Close();
         app.Frames(12);
     }
+    // The animation menu with its tag controls in place of the playback.
+    app.editor().OpenMenu(s.animationMenu);
+    s.animationMenu->ShowTagPanel(true);
+    app.Frames(3);
+    Check(app, "animation tags", s.animationMenu->widget());
+    s.animationMenu->ShowTagPanel(false);
+    s.animationMenu->Close();
+    app.Frames(12);
     // The tool settings of a tool with three kinds of rows would show no more controls: the
     // pencil's one slider row and the close button.
     app.editor().OpenToolSettings(0);
     app.Frames(2);
     Check(app, "tool settings", s.toolSettingMenu->widget());
+    s.toolSettingMenu->Close();
+    app.Frames(12);
+
+    // Selecting: the selection bar, on each of its pages, and the scale handle.
+    app.Hold("tool.9", 30);
+    app.editor().SelectAll();
+    app.Frames(2);
+    ASSERT_TRUE(app.Find("select.handle")->activeInHierarchy());
+    Check(app, "selection bar", nullptr);
+    if (app.engine().root().Find("select.more")) {
+        app.Tap("select.more");
+        Check(app, "selection bar, second page", nullptr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

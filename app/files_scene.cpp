@@ -221,12 +221,45 @@ float BuildImportBar(Widget& c, FileMenu* menu) {
     return 14 + height;
 }
 
+// In the title bar, left of the close control: the cells a sheet picture is cut into (width x
+// height), empty for pictures that come in whole.
+void BuildGridFields(Button& close, FileMenu* menu) {
+    Widget& header = *close.parent();
+    const ScreenMeasure& m = MenuBuildMeasure();
+    const float height = close.sizeDelta.y;
+    const float width = m.knowsDp() ? std::max(84.0f, m.Dp(44)) : 84;
+    float right = 6 + close.sizeDelta.x + 8;
+    auto field = [&](const std::string& name) {
+        auto* f = kit::Field(header, name, "\u2014", 26);
+        f->SetAnchor({1, 0.5f});
+        f->anchoredPosition = {-right, 0};
+        f->sizeDelta = {width, height};
+        f->content = TextField::Content::Integer;
+        f->characterLimit = 3;
+        f->onValueChanged = [menu](const std::string&) { menu->OnGridChange(); };
+        right += width;
+        return f;
+    };
+    auto text = [&](const std::string& name, const std::string& caption, float w) {
+        auto* l = kit::Text(header, name, caption, 20, theme::kTextDim);
+        l->SetAnchor({1, 0.5f});
+        l->anchoredPosition = {-right, 0};
+        l->sizeDelta = {w, height};
+        right += w;
+    };
+    menu->gridHeightInput = field("import.grid.h");
+    text("import.grid.times", "\u00d7", 30);
+    menu->gridWidthInput = field("import.grid.w");
+    text("import.grid.label", "Grid", 60);
+}
+
 }  // namespace
 
 FileMenu* BuildFileMenu(Widget& root, PixelEditor&) {
     MenuFrame f = BuildMenuFrame(root, "menu.files", "Import pictures", "files.close");
     auto* menu = f.panel->AddComponent<FileMenu>();
     f.close->onClick = [menu] { menu->Close(); };
+    BuildGridFields(*f.close, menu);
     const float navTop = BuildNavigation(*f.content, menu);
     // The list takes what the bars leave; the import bar's height is known before it is built.
     Widget* content = BuildList(*f.content, menu, navTop, 14 + TapSize(68));

@@ -18,6 +18,9 @@ enum class Icon {
     Shadow,
     Copy,
     Paste,
+    RectSelect,
+    Lasso,
+    MagicWand,
     // Editor buttons.
     Undo,
     Redo,
@@ -53,6 +56,11 @@ enum class Icon {
     Export,
     Gif,
     Sheet,
+    // The canvas's own controls.
+    ZoomIn,
+    ZoomOut,
+    Precision,
+    PrecisionDraw,
     // The layers panel: its button, the moves and the merge, and each row's eye and lock, on and
     // off.
     Layers,
@@ -62,6 +70,26 @@ enum class Icon {
     Hidden,
     Locked,
     Unlocked,
+    // The symmetry button, by the axes it shows, and the handle that drags them.
+    MirrorVertical,
+    MirrorHorizontal,
+    MirrorBoth,
+    AxisGrip,
+    // The selection bar.
+    FlipX,
+    FlipY,
+    Rotate,
+    Scale,
+    Cut,
+    SelectAll,
+    SelectNone,
+    Invert,
+    // The canvas menu.
+    Canvas,
+    Crop,
+    Resize,
+    // The projects screen's button: the works kept, stacked.
+    Projects,
     Count
 };
 

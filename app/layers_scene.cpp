@@ -231,14 +231,14 @@ Button* CaptionButton(Widget& parent, const std::string& name, Icon icon,
 float BuildButtons(Widget& c, LayersMenu& menu, PixelEditor& editor, const LayersPlan& p,
                    float bottom) {
     PixelEditor* e = &editor;
-    struct Spec {
+    struct LayerButton {
         const char* name;
         Icon icon;
         const char* caption;
         std::function<void()> click;
         Button** out;
     };
-    const Spec specs[] = {
+    const LayerButton buttons[] = {
         {"layers.add", Icon::Plus, "New", [e] { e->AddLayer(); }, &menu.addButton},
         {"layers.copy", Icon::Duplicate, "Copy", [e] { e->CopyLayer(); }, &menu.copyButton},
         {"layers.delete", Icon::Delete, "Delete", [e] { e->DeleteLayer(); }, &menu.deleteButton},
@@ -251,7 +251,7 @@ float BuildButtons(Widget& c, LayersMenu& menu, PixelEditor& editor, const Layer
     const float w =
         (p.size.x - 2 * p.side - static_cast<float>(cols - 1) * p.gap) / static_cast<float>(cols);
     for (int i = 0; i < 6; ++i) {
-        const Spec& s = specs[i];
+        const LayerButton& s = buttons[i];
         // The first row on top.
         const int r = rows - 1 - i / cols, col = i % cols;
         const Float2 corner{p.side + static_cast<float>(col) * (w + p.gap),

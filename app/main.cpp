@@ -1,5 +1,8 @@
 #include <SDL.h>
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -10,7 +13,9 @@
 #include "app/app_services.h"
 #include "app/command_line.h"
 #include "app/scene.h"
+#include "app/screen_column.h"
 #include "app/script.h"
+#include "app/theme.h"
 #include "platform/engine.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/sdl/sdl_backend.h"
@@ -28,12 +33,21 @@ struct QuitAtEnd {
     ~QuitAtEnd() { engine.Quit(); }
 };
 
+// The theme's background, where a screen shows its layouts in a column, on both sides of it.
+std::array<uint8_t, 4> SideFill() {
+    auto byte = [](float v) { return static_cast<uint8_t>(std::lround(v * 255.0f)); };
+    const bw::Rgba c = bw::theme::kBackground;
+    return {byte(c.r), byte(c.g), byte(c.b), 255};
+}
+
 int RunHeadless(const bw::Options& o) {
-    bw::Engine engine({o.screen, o.fps, o.touch});
+    const bw::ScreenColumn column = bw::ColumnFor(o.screen);
+    bw::Engine engine({column.layout, o.fps, o.touch});
     bw::BuildScene(engine, bw::SceneConfigFrom(o));
     engine.StartScene();
     QuitAtEnd quit{engine};
     bw::HeadlessBackend backend(engine, o.fps);
+    if (column.column()) backend.ShowOn(column.screen, column.offset, SideFill());
 
     if (!o.script.empty()) {
         std::ifstream in(o.script, std::ios::binary);
@@ -49,14 +63,18 @@ int RunHeadless(const bw::Options& o) {
     }
     if (!o.screenshot.empty())
         if (bw::Status s = backend.Screenshot(o.screenshot); !s) return Fail(s.error().message);
-    if (o.dumpWidgets) std::fputs(bw::DumpWidgets(engine.root()).c_str(), stdout);
+    const bw::Float2 shift{static_cast<float>(column.offset.x),
+                           static_cast<float>(column.screen.y - column.layout.y - column.offset.y)};
+    if (o.dumpWidgets) std::fputs(bw::DumpWidgets(engine.root(), shift).c_str(), stdout);
+    if (o.dumpText) std::fputs(bw::DumpTexts(engine.root()).c_str(), stdout);
     return 0;
 }
 
 int RunWindow(const bw::Options& o) {
-    auto window = bw::SdlWindow::Open(o.screen, "Brackwen");
+    const bw::ScreenColumn column = bw::ColumnFor(o.screen);
+    auto window = bw::SdlWindow::Open(column.layout, "Brackwen", column.screen);
     if (!window) return Fail(window.error().message);
-    bw::Engine engine({o.screen, (*window)->refreshRate(), o.touch});
+    bw::Engine engine({column.layout, (*window)->refreshRate(), o.touch});
     bw::BuildScene(engine, bw::SceneConfigFrom(o));
     engine.StartScene();
     QuitAtEnd quit{engine};

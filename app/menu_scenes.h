@@ -7,6 +7,7 @@
 namespace bw {
 
 class Button;
+class OptionsMenu;
 
 // Which menu buttons a layout builds in one place: the first ones (app/menu_table.h), those
 // beyond them, or all.
@@ -22,7 +23,11 @@ struct MenuScenes {
     AnimationMenu* animation = nullptr;
     SaveMenu* save = nullptr;
     FileMenu* files = nullptr;
+    OptionsMenu* onion = nullptr;
+    OptionsMenu* precision = nullptr;
     LayersMenu* layers = nullptr;
+    CanvasMenu* canvas = nullptr;
+    ProjectsMenu* projects = nullptr;
 };
 
 // Builds the menu table's panels (closed) over the canvas band.
@@ -40,6 +45,11 @@ NewImageMenu* BuildNewImageMenu(Widget& root, PixelEditor& editor);
 AnimationMenu* BuildAnimationMenu(Widget& root, PixelEditor& editor);
 SaveMenu* BuildSaveMenu(Widget& root, PixelEditor& editor);
 FileMenu* BuildFileMenu(Widget& root, PixelEditor& editor);
+// The options a long press of the onion skin's and of the precision cursor's switch opens.
+OptionsMenu* BuildOnionMenu(Widget& root, PixelEditor& editor);
+OptionsMenu* BuildPrecisionMenu(Widget& root, PixelEditor& editor);
 LayersMenu* BuildLayersMenu(Widget& root, PixelEditor& editor);
+CanvasMenu* BuildCanvasMenu(Widget& root, PixelEditor& editor);
+ProjectsMenu* BuildProjectsMenu(Widget& root, PixelEditor& editor);
 
 }  // namespace bw

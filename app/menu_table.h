@@ -6,11 +6,14 @@
 #include "app/icons.h"
 #include "app/menu_scenes.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
+#include "ui/canvas_menu.h"
 #include "ui/color_menu.h"
 #include "ui/layers_menu.h"
 #include "ui/new_image_menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -62,8 +65,15 @@ inline constexpr std::array kMenuTable{
               &BuildInto<&BuildSaveMenu, &MenuScenes::save>},
     MenuEntry{"open.files", Icon::Files, "Import", "Import pictures",
               &BuildInto<&BuildFileMenu, &MenuScenes::files>},
+    // Opened by a long press of their switches.
+    MenuEntry{"", Icon::Onion, "", "", &BuildInto<&BuildOnionMenu, &MenuScenes::onion>},
+    MenuEntry{"", Icon::Precision, "", "", &BuildInto<&BuildPrecisionMenu, &MenuScenes::precision>},
     MenuEntry{"open.layers", Icon::Layers, "Layers", "Layers",
               &BuildInto<&BuildLayersMenu, &MenuScenes::layers>, MenuPlace::More},
+    MenuEntry{"open.canvas", Icon::Canvas, "Canvas", "Canvas size",
+              &BuildInto<&BuildCanvasMenu, &MenuScenes::canvas>, MenuPlace::More},
+    MenuEntry{"open.projects", Icon::Projects, "Projects", "Projects",
+              &BuildInto<&BuildProjectsMenu, &MenuScenes::projects>, MenuPlace::More},
 };
 
 constexpr int MenuButtonCount(MenuSet set) {

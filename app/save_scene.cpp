@@ -51,6 +51,34 @@ Button* ExportButton(Widget& parent, const std::string& name, Icon icon, const s
     return b;
 }
 
+// In the title bar, left of the close control: the work file itself, and the choices of the GIF
+// (every frame or the current tag) and of the sheet's JSON (array or hash), each showing its
+// choice on its caption.
+void BuildHeaderButtons(Button& close, SaveMenu* menu) {
+    Widget& header = *close.parent();
+    const ScreenMeasure& m = MenuBuildMeasure();
+    const float height = close.sizeDelta.y, gap = 8;
+    float right = 6 + close.sizeDelta.x + gap;
+    auto add = [&](const std::string& name, const std::string& caption, float width,
+                   std::function<void()> click) {
+        width = m.knowsDp() ? std::max(width, m.Dp(44)) : width;
+        auto* b = kit::TextButton(header, name, caption, 20, std::move(click));
+        b->SetAnchor({1, 0.5f});
+        b->anchoredPosition = {-right, 0};
+        b->sizeDelta = {width, height};
+        right += width + gap;
+        Label* text = nullptr;
+        for (const auto& child : b->children())
+            if (auto* l = dynamic_cast<Label*>(child.get())) text = l;
+        return std::pair{b, text};
+    };
+    menu->sheetFormatText =
+        add("save.sheet.format", "JSON: array", 140, [menu] { menu->ToggleSheetFormat(); }).second;
+    menu->gifTagText =
+        add("save.gif.tag", "GIF: all", 112, [menu] { menu->ToggleGifTagOnly(); }).second;
+    menu->workButton = add("save.work", "Work file", 120, [menu] { menu->SaveWork(); }).first;
+}
+
 }  // namespace
 
 SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
@@ -108,6 +136,8 @@ SaveMenu* BuildSaveMenu(Widget& root, PixelEditor&) {
                          [menu, job = kind.job] { menu->Export(job); }));
     }
     top += height + 12;
+
+    BuildHeaderButtons(*f.close, menu);
 
     menu->statusText = ClippedText(c, "save.status", 24, top, 672, 40, 22, theme::kTextDim);
     menu->statusColor = theme::kTextDim;

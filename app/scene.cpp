@@ -11,6 +11,7 @@
 #include "app/scene_parts.h"
 #include "app/screen_measure.h"
 #include "app/status_label.h"
+#include "app/symmetry_controls.h"
 #include "app/theme.h"
 #include "app/tool_table.h"
 #include "app/ui_kit.h"
@@ -18,8 +19,10 @@
 #include "platform/event_system.h"
 #include "platform/layout_units.h"
 #include "platform/widgets.h"
+#include "storage/app_settings.h"
 #include "storage/autosave.h"
 #include "storage/file_menu.h"
+#include "storage/projects_menu.h"
 #include "storage/save_menu.h"
 #include "ui/animation_menu.h"
 #include "ui/button_listener.h"
@@ -27,7 +30,9 @@
 #include "ui/hold_button.h"
 #include "ui/new_image_menu.h"
 #include "ui/notice.h"
+#include "ui/options_menu.h"
 #include "ui/ratio_label.h"
+#include "ui/toast.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -143,6 +148,29 @@ Notice* BuildNotice(Widget& root, Widget& system) {
     return notice;
 }
 
+// The line over the lower part of the canvas that says what an action did; a button, so that
+// the tap that dismisses it is its own.
+Toast* BuildToast(Widget& root, Widget& system, const ScreenMeasure& m) {
+    const float height = m.knowsDp() ? std::max(64.0f, m.Dp(48)) : 64;
+    auto* panel = root.Add<Button>("toast");
+    panel->color = theme::kPanelRaised;
+    panel->pressedColor = theme::kButtonPressed;
+    panel->sprite = kit::RoundedSprite();
+    panel->mode = PictureView::Mode::Sliced;
+    panel->sliceTexels = 12;
+    panel->sliceUnits = theme::kCorner;
+    kit::PlaceAt(*panel, {units::kCanvasHalf, units::kCanvasBottom + 24 + height * 0.5f},
+                 {680, height});
+    panel->SetActive(false);
+    const float font = m.knowsDp() ? std::clamp(m.Dp(15), 24.0f, 40.0f) : 24;
+    auto* text = kit::Text(*panel, "toast.text", "", font, theme::kText);
+    text->StretchToParent(16, 0, 16, 0);
+    auto* toast = system.AddComponent<Toast>();
+    toast->panel = panel;
+    toast->label = text;
+    return toast;
+}
+
 // Without a density: the layouts by the screen's shape, as the description gives them.
 void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const SceneConfig& config,
                        Int2 screen, bool tablet) {
@@ -158,11 +186,16 @@ void BuildShapeLayouts(Widget& root, PixelEditor& editor, Scene& scene, const Sc
     // Both layouts are built; the editor keeps the one the screen's shape asks for. Only that
     // one holds the palette.
     BuiltControls phone = BuildPhoneControls(root, editor, !tablet, !tablet);
-    BuiltControls tabletControls = BuildTabletControls(root, editor, tablet, tabletScale);
+    // The tablet's symmetry button goes in free room beside the further menus' one, where the
+    // tablet built has it.
+    const std::optional<Spot> symmetryRoom =
+        tablet ? TabletSymmetryRoom(root, tabletScale) : std::nullopt;
+    BuiltControls tabletControls =
+        BuildTabletControls(root, editor, tablet, tabletScale, symmetryRoom);
     editor.phoneControls = phone.layout;
     editor.tabletControls = tabletControls.layout;
     editor.controls = phone.layout;
-    BuildTitleBar(root, tablet ? tabletControls.top : phone.top);
+    BuildTitleBar(root, tablet ? tabletControls.top : phone.top, tablet && !symmetryRoom);
     if (moreRoom) more = BuildMoreButton(*moreRoom);
     if (!tablet) more = phone.more;
     if (more) AddMoreSheet(root, editor, menus, *more);
@@ -197,7 +230,13 @@ void Scene::Take(const MenuScenes& menus) {
     animationMenu = menus.animation;
     saveMenu = menus.save;
     fileMenu = menus.files;
+    onionMenu = menus.onion;
+    precisionMenu = menus.precision;
+    editor->onionMenu = menus.onion;
+    editor->precisionMenu = menus.precision;
     layersMenu = menus.layers;
+    canvasMenu = menus.canvas;
+    projectsMenu = menus.projects;
     // A palette is exported under the name the save menu has.
     if (menus.color && menus.save)
         menus.color->exportName = [save = menus.save] { return save->saveName; };
@@ -224,12 +263,20 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
     editor->pasteToolIndex = kPasteTool;
 
     BuildCanvas(root, *editor);
+    // A finger's width with a density; without one, the size of a tool on the phone.
+    BuildSymmetryOverlay(root, *editor,
+                         measure.knowsDp() ? std::max(56.0f, measure.Dp(kTapDp) + 4) : 48.0f);
+    const CanvasControls canvasControls = BuildCanvasControls(root, *editor, measure);
+    BuildPrecisionCursor(root, *editor, measure);
     scene.notice = BuildNotice(root, *system);
     scene.notice->editor = editor;
+    scene.toast = BuildToast(root, *system, measure);
+    scene.toast->editor = editor;
     if (measure.knowsDp())
         BuildDpLayouts(root, *editor, scene, config, measure, tablet);
     else
         BuildShapeLayouts(root, *editor, scene, config, screen, tablet);
+    AddCanvasTools(*editor, canvasControls);
 
     auto* listener = system->AddComponent<ButtonListener>();
     listener->mRaycaster = &engine.events();
@@ -253,6 +300,10 @@ Scene BuildScene(Engine& engine, const SceneConfig& config) {
         keep->editor = editor;
         keep->notice = scene.notice;
         scene.autosave = keep;
+        // The app's own settings live beside the work.
+        system->AddComponent<AppSettingsKeeper>()->editor = editor;
+        if (scene.projectsMenu) scene.projectsMenu->autosave = keep;
+        if (scene.fileMenu) scene.fileMenu->autosave = keep;
     }
     return scene;
 }

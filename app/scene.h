@@ -13,15 +13,19 @@ class AnimationMenu;
 class Autosave;
 class Button;
 class ButtonListener;
+class CanvasMenu;
 class ColorMenu;
 class FileMenu;
 class LayersMenu;
 class Menu;
 class NewImageMenu;
+class OptionsMenu;
 class Notice;
 class PixelEditor;
 class PixelTool;
+class ProjectsMenu;
 class SaveMenu;
+class Toast;
 class ToolSettingMenu;
 class Widget;
 struct MenuScenes;
@@ -46,10 +50,15 @@ struct Scene {
     AnimationMenu* animationMenu = nullptr;
     SaveMenu* saveMenu = nullptr;
     FileMenu* fileMenu = nullptr;
+    OptionsMenu* onionMenu = nullptr;
+    OptionsMenu* precisionMenu = nullptr;
     LayersMenu* layersMenu = nullptr;
+    CanvasMenu* canvasMenu = nullptr;
+    ProjectsMenu* projectsMenu = nullptr;
     ButtonListener* listener = nullptr;
     AdManager* adManager = nullptr;
     Notice* notice = nullptr;
+    Toast* toast = nullptr;
     Autosave* autosave = nullptr;  // null unless the work is kept
 
     // Keeps the built menus, and gives the editor those it reaches.

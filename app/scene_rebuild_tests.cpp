@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/screen_column.h"
 #include "app/test_app.h"
 #include "storage/autosave.h"
 #include "tools/pixel_tool.h"
@@ -91,6 +92,43 @@ TEST(SceneRebuild, TheWorkGoesOnWithItsHistory) {
     second.scene().autosave->SaveNow();
     EXPECT_EQ(second.scene().autosave->restored(), Autosave::Restored::kNothing)
         << "nothing read back over the carried work";
+}
+
+// Turned on its side, the screen gets its column; the work, the tool and the colour come along,
+// and so they do when it is turned back.
+TEST(SceneRebuild, ATurnIntoTheColumnAndBackKeepsTheWorkToolAndColour) {
+    for (Int2 upright : {Int2{1080, 2400}, Int2{1536, 2048}}) {
+        SCOPED_TRACE(::testing::Message() << upright.x << "x" << upright.y);
+        testing::TempServices folder;
+        const std::string dir = folder.dir();
+        AppOptions o(upright, true);
+        o.keepWork = true;
+        o.dataDir = dir;
+        auto app = std::make_unique<TestApp>(o);
+        app->Settle();
+        app->Stroke({{3, 3}, {7, 3}});
+        app->Tap("swatch.5");
+        app->Tap("tool.1");
+        const std::vector<uint8_t> drawn = app->Layer(0).bytes();
+        for (Int2 screen : {ColumnFor({upright.y, upright.x}).layout, upright}) {
+            app->engine().SetPaused(true);
+            std::shared_ptr<Workspace> work = app->editor().workspace();
+            app.reset();
+            AppOptions turned(screen, true);
+            turned.keepWork = true;
+            turned.dataDir = dir;
+            turned.workspace = work;
+            app = std::make_unique<TestApp>(turned);
+            app->Settle();
+            EXPECT_EQ(app->Layer(0).bytes(), drawn);
+            EXPECT_EQ(app->editor().currentCol(), 5);
+            EXPECT_EQ(app->editor().currentToolIndex(), 1);
+            EXPECT_EQ(app->editor().controls.toolMarker->anchoredPosition,
+                      app->editor().controls.toolButtons[1]->anchoredPosition);
+        }
+        app->Tap("undo");
+        EXPECT_EQ(app->Layer(0).GetPixel(5, 3), kTransparent) << "the history came along";
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/animation_menu.h"
 #include "ui/color_menu.h"
 #include "ui/new_image_menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -34,6 +35,10 @@ Menu* MenuOf(const Scene& scene, OpenMenu which) {
             return scene.saveMenu;
         case OpenMenu::kFiles:
             return scene.fileMenu;
+        case OpenMenu::kOnion:
+            return scene.onionMenu;
+        case OpenMenu::kPrecision:
+            return scene.precisionMenu;
         case OpenMenu::kNone:
             break;
     }
@@ -44,8 +49,9 @@ Menu* MenuOf(const Scene& scene, OpenMenu which) {
 
 ScreenState TakeScreenState(const Scene& scene, Engine& engine) {
     ScreenState state;
-    for (OpenMenu which : {OpenMenu::kColor, OpenMenu::kToolSettings, OpenMenu::kNewImage,
-                           OpenMenu::kAnimation, OpenMenu::kSave, OpenMenu::kFiles}) {
+    for (OpenMenu which :
+         {OpenMenu::kColor, OpenMenu::kToolSettings, OpenMenu::kNewImage, OpenMenu::kAnimation,
+          OpenMenu::kSave, OpenMenu::kFiles, OpenMenu::kOnion, OpenMenu::kPrecision}) {
         Menu* menu = MenuOf(scene, which);
         if (!menu || !menu->isOpen()) continue;
         state.menu = which;

@@ -14,7 +14,17 @@ struct Scene;
 // caret. A scene built again for a new screen size (a rotation) takes it over, so that nothing
 // the user was doing goes away.
 struct ScreenState {
-    enum class OpenMenu { kNone, kColor, kToolSettings, kNewImage, kAnimation, kSave, kFiles };
+    enum class OpenMenu {
+        kNone,
+        kColor,
+        kToolSettings,
+        kNewImage,
+        kAnimation,
+        kSave,
+        kFiles,
+        kOnion,
+        kPrecision
+    };
     OpenMenu menu = OpenMenu::kNone;
     int settingsTool = -1;
     struct Field {

@@ -11,10 +11,12 @@
 #include <ostream>
 #include <string>
 
+#include "app/screen_column.h"
 #include "app/test_app.h"
 #include "platform/event_system.h"
 #include "storage/save_menu.h"
 #include "ui/menu.h"
+#include "ui/options_menu.h"
 #include "ui/tool_setting_menu.h"
 
 namespace bw {
@@ -88,10 +90,16 @@ TEST_P(ScreenStateTest, TheMenuTheTypedTextAndTheCaretComeAlong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rotations, ScreenStateTest,
-    ::testing::Values(Turn{"a phone turned on its side", Phone({1082, 2402}, 2.625f),
-                           Phone({811, 1082}, 0)},
-                      Turn{"and back", Phone({811, 1082}, 0), Phone({1082, 2402}, 2.625f)},
-                      Turn{"a tablet turned", Phone({1536, 2048}, 2), Phone({2048, 1536}, 2)}),
+    ::testing::Values(
+        Turn{"a phone turned on its side", Phone({1082, 2402}, 2.625f), Phone({811, 1082}, 0)},
+        Turn{"and back", Phone({811, 1082}, 0), Phone({1082, 2402}, 2.625f)},
+        Turn{"a tablet turned", Phone({1536, 2048}, 2), Phone({2048, 1536}, 2)},
+        // As the program lays out screens wider than tall: in a column.
+        Turn{"a phone turned into its column", Phone({1080, 2400}, 2.625f),
+             Phone(ColumnFor({2400, 1080}).layout, 0)},
+        Turn{"a tablet turned into its column", Phone({1536, 2048}, 2),
+             Phone(ColumnFor({2048, 1536}).layout, 2)},
+        Turn{"and back upright", Phone(ColumnFor({2048, 1536}).layout, 0), Phone({1536, 2048}, 2)}),
     [](const ::testing::TestParamInfo<Turn>& info) {
         std::string name = info.param.what;
         for (char& c : name)
@@ -117,6 +125,28 @@ TEST(ScreenStateTest, TheToolSettingsComeBackForTheirTool) {
     ASSERT_TRUE(after.scene().toolSettingMenu->isOpen());
     EXPECT_EQ(after.scene().toolSettingMenu->currentTool, after.editor().tools[3]);
     EXPECT_FALSE(after.engine().events().wantsTextInput());
+}
+
+// The onion skin's and the precision cursor's options, opened by a long press, come along too.
+TEST(ScreenStateTest, TheOptionMenusComeAlong) {
+    for (const char* hold : {"onion", "precision"}) {
+        SCOPED_TRACE(hold);
+        ScreenState state;
+        {
+            TestApp before(Phone({1080, 2400}, 0));
+            before.Settle();
+            before.Hold(hold, 30);
+            state = TakeScreenState(before.scene(), before.engine());
+        }
+        const bool onion = std::string(hold) == "onion";
+        EXPECT_EQ(state.menu,
+                  onion ? ScreenState::OpenMenu::kOnion : ScreenState::OpenMenu::kPrecision);
+        TestApp after(Phone({1536, 2048}, 2));
+        RestoreScreenState(state, after.scene(), after.engine());
+        after.Frames(1);
+        OptionsMenu* menu = onion ? after.scene().onionMenu : after.scene().precisionMenu;
+        EXPECT_TRUE(menu->isOpen());
+    }
 }
 
 TEST(ScreenStateTest, NothingOpenStaysNothingOpen) {

@@ -185,7 +185,10 @@ Result<Float2> ScriptRunner::WidgetCenter(const ScriptCommand& c) {
         return Error{fileName_ + ":" + std::to_string(c.line) + ": unknown widget '" + c.text +
                      "'"};
     Rect r = w->screenRect();
-    return engine_.root().PixelsFromUnits(r.center());
+    // On the whole screen, where the backend takes pointer positions.
+    const Float2 at = engine_.root().PixelsFromUnits(r.center());
+    return Float2{at.x + static_cast<float>(backend_.offset().x),
+                  at.y + static_cast<float>(backend_.offset().y)};
 }
 
 Status ScriptRunner::PressWidget(const ScriptCommand& c) {
@@ -285,20 +288,33 @@ Status ScriptRunner::Step(const ScriptCommand& c) {
     return {};
 }
 
-std::string DumpWidgets(ScreenRoot& root) {
+std::string DumpWidgets(ScreenRoot& root, Float2 shift) {
     std::string out;
     float k = root.pixelsPerUnit();
     root.ForEach([&](Widget& w) {
         if (w.name().empty() || &w == &root) return;
         Rect r = w.screenRect();
         char buf[160];
-        std::snprintf(buf, sizeof buf, " %.1f %.1f %.1f %.1f ", r.min.x * k, r.min.y * k,
-                      r.width() * k, r.height() * k);
+        std::snprintf(buf, sizeof buf, " %.1f %.1f %.1f %.1f ", r.min.x * k + shift.x,
+                      r.min.y * k + shift.y, r.width() * k, r.height() * k);
         out += w.name();
         out += buf;
         out += w.activeInHierarchy() ? "active" : "inactive";
         if (auto* b = dynamic_cast<Button*>(&w)) out += b->interactable ? " enabled" : " disabled";
         out += '\n';
+    });
+    return out;
+}
+
+std::string DumpTexts(ScreenRoot& root) {
+    std::string out;
+    root.ForEach([&](Widget& w) {
+        if (w.name().empty() || &w == &root || !w.activeInHierarchy()) return;
+        const std::string* text = nullptr;
+        if (auto* l = dynamic_cast<Label*>(&w)) text = &l->text;
+        if (auto* f = dynamic_cast<TextField*>(&w)) text = &f->text();
+        if (!text) return;
+        out += "text: " + w.name() + " " + *text + "\n";
     });
     return out;
 }

@@ -61,7 +61,10 @@ private:
     std::vector<std::pair<int, Float2>> fingers_;
 };
 
-// Every named widget with its screen rectangle (pixels from the bottom-left) and state.
-std::string DumpWidgets(ScreenRoot& root);
+// Every named widget with its screen rectangle (pixels from the bottom-left, moved by `shift`
+// where the screen the widgets are on lies inside a larger one) and state.
+std::string DumpWidgets(ScreenRoot& root, Float2 shift = {0, 0});
+// One line per named label or text field shown: `text: NAME TEXT`, the text as it is shown.
+std::string DumpTexts(ScreenRoot& root);
 
 }  // namespace bw

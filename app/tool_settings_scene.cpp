@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -39,11 +40,20 @@ public:
             Widget* chunk = menu->settingChunks[i];
             if (!chunk || !chunk->active() || !tool) continue;
             any = true;
-            auto at = static_cast<size_t>(i);
-            if (at < tool->currentValues.size() && at < tool->settings.size()) {
+            const int setting = menu->RowSetting(i);
+            auto at = static_cast<size_t>(setting);
+            if (setting >= 0 && at < tool->currentValues.size() && at < tool->settings.size()) {
                 float v = tool->currentValues[at];
+                const std::vector<std::string>& choices = tool->settings[at].choices;
                 char buf[32];
-                if (tool->settings[at].inc == 1.0f)
+                // A setting of choices shows the one chosen.
+                if (!choices.empty())
+                    std::snprintf(buf, sizeof buf, "%s",
+                                  choices[static_cast<size_t>(
+                                              std::clamp(static_cast<int>(std::lround(v)), 0,
+                                                         static_cast<int>(choices.size()) - 1))]
+                                      .c_str());
+                else if (tool->settings[at].inc == 1.0f)
                     std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::lround(v)));
                 else
                     std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
@@ -52,6 +62,8 @@ public:
             if (Widget* bar = menu->settingBars[i])
                 fills[i]->sizeDelta.x = std::fmax(0.0f, bar->anchoredPosition.x);
         }
+        for (const ToolSettingMenu::ChoiceButton& c : menu->choiceButtons)
+            any = any || (c.button && c.button->active());
         if (notice) notice->SetActive(tool && !any);
         if (previewCard) previewCard->SetActive(any);
     }
@@ -171,6 +183,53 @@ void BuildSliderRow(Widget& content, ToolSettingMenu& menu, SettingsReadout& rea
     hold->bar = handle;
 }
 
+// A choice button: the setting's name over its choice, lit along its foot when the choice is
+// not the first. Two to a slider row.
+constexpr float kChoiceGap = 16;
+constexpr Float2 kChoiceSize{(ToolSettingMenu::kTrackLength - kChoiceGap) * 0.5f, 104};
+
+void BuildChoiceButtons(Widget& content, ToolSettingMenu& menu, const PixelEditor& editor) {
+    for (int row = 0; row < kRows; ++row) {
+        const float y = kFirstRowBottom - kRowPitch * static_cast<float>(row) + kRowHeight * 0.5f;
+        menu.choiceSpots.push_back({kTrackLeft + kChoiceSize.x * 0.5f, y});
+        menu.choiceSpots.push_back({kTrackLeft + kChoiceSize.x * 1.5f + kChoiceGap, y});
+    }
+    // One button for each control any tool names, in the order the tools name them.
+    for (const PixelTool* tool : editor.tools) {
+        if (!tool) continue;
+        for (const ToolSetting& setting : tool->settings) {
+            if (setting.type != SettingType::Choices || setting.control.empty()) continue;
+            bool made = false;
+            for (const auto& c : menu.choiceButtons)
+                made = made || c.control == setting.control;
+            if (made) continue;
+            ToolSettingMenu::ChoiceButton c;
+            c.control = setting.control;
+            const size_t index = menu.choiceButtons.size();
+            ToolSettingMenu* m = &menu;
+            c.button = kit::TextButton(content, setting.control, "", 28,
+                                       [m, index] { m->TapChoice(index); });
+            c.button->SetAnchor({0, 0}, {0.5f, 0.5f});
+            c.button->sizeDelta = kChoiceSize;
+            c.value = static_cast<Label*>(c.button->children().front().get());
+            c.value->color = theme::kAccent;
+            c.value->StretchToParent(20, 14, 20, kChoiceSize.y * 0.45f);
+            c.value->align = TextAlign::Left;
+            c.name = kit::Text(*c.button, "", "", 22, theme::kTextDim, TextAlign::Left);
+            c.name->StretchToParent(20, kChoiceSize.y * 0.52f, 20, 8);
+            auto* lit = kit::Panel(*c.button, "", theme::kAccent, true);
+            lit->sliceUnits = 3;
+            lit->SetAnchor({0.5f, 0});
+            lit->anchoredPosition = {0, 6};
+            lit->sizeDelta = {kChoiceSize.x - 40, 6};
+            lit->SetActive(false);
+            c.lit = lit;
+            c.button->SetActive(false);
+            menu.choiceButtons.push_back(c);
+        }
+    }
+}
+
 }  // namespace
 
 ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor& editor) {
@@ -183,6 +242,7 @@ ToolSettingMenu* BuildToolSettingMenu(Widget& root, PixelEditor& editor) {
     BuildPreviewCard(*f.content, *menu, *readout);
     for (int i = 0; i < kRows; ++i)
         BuildSliderRow(*f.content, *menu, *readout, editor, i);
+    BuildChoiceButtons(*f.content, *menu, editor);
     return menu;
 }
 

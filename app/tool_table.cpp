@@ -1,6 +1,7 @@
 #include "app/tool_table.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/widget.h"
 
@@ -14,6 +15,9 @@ std::vector<PixelTool*> MakeTools(Widget& holder) {
         tool->toolName = std::string(entry.name);
         tool->toolId = std::string(entry.id);
         if (entry.hasSize) tool->settings = {size};
+        if (entry.aids)
+            for (ToolSetting& aid : entry.aids())
+                tool->settings.push_back(std::move(aid));
         tools.push_back(tool);
     }
     return tools;

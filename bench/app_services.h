@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/bench_folder.h"
 #include "platform/desktop_services.h"
 #include "platform/services.h"
 
@@ -17,14 +18,8 @@ namespace bw::bench {
 class AppServices {
 public:
     AppServices() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bw-bench-XXXXXX").string();
-        dir_ = mkdtemp(pattern.data()) ? pattern : std::string();
-        Services s;
-        s.persistentDataPath = dir_.empty() ? std::string("/tmp") : dir_;
-        s.files = std::make_shared<DesktopFileSystem>();
-        s.gallery = std::make_shared<DesktopGallery>(s.persistentDataPath + "/Brackwen");
-        s.permissions = std::make_shared<DesktopPermissions>();
-        old_ = Services::Install(std::move(s));
+        dir_ = TempFolder("bw-bench-");
+        old_ = Services::Install(DesktopServicesIn(dir_));
     }
     ~AppServices() {
         Services::Install(std::move(old_));

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/bench_folder.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
@@ -66,11 +67,7 @@ Bytes Picture() {
 
 const std::string& Folder() {
     static std::string dir = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bw_browser_memory_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        std::string made = ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
+        std::string made = bench::TempFolder("bw_browser_memory_");
         std::filesystem::create_directories(made + "/Brackwen");
         Bytes png = Picture();
         for (int i = 0; i < kPictures; ++i) {
@@ -103,14 +100,9 @@ struct Figures {
 Figures Run(Variant variant) {
     Figures f;
     const std::string& dir = Folder();
-    Services s;
-    s.persistentDataPath = dir;
-    s.files = std::make_shared<DesktopFileSystem>();
+    Services s = bench::DesktopServicesIn(dir);
     if (variant == Variant::kRowsNoPixels)
         s.gallery = std::make_shared<HeadersOnlyGallery>(dir + "/Brackwen");
-    else
-        s.gallery = std::make_shared<DesktopGallery>(dir + "/Brackwen");
-    s.permissions = std::make_shared<DesktopPermissions>();
     Services::Install(std::move(s));
 
     Engine engine({{1080, 2400}, 60, true});

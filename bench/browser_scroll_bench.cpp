@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/bench_folder.h"
 #include "bench/window_drawing.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
@@ -73,11 +74,7 @@ Bytes Picture(int index) {
 
 const std::string& Folder() {
     static std::string dir = [] {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bw_browser_scroll_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        std::string made = ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
+        std::string made = bench::TempFolder("bw_browser_scroll_");
         std::filesystem::create_directories(made + "/Brackwen");
         for (int i = 0; i < kPictures; ++i) {
             char name[32];
@@ -118,12 +115,7 @@ int RowsInDrawList(Engine& engine, const FileMenu& menu) {
 Figures Run() {
     Figures f;
     const std::string& dir = Folder();
-    Services s;
-    s.persistentDataPath = dir;
-    s.files = std::make_shared<DesktopFileSystem>();
-    s.gallery = std::make_shared<DesktopGallery>(dir + "/Brackwen");
-    s.permissions = std::make_shared<DesktopPermissions>();
-    Services old = Services::Install(std::move(s));
+    Services old = Services::Install(bench::DesktopServicesIn(dir));
     {
         Engine engine({{1080, 2400}, 60, false});
         SceneConfig config;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/bench_folder.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
@@ -60,17 +61,8 @@ class ExportScene {
 public:
     // Frames from `draw` (frame number to RGBA8 rows, bottom first), or the drawn ones.
     explicit ExportScene(std::vector<uint8_t> (*draw)(int) = nullptr) {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "bw_export_XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        dir_ = ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
-        Services s;
-        s.persistentDataPath = dir_;
-        s.files = std::make_shared<DesktopFileSystem>();
-        s.gallery = std::make_shared<DesktopGallery>(dir_ + "/Brackwen");
-        s.permissions = std::make_shared<DesktopPermissions>();
-        old_ = Services::Install(std::move(s));
+        dir_ = TempFolder("bw_export_");
+        old_ = Services::Install(DesktopServicesIn(dir_));
         engine_ = std::make_unique<Engine>(Engine::Config{{1080, 2400}, 60, true});
         SceneConfig config;
         config.enableAds = false;

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/bench_folder.h"
 #include "editor/pixel_editor.h"
 #include "model/stored_image.h"
 #include "platform/desktop_services.h"
@@ -122,23 +123,6 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
 };
 
-std::string TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "bw_frame_memory_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
-}
-
-void InstallServices(const std::string& dir) {
-    Services s;
-    s.persistentDataPath = dir;
-    s.files = std::make_shared<DesktopFileSystem>();
-    s.gallery = std::make_shared<DesktopGallery>(dir + "/Brackwen");
-    s.permissions = std::make_shared<DesktopPermissions>();
-    Services::Install(std::move(s));
-}
-
 Figures Textures(bool fromBytes) {
     Figures f;
     std::vector<std::vector<uint8_t>> sources;
@@ -167,8 +151,8 @@ Figures Textures(bool fromBytes) {
 
 Figures EditorFrames() {
     Figures f;
-    std::string dir = TempFolder();
-    InstallServices(dir);
+    std::string dir = bench::TempFolder("bw_frame_memory_");
+    Services::Install(bench::DesktopServicesIn(dir));
     Engine engine({{1080, 2400}, 60, false});
     SceneConfig config;
     config.enableAds = false;
@@ -210,8 +194,8 @@ Figures EditorFrames() {
 
 Figures RestoredWork() {
     Figures f;
-    std::string dir = TempFolder();
-    InstallServices(dir);
+    std::string dir = bench::TempFolder("bw_frame_memory_");
+    Services::Install(bench::DesktopServicesIn(dir));
     {
         // The work written as the program writes it.
         Engine engine({{1080, 2400}, 60, false});

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/bench_folder.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
@@ -115,10 +116,7 @@ Bytes Png(int w, int h, uint32_t seed) {
 }
 
 void BM_ListThousandFiles(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bw_listing_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    std::string dir = ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
+    std::string dir = bench::TempFolder("bw_listing_");
     std::string folder = dir + "/Brackwen";
     std::filesystem::create_directories(folder);
     Bytes small = Png(32, 32, 1), large = Png(257, 257, 2);
@@ -217,10 +215,7 @@ uint64_t BytesReadByProcess() {
 
 // The same folder with the desktop's own gallery, measured by the bytes the process reads.
 void BM_ListThousandFilesDesktopGallery(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "bw_listing_XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    std::string dir = ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
+    std::string dir = bench::TempFolder("bw_listing_");
     std::string folder = dir + "/Brackwen";
     std::filesystem::create_directories(folder);
     Bytes small = Png(32, 32, 1), large = Png(257, 257, 2);
@@ -231,12 +226,7 @@ void BM_ListThousandFilesDesktopGallery(benchmark::State& state) {
     for (int i = 0; i < kOther; ++i)
         Put(folder + "/note" + std::to_string(i) + ".txt", Bytes(2000, 'x'));
 
-    Services s;
-    s.persistentDataPath = dir;
-    s.files = std::make_shared<DesktopFileSystem>();
-    s.gallery = std::make_shared<DesktopGallery>(folder);
-    s.permissions = std::make_shared<DesktopPermissions>();
-    Services old = Services::Install(std::move(s));
+    Services old = Services::Install(bench::DesktopServicesIn(dir));
     {
         Engine engine({{1080, 2400}, 60, true});
         SceneConfig config;

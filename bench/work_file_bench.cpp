@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/scene.h"
+#include "bench/bench_folder.h"
 #include "editor/pixel_editor.h"
 #include "platform/desktop_services.h"
 #include "platform/engine.h"
@@ -89,13 +90,6 @@ WorkSettings Settings() {
     return s;
 }
 
-std::string TempFolder(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    return ::mkdtemp(buffer.data()) ? buffer.data() : pattern;
-}
-
 // ---- The frame loop with the autosave
 // ------------------------------------------------------------
 
@@ -106,14 +100,9 @@ public:
     // earlier scene, whose work it restores.
     explicit KeepScene(std::string folder = {}, int frames = kFrames) {
         const bool restore = !folder.empty();
-        dir_ = restore ? folder : TempFolder("bw_keep_");
+        dir_ = restore ? folder : bench::TempFolder("bw_keep_");
         keepFolder_ = restore;
-        Services s;
-        s.persistentDataPath = dir_;
-        s.files = std::make_shared<DesktopFileSystem>();
-        s.gallery = std::make_shared<DesktopGallery>(dir_ + "/Brackwen");
-        s.permissions = std::make_shared<DesktopPermissions>();
-        old_ = Services::Install(std::move(s));
+        old_ = Services::Install(bench::DesktopServicesIn(dir_));
         engine_ = std::make_unique<Engine>(Engine::Config{{1080, 2400}, 60, false});
         SceneConfig config;
         config.enableAds = false;
@@ -259,7 +248,7 @@ void BM_FrameThatWrites_EveryLayerChanged(benchmark::State& state) {
 // The first write after the 64 frames came back from the file at start: the layers that did
 // not change are written as they were read, not packed again.
 void BM_FrameThatWrites_FirstAfterARestore(benchmark::State& state) {
-    std::string folder = TempFolder("bw_keeprestore_");
+    std::string folder = bench::TempFolder("bw_keeprestore_");
     {
         // The 64 frames, put in and written by a scene of their own.
         KeepScene make;
@@ -338,7 +327,7 @@ void BM_BuildFileFromPackedLayers(benchmark::State& state) {
 // On the writer's thread: the replacing write with its sync.
 void BM_WriteFileToDisk(benchmark::State& state) {
     Bytes file = *EncodeWork(PackWork(Settings(), Frames(state.range(0) != 0), nullptr));
-    std::string dir = TempFolder("bw_keepwrite_");
+    std::string dir = bench::TempFolder("bw_keepwrite_");
     DesktopFileSystem files;
     for (auto _ : state)
         if (!files.WriteFile(dir + "/work.bwk", file)) {

@@ -6,6 +6,12 @@ function(brackwen_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(BRACKWEN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12's optimiser takes `"text" + std::string` for an overlapping memcpy (GCC bug 105329)
+    # at -O2 and above; the warning stays visible, but it does not fail the build.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+       AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 

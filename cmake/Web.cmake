@@ -41,6 +41,7 @@ add_custom_command(
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp -licuuc
   COMMAND ${bw_generated}/letter_table_gen ${letter_table}
   DEPENDS ${PROJECT_SOURCE_DIR}/platform/web/letter_table_gen.cpp
+          ${PROJECT_SOURCE_DIR}/platform/unit_ranges.h
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp
   COMMENT "Listing ICU's letters and numbers with the host's ICU")
 
@@ -69,6 +70,14 @@ target_link_libraries(bw_platform_web PUBLIC bw_render)
 
 include(cmake/Levels.cmake)
 
+# nlohmann-json is header-only: the host's Debian headers serve the page as they are, copied
+# beside the build so that no other host header comes into the wasm build's path.
+find_path(BRACKWEN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include NO_DEFAULT_PATH
+          NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(bw_json_include ${CMAKE_BINARY_DIR}/json-include)
+file(COPY ${BRACKWEN_JSON_INCLUDE}/nlohmann DESTINATION ${bw_json_include})
+target_include_directories(bw_core SYSTEM PUBLIC ${bw_json_include})
+
 # The fonts carry only the characters the app can show (app/shown_characters.h), listed with the
 # host's ICU as the desktop build reads it; the layout tables SDL_ttf does not read stay out,
 # the kerning it does read stays in.
@@ -88,6 +97,7 @@ add_custom_command(
   COMMAND ${bw_generated}/font_characters_gen ${font_characters}
   DEPENDS ${PROJECT_SOURCE_DIR}/app/web/font_characters_gen.cpp
           ${PROJECT_SOURCE_DIR}/app/shown_characters.h
+          ${PROJECT_SOURCE_DIR}/platform/unit_ranges.h
           ${PROJECT_SOURCE_DIR}/platform/unicode.cpp
   COMMENT "Listing the characters the app can show")
 set(site_fonts)

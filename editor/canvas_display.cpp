@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "editor/pixel_editor.h"
+#include "editor/selection_overlay.h"
 #include "model/frame_picture.h"
 #include "platform/layout_units.h"
 #include "platform/numeric.h"
@@ -71,9 +72,17 @@ void PixelEditor::DisplayImage(const StoredImage& image) {
         }
         if (canvasBack) canvasBack->SetSize(displaySize);
         if (canvasGrid) canvasGrid->SetSize(displaySize);
+        // Axes placed on a frame of another size go back through the middle of this one.
+        Session::Symmetry mirror = session().symmetry();
+        if (mirror.mode != Session::Symmetry::Mode::Off) {
+            mirror.x2 = w;
+            mirror.y2 = h;
+            session().SetSymmetry(mirror);
+        }
     }
     currentSize = image.size;
     UpdateArrowButtons();
+    overlay_->Refresh();
 }
 
 void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {
@@ -118,23 +127,63 @@ void PixelEditor::GenerateBackImages(Int2 size, int sizeS) {
     gridTex[key] = gridSprite;
 }
 
+std::vector<std::pair<int32_t, int32_t>> PixelEditor::OnionFrames() const {
+    const Session::OnionOptions& o = session().onionOptions();
+    const int32_t n = document().frameCount(), current = currentImage();
+    std::vector<std::pair<int32_t, int32_t>> out;
+    if (current < 0 || current >= n) return out;
+    auto add = [&](int32_t step) {
+        int32_t at = current + step;
+        if (o.loop) at = ((at % n) + n) % n;
+        if (at < 0 || at >= n || at == current) return;
+        for (const auto& [seen, _] : out)
+            if (seen == at) return;
+        out.emplace_back(at, step);
+    };
+    // Nearest first, the frame before ahead of the one after.
+    for (int32_t d = 1; d <= o.frames; ++d) {
+        if (o.previous) add(-d);
+        if (o.next) add(d);
+    }
+    return out;
+}
+
 void PixelEditor::UpdateOnionSkin() {
     if (!onionLayer) return;
-    const int32_t current = currentImage();
-    if (current >= 1 && current - 1 < document().frameCount()) {
-        const StoredImage& p = *images()[static_cast<size_t>(current - 1)];
-        // The previous frame's picture: its one layer as it is, or its visible layers composed.
-        if (AsIsLayer(p, document().layers())) {
-            onionPicture_.Clear();
-            onionLayer->texture = p.layers[0] ? p.layers[0]->tex : nullptr;
+    const Session::OnionOptions& o = session().onionOptions();
+    const std::vector<std::pair<int32_t, int32_t>> shown = OnionFrames();
+    // Each view shows one frame's picture: its one layer as it is, or its visible layers composed.
+    auto show = [&](TextureView& view, FramePicture& picture, const StoredImage& frame,
+                    int32_t step) {
+        if (AsIsLayer(frame, document().layers())) {
+            picture.Clear();
+            view.texture = frame.layers[0] ? frame.layers[0]->tex : nullptr;
         } else {
-            onionLayer->texture = onionPicture_.Show(p, document().layers());
+            view.texture = picture.Show(frame, document().layers());
         }
-        Int2 s = GetCanvasSize(p.size);
-        onionLayer->SetSize({static_cast<float>(s.x), static_cast<float>(s.y)});
-        onionLayer->SetActive(true);
-    } else {
-        onionLayer->SetActive(false);
+        Int2 s = GetCanvasSize(frame.size);
+        view.SetSize({static_cast<float>(s.x), static_cast<float>(s.y)});
+        // Farther frames fainter; tinted, those before are red and those after blue.
+        const int32_t away = step < 0 ? -step : step;
+        const float alpha = static_cast<float>(o.opacity) / 100.0f *
+                            static_cast<float>(o.frames - away + 1) / static_cast<float>(o.frames);
+        Rgba tint{1, 1, 1, alpha};
+        if (o.tinted) tint = step < 0 ? Rgba{1, 0.3f, 0.3f, alpha} : Rgba{0.35f, 0.55f, 1, alpha};
+        view.color = tint;
+        view.SetActive(true);
+    };
+    if (moreOnionPictures_.size() < moreOnionLayers.size())
+        moreOnionPictures_.resize(moreOnionLayers.size());
+    for (size_t i = 0; i <= moreOnionLayers.size(); ++i) {
+        TextureView* view = i == 0 ? onionLayer : moreOnionLayers[i - 1];
+        if (!view) continue;
+        FramePicture& picture = i == 0 ? onionPicture_ : moreOnionPictures_[i - 1];
+        if (i < shown.size()) {
+            show(*view, picture, *images()[static_cast<size_t>(shown[i].first)], shown[i].second);
+        } else {
+            picture.Clear();
+            view->SetActive(false);
+        }
     }
 }
 
@@ -143,7 +192,16 @@ void PixelEditor::OnionButton() {
     session().SetOnion(on);
     if (onionLayer) onionLayer->SetActive(on);
     if (onionMarker) onionMarker->SetActive(on);
-    if (on) UpdateOnionSkin();
+    if (on)
+        UpdateOnionSkin();
+    else
+        for (TextureView* view : moreOnionLayers)
+            if (view) view->SetActive(false);
+}
+
+void PixelEditor::SetOnionOptions(const Session::OnionOptions& options) {
+    session().SetOnionOptions(options);
+    if (onionSkin()) UpdateOnionSkin();
 }
 
 void PixelEditor::ToggleGrid() {

@@ -64,6 +64,11 @@ void PixelEditor::SetImage(int index) {
     // What was drawn belongs to the frame it was drawn on: a pending tap is finished and a
     // stroke in progress ends before another frame is shown.
     SettlePendingTap(true);
+    // What floats belongs to its frame: it is committed before another is shown, but not when
+    // undo or redo shows the frame they name.
+    if (!showingHistory_ && SelectionFloats() &&
+        images()[static_cast<size_t>(index)] != session().selection().floatingPixels()->frame)
+        CommitFloating();
     session().SetCurrentImage(index);
     DisplayImage(*images()[static_cast<size_t>(index)]);
     if (onionSkin()) UpdateOnionSkin();
@@ -85,25 +90,37 @@ void PixelEditor::ShowAfterHistory(const StoredImage* shown) {
     int32_t at = document().IndexOf(shown);
     if (at < 0) at = std::clamp(currentImage(), 0, document().frameCount() - 1);
     // The same frame at the same place needs no new display; anything else is shown afresh.
+    showingHistory_ = true;
     if (at != currentImage() || images()[static_cast<size_t>(at)].get() != displayed_)
         SetImage(at);
     else if (onionSkin())
         UpdateOnionSkin();
+    showingHistory_ = false;
 }
 
 void PixelEditor::Undo() {
     // Undo right after a quick tap takes back that tap, not the stroke before it; a stroke in
-    // progress ends first, so that it is taken back whole.
+    // progress ends first, so that it is taken back whole, and so does a move of the selection.
     SettlePendingTap(touching);
+    EndSelectionMove(true);
+    EndHandleDrag(true);
     History::Outcome done = history().Undo(UndoTarget());
-    if (done.done) ShowAfterHistory(done.shown);
+    if (done.done)
+        ShowAfterHistory(done.shown);
+    else
+        session().Toast("Nothing to undo");
 }
 
 void PixelEditor::Redo() {
     // A quick tap is a new edit: it leaves nothing to redo.
     SettlePendingTap(touching);
+    EndSelectionMove(true);
+    EndHandleDrag(true);
     History::Outcome done = history().Redo(UndoTarget());
-    if (done.done) ShowAfterHistory(done.shown);
+    if (done.done)
+        ShowAfterHistory(done.shown);
+    else
+        session().Toast("Nothing to redo");
 }
 
 bool PixelEditor::CanUndo() const {

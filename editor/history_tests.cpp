@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/widgets.h"
 #include "ui/animation_menu.h"
+#include "ui/toast.h"
 
 namespace bw {
 namespace {
@@ -34,6 +35,24 @@ struct Fixture {
     bool Enabled(const std::string& name) {
         auto* b = dynamic_cast<Button*>(app.Find(name));
         return b && b->interactable;
+    }
+    // Fingers down on the canvas together and up again a moment later: two undo, three redo.
+    void FingerTap(const std::vector<Float2>& at) {
+        for (size_t i = 0; i < at.size(); ++i)
+            app.backend().FingerDown(static_cast<int>(i) + 1, at[i]);
+        app.Frames(4);
+        for (size_t i = 0; i < at.size(); ++i)
+            app.backend().FingerUp(static_cast<int>(i) + 1, at[i]);
+        app.Frames(2);
+    }
+    // "Nothing to undo" and the like stay over the canvas a moment; the user taps them away, and
+    // that tap draws nothing.
+    void DismissToast() {
+        if (!app.scene().toast->shown()) return;
+        const std::vector<uint8_t> before = app.Layer().bytes();
+        app.Tap("toast");
+        EXPECT_FALSE(app.scene().toast->shown());
+        EXPECT_EQ(app.Layer().bytes(), before);
     }
     void StripTap(const char* button) {
         app.Tap("open.animation");
@@ -396,14 +415,17 @@ TEST(OneHistoryTest, ARandomSessionFollowsTheRule) {
                 m.Keep({true, layer, before, layer->tex->bytes(), {}, {}});
                 m.pixels[layer] = layer->tex->bytes();
             } else if (op == 3) {
-                // A pinch whose second finger lands within the confirmation wait: nothing.
+                // A pinch whose second finger lands within the confirmation wait: nothing. The
+                // fingers spread, or it would be a tap of two fingers.
                 const Float2 a = f.app.PixelCenter(pixel()), b = f.app.PixelCenter(pixel());
                 f.app.backend().FingerDown(1, a);
                 f.app.Frames(1);
                 f.app.backend().FingerDown(2, b);
-                f.app.Frames(4);
+                f.app.Frames(2);
+                f.app.backend().FingerMove(2, {b.x + 60, b.y});
+                f.app.Frames(2);
                 f.app.backend().FingerUp(1, a);
-                f.app.backend().FingerUp(2, b);
+                f.app.backend().FingerUp(2, {b.x + 60, b.y});
                 f.app.Frames(2);
             } else if (op == 4) {
                 // A pinch a moment after a dot: the dot is taken back without a trace.
@@ -411,9 +433,11 @@ TEST(OneHistoryTest, ARandomSessionFollowsTheRule) {
                 f.app.backend().FingerDown(1, a);
                 f.app.Frames(5);
                 f.app.backend().FingerDown(2, b);
-                f.app.Frames(3);
+                f.app.Frames(1);
+                f.app.backend().FingerMove(2, {b.x + 60, b.y});
+                f.app.Frames(2);
                 f.app.backend().FingerUp(1, a);
-                f.app.backend().FingerUp(2, b);
+                f.app.backend().FingerUp(2, {b.x + 60, b.y});
                 f.app.Frames(2);
             } else if (op == 5) {
                 // A pinch late in a stroke: the stroke stays.
@@ -447,11 +471,21 @@ TEST(OneHistoryTest, ARandomSessionFollowsTheRule) {
             } else if (op == 7) {
                 f.app.Tap(rng() % 2 ? "frame.next" : "frame.prev");
             } else if (op == 8) {
-                f.app.Tap("undo");
+                // The button, or a tap of two fingers on the canvas.
+                if (rng() % 2)
+                    f.app.Tap("undo");
+                else
+                    f.FingerTap({f.app.PixelCenter(pixel()), f.app.PixelCenter(pixel())});
                 m.Step(true, layer);
+                f.DismissToast();
             } else {
-                f.app.Tap("redo");
+                if (rng() % 2)
+                    f.app.Tap("redo");
+                else
+                    f.FingerTap({f.app.PixelCenter(pixel()), f.app.PixelCenter(pixel()),
+                                 f.app.PixelCenter(pixel())});
                 m.Step(false, layer);
+                f.DismissToast();
             }
             ASSERT_EQ(f.e().images(), m.frames);
             for (const ImagePtr& frame : m.seen)

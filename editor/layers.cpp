@@ -13,6 +13,7 @@ int32_t PixelEditor::layerCount() const {
 void PixelEditor::SelectLayer(int32_t slot) {
     if (slot < 0 || slot >= layerCount()) return;
     SettlePendingTap(true);
+    if (slot != currentLayer()) CommitFloating();
     session().SetCurrentLayer(slot);
 }
 
@@ -125,8 +126,8 @@ bool PixelEditor::LayerTakesStrokes() {
     if (slot < 0 || slot >= kMaxLayers) return false;
     const LayerInfo& info = document().layers()[static_cast<size_t>(slot)];
     if (!info.locked && info.visible) return true;
-    session().Say(info.name + (info.locked ? " is locked: unlock it to draw on it."
-                                           : " is hidden: show it to draw on it."));
+    session().Toast(info.name + (info.locked ? " is locked: unlock it to draw on it."
+                                             : " is hidden: show it to draw on it."));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "editor/selection_overlay.h"
 #include "platform/layout_units.h"
 #include "storage/save_load.h"
 #include "tools/pixel_tool.h"
@@ -25,7 +26,8 @@ constexpr Rgba kStartColors[18] = {
 };
 }  // namespace
 
-PixelEditor::PixelEditor() : work_(std::make_shared<Workspace>()) {}
+PixelEditor::PixelEditor()
+    : overlay_(std::make_unique<SelectionOverlay>(*this)), work_(std::make_shared<Workspace>()) {}
 
 PixelEditor::~PixelEditor() {
     if (instance == this) instance = nullptr;
@@ -78,10 +80,35 @@ void PixelEditor::Start() {
         return;
     }
 
+    StartBlankWork();
+}
+
+void PixelEditor::StartBlankWork() {
+    Document& d = document();
+    d.SetTiming(Document::kDefaultTiming);
+    d.SetTags({});
+    d.SetName("");
+    std::array<LayerInfo, Document::kLayerSlots> layers;
+    for (int32_t k = 0; k < Document::kLayerSlots; ++k)
+        layers[static_cast<size_t>(k)].name = Document::DefaultLayerName(k);
+    d.SetLayers(layers);
     auto first = std::make_shared<StoredImage>();
     first->InitializeBlank({16, 16});
-    document().SetFrames({first});
+    d.SetFrames({first});
     session().SetCurrentImage(0);
+    session().SetCurrentLayer(0);
+    session().SetCurrentTag(-1);
+    if (session().copyBuffer()) session().SetCopyBuffer(nullptr);
+    // A new work's tools have their settings' defaults.
+    for (PixelTool* tool : tools)
+        if (tool)
+            for (size_t j = 0; j < tool->settings.size() && j < tool->currentValues.size(); ++j)
+                tool->currentValues[j] = tool->settings[j].defaultValue;
+    const std::vector<Button*>& buttons = controls.toolButtons;
+    if (pasteToolIndex >= 0 && static_cast<size_t>(pasteToolIndex) < buttons.size() &&
+        buttons[static_cast<size_t>(pasteToolIndex)])
+        buttons[static_cast<size_t>(pasteToolIndex)]->interactable = false;
+    displayed_ = nullptr;
     DisplayImage(*images()[0]);
     document().SetPalette(std::vector<Rgba>(kSwatches, kTransparent));
     UpdateColorButtons();
@@ -109,6 +136,8 @@ void PixelEditor::ShowWork() {
     if (gridMarker && canvasGrid) gridMarker->SetActive(canvasGrid->active());
     if (onionLayer) onionLayer->SetActive(s.onion());
     if (onionMarker) onionMarker->SetActive(s.onion());
+    for (TextureView* view : moreOnionLayers)
+        if (view) view->SetActive(false);
     // Each tool takes the values kept for it, held within its settings' ranges, and the session
     // keeps what the tool then has.
     for (PixelTool* tool : tools) {
@@ -142,12 +171,18 @@ void PixelEditor::ShowWork() {
 
 void PixelEditor::Subscribe() {
     frameNotices_ = document().notices().Subscribe([this](const Change& c) {
+        // Floating pixels show over their layer as it is now.
+        if (c.what == Change::What::Pixels && SelectionFloats() &&
+            c.frame == session().selection().floatingPixels()->frame.get())
+            overlay_->Refresh();
         // Undo and redo change the palette as well as its own edits do.
         if (c.what == Change::What::Palette) KeepPaletteInStep();
         if (c.what == Change::What::Pixels && c.frame) {
             // Composed pictures follow the rows that changed.
             canvasPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
             onionPicture_.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
+            for (FramePicture& picture : moreOnionPictures_)
+                picture.Update(*c.frame, document().layers(), c.rect.y0, c.rect.y1);
             return;
         }
         if (c.what != Change::What::Layers || images().empty()) return;
@@ -158,11 +193,16 @@ void PixelEditor::Subscribe() {
             std::clamp(currentImage(), 0, document().frameCount() - 1))]);
         if (onionSkin()) UpdateOnionSkin();
     });
+    selectionNotices_ = session().notices().Subscribe([this](const Change& c) {
+        if (c.what == Change::What::Selection) overlay_->Refresh();
+    });
 }
 
 double PixelEditor::NextFrameDue() const {
     // The tap delay counts frames, so they must run while it does.
-    return !covered && tapDelay > 0 ? engine().time() : Engine::kNever;
+    if (!covered && tapDelay > 0) return engine().time();
+    // The selection's outline marches on by itself.
+    return overlay_->NextStepDue();
 }
 
 void PixelEditor::KeepDisplayInStep() {
@@ -175,27 +215,39 @@ void PixelEditor::Update() {
     TrackFingers();
     KeepDisplayInStep();
     CloseMenuOnBack();
+    if (touchControls) FollowFingerTap();
+    overlay_->Step(engine().time());
     if (covered) return;
     if (tapDelay > 0) {
         --tapDelay;
         return;
     }
+    if (precisionOn()) {
+        if (!touchControls) UpdateMouseNavigation();
+        FollowPrecision();
+        return;
+    }
     const Input& in = engine().input();
     if (touchControls && in.touchCount() == 2 && IsPinch()) {
+        EndHandleDrag(true);
         UpdateTwoFinger();
         return;
     }
     twoTouching = false;
     if (!touchControls) UpdateMouseNavigation();
-    if (GetTouchStart()) OnTouchStart();
+    if (UpdateHandle()) return;
+    if (GetTouchStart() && !OnCanvasControl(PointerPosition())) OnTouchStart();
     if (touching) FollowSamples();
     if (GetTouchRelease()) {
         touching = false;
+        axisDrag_.reset();
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
         if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
         NoteToolStep();
+        // A tap meant for a menu that had just closed there leaves nothing; a stroke stays.
+        if (stroke.aimedAtMenu && StrokeIsYoung()) TakeBackYoungStroke();
     }
 }
 
@@ -204,6 +256,8 @@ void PixelEditor::CloseMenuOnBack() {
     for (Key k : engine().input().keys()) {
         if (k == Key::Escape) {
             openMenu->Close();
+            // Closed by a key, it leaves no finger aiming at its buttons.
+            NoteMenuClosed({});
             return;
         }
     }
@@ -211,8 +265,12 @@ void PixelEditor::CloseMenuOnBack() {
 
 void PixelEditor::ChooseTool(int index) {
     const std::vector<Button*>& buttons = controls.toolButtons;
-    if (controls.toolMarker && index < static_cast<int>(buttons.size()) && buttons[index])
-        controls.toolMarker->anchoredPosition = buttons[index]->anchoredPosition;
+    if (!controls.toolMarker || index >= static_cast<int>(buttons.size()) || !buttons[index])
+        return;
+    // A tool whose button lies elsewhere (over the canvas) shows its own mark there.
+    const bool here = buttons[index]->parent() == controls.toolMarker->parent();
+    controls.toolMarker->SetActive(here);
+    if (here) controls.toolMarker->anchoredPosition = buttons[index]->anchoredPosition;
 }
 
 void PixelEditor::SetTool(int index) {
@@ -221,6 +279,9 @@ void PixelEditor::SetTool(int index) {
     // or leave its shape in the preview for a tool that draws or picks from it. A stroke in
     // progress is left alone: the new tool takes it over.
     SettlePendingTap(false);
+    // What floats is committed before a tool that draws; the selection tools move it on.
+    if (PixelTool* tool = tools[static_cast<size_t>(index)]; tool && !tool->selects())
+        CommitFloating();
     session().SetTools(index, currentToolIndex());
     ChooseTool(index);
 }

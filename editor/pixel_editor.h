@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "model/canvas_commands.h"
 #include "model/frame_picture.h"
+#include "model/selection.h"
 #include "model/stored_image.h"
 #include "model/workspace.h"
 #include "platform/engine.h"
@@ -23,6 +25,7 @@ namespace bw {
 
 class Menu;
 class PixelTool;
+class SelectionOverlay;
 
 // One control layout: its root and the controls of it that the editor moves or enables.
 struct ControlLayout {
@@ -44,7 +47,9 @@ struct ControlLayout {
 //
 // Its operations are defined by topic: lifecycle, tools and menus (pixel_editor.cpp), touch input
 // (touch_input.cpp), canvas display (canvas_display.cpp), palette (palette.cpp), frame list and
-// undo (frame_list.cpp), and the raster primitives (raster_forwards.cpp over raster/).
+// undo (frame_list.cpp), layers (layers.cpp), the selection (selection_editing.cpp), the canvas
+// operations (canvas_operations.cpp), and the raster primitives (raster_forwards.cpp over
+// raster/).
 class PixelEditor : public Component, public ToolHost {
 public:
     PixelEditor();
@@ -67,6 +72,9 @@ public:
     bool adoptedWork() const { return adopted_; }
     // Shows the work and the session as they are now, after a restore or on a work carried over.
     void ShowWork();
+    // Makes the work a new one, as the app starts without a kept work: one blank 16 x 16 frame,
+    // the starting palette, the first tool and every tool at its defaults.
+    void StartBlankWork();
 
     // What the editor shows and edits now, by the names it always had.
     const std::vector<ImagePtr>& images() const { return document().frames(); }
@@ -126,10 +134,28 @@ public:
     Task TouchStartCo(Int2 pos);
     void OnTouchUpdate();
     void UpdateTouchPos();
+    // The frame pixel under a screen point (held inside the frame), as UpdateTouchPos maps the
+    // touch; none while no frame is shown.
+    std::optional<Int2> PixelUnder(Float2 screenPixels) const;
+    // The same pixel, not held inside the frame (a handle may be dragged past its edge).
+    std::optional<Int2> PointUnder(Float2 screenPixels) const;
     void UpdateTwoFinger();
     void Zoom(float amount);
     void MoveCanvas(Float2 movement);
     void UpdateCanvasBounds();
+    // The zoom as a share of the frame fitted to the canvas square: 1 at rest.
+    float zoomLevel() const;
+    // The most the canvas zooms: 32 times the fit, or where one frame pixel covers a quarter of
+    // the canvas square (half its side), whichever is larger.
+    float MaxZoom() const;
+    // The zoom buttons' steps of the fit, taken about the centre of the view.
+    static constexpr std::array<float, 6> kZoomSteps{1, 2, 4, 8, 16, 32};
+    void ZoomIn();
+    void ZoomOut();
+    // The frame fitted to the canvas square again.
+    void FitZoom();
+    // Sets the zoom keeping the frame's point at the centre of the view where it is.
+    void ZoomAboutCenter(float scale);
     // Finishes what a tap released before its confirmation left behind: the confirmation itself,
     // then a shape the tool still holds in the preview. Actions outside the canvas (undo, a
     // frame change, a tool switch, a menu) call it first, so they find the tap done on the frame
@@ -137,6 +163,16 @@ public:
     void SettlePendingTap(bool endStroke);
     // A pixel position moved into the frame on the canvas.
     Int2 ClampToFrame(Int2 pos) const;
+    // Whether a press at a screen point is meant for a control over the canvas rather than the
+    // canvas: a button or a field (its own controls, the toast).
+    bool PressIsForControl(Float2 screenPixels) const;
+    // Whether it lands where a button of a menu was that closed a moment ago: the finger was
+    // still aiming at it, and a tap there leaves nothing on the canvas.
+    bool AimedAtClosedMenu(Float2 screenPixels) const;
+    // Called by a menu as it closes, with where its controls were (layout units).
+    void NoteMenuClosed(std::vector<Rect> controls);
+    // How long after a menu closes a tap where its controls were still counts as theirs.
+    static constexpr double kClosedMenuSeconds = 0.3;
 
     // ---- Canvas display ------------------------------------------------------------------------
     void DisplayImage(const StoredImage& image);
@@ -144,6 +180,11 @@ public:
     void GenerateBackImages(Int2 size, int sizeS);
     void UpdateOnionSkin();
     void OnionButton();
+    // The onion skin's options, shown at once.
+    void SetOnionOptions(const Session::OnionOptions& options);
+    // The frames the onion skin shows now, nearest first: each frame's index, and how many
+    // frames before (negative) or after (positive) the current one it is.
+    std::vector<std::pair<int32_t, int32_t>> OnionFrames() const;
     void ToggleGrid();
     void UpdateArrowButtons();
 
@@ -221,6 +262,79 @@ public:
     void ShowLayerOpacity(int32_t slot, int32_t opacity);
     void SetLayerOpacity(int32_t slot, int32_t opacity);
 
+    // ---- Drawing aids (drawing_aids.cpp) --------------------------------------------------------
+    // The symmetry button: off, a vertical axis, a horizontal one, both, then off again. Each
+    // axis starts through the middle of the frame shown.
+    void CycleSymmetry();
+    // Moves the axes that are on from where they were, by half pixels, held within the frame.
+    void MoveSymmetryAxes(const Session::Symmetry& from, int32_t dx2, int32_t dy2);
+    // A touch at this screen pixel lands on the handle that drags the axes.
+    bool OnSymmetryGrip(Float2 screenPixel) const;
+    // What the tools read of the aids (tools/tool_host.h).
+    SymmetryAxes Symmetry() const override;
+    const std::vector<Rgba>& Palette() const override { return colors(); }
+    std::vector<const PixelTexture*> FrameLayers() override;
+    void FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
+                    std::optional<uint32_t> under) override;
+    // ---- The selection (selection_editing.cpp) -------------------------------------------------
+    // What is selected and what floats, as it applies to the frame shown: null when nothing is,
+    // or when it was made on a frame of another size.
+    const Selection* ActiveSelection() const;
+    bool SelectionFloats() const;
+    // The selection bar's actions, each one step. Those that move, turn or scale the selected
+    // pixels lift them off the layer first; those that change what is selected commit first.
+    void SelectAll();
+    void SelectNone();
+    void InvertSelection();
+    void FlipSelection(bool horizontal);
+    // A quarter clockwise about the selection's centre, rounded down.
+    void RotateSelection();
+    // By a whole factor (2 doubles it), nearest neighbour; the bottom-left pixel stays.
+    void ScaleSelection(int32_t factor);
+    void NudgeSelection(Int2 by);
+    void DeleteSelection();
+    void CopySelection();
+    void CutSelection();
+    // Floats the copy buffer where the selection was last.
+    void PasteSelection();
+    void CommitSelection();
+    // Puts what floats back where it was lifted from (or drops pasted pixels).
+    void CancelSelection();
+    // Commits what floats, as its own step: a drawing tool, a frame or layer change, a menu or an
+    // export does it first.
+    void CommitFloating();
+    // The scale handle: a drag sets the selected pixels' size, shown as it goes and kept as one
+    // step at the release. The size grows by as many pixels as the finger moves from `grab`.
+    void BeginHandleDrag(Int2 grab);
+    void DragHandleTo(Int2 pixel);
+    void EndHandleDrag(bool keep);
+    bool draggingHandle() const { return handleFrom_.has_value(); }
+    // The largest side floating pixels may be scaled to.
+    static constexpr int32_t kMaxSelectionSide = 256;
+
+    // ---- What the selection tools use (tools/tool_host.h) ----
+    bool IsSelected(Int2 p) const override;
+    void ShowSelecting(const std::vector<uint8_t>& mask) override;
+    void Select(const std::vector<uint8_t>& mask, SelectMode mode) override;
+    void MoveSelection(Int2 by) override;
+    void EndSelectionMove(bool keep) override;
+
+    // ---- The canvas (canvas_operations.cpp)
+    // ------------------------------------------------------ Each is one step for every frame
+    // (`wholeWork`) or the current one, each frame at its own size. The selection is committed and
+    // dropped first, in the same step.
+    static constexpr int32_t kMaxCanvasSide = 256;
+    void ResizeCanvas(Int2 size, int32_t anchor, bool wholeWork);
+    // To the selection, or without one to the smallest box holding every pixel that is not
+    // transparent in the frames; false when there was nothing to crop to.
+    bool CropCanvas(bool wholeWork);
+    void FlipCanvas(bool horizontal, bool wholeWork);
+    void RotateCanvas(bool wholeWork);
+
+    // A point of the frame shown (in pixels from its bottom-left corner) on the screen, in layout
+    // units, as the canvas is panned and zoomed now.
+    Float2 FramePointToUnits(Float2 point) const;
+
     // The frame operations made while it lives are one step of the history.
     class Action {
     public:
@@ -262,6 +376,8 @@ public:
     Int2 TouchPixel() const override { return touchPosG; }
     // Keeps the buffer as the copy buffer, enables the paste tool's button and selects that tool.
     void EnablePaste(TexturePtr buffer) override;
+    // Keeps the buffer as the copy buffer and enables the paste tool's button.
+    void KeepCopy(TexturePtr buffer);
     TexturePtr PasteBuffer() const override { return pasteTex(); }
 
     // ---- Scene inputs and input state ----------------------------------------------------------
@@ -273,12 +389,20 @@ public:
     PictureView* canvasGrid = nullptr;
     TextureView* previewLayer = nullptr;
     TextureView* onionLayer = nullptr;
+    // The views of the other frames the onion skin may show, under onionLayer (which shows the
+    // nearest), as many as its options allow past the first.
+    std::vector<TextureView*> moreOnionLayers;
     Widget* onionMarker = nullptr;
     // Lit while the pixel grid is shown.
     Widget* gridMarker = nullptr;
+    // The handle over the canvas that drags the mirror axes while they are shown.
+    Widget* symmetryGrip = nullptr;
     std::array<TextureView*, StoredImage::kLayerSlots> canvasLayers{};
     Menu* toolSettingMenu = nullptr;
     Menu* animationMenu = nullptr;
+    // The options of the onion skin and of the precision cursor.
+    Menu* onionMenu = nullptr;
+    Menu* precisionMenu = nullptr;
     Int2 currentSize;
     int32_t squareSize = 0;
     float xCutoff = 0;
@@ -292,6 +416,8 @@ public:
     // The layout in use: the phone's, or the tablet's from SwitchToTablet on.
     ControlLayout controls;
     Widget* zoomPivot = nullptr;
+    // Lit while the precision cursor is on.
+    Widget* precisionMarker = nullptr;
     Widget* colorMarker = nullptr;
     std::array<PictureView*, kSwatches> colorButtons{};
     // Scene input: the frame behind each swatch, shown and hidden with it.
@@ -320,6 +446,40 @@ public:
     // Layout units per sprite reference unit for the canvas pictures, so that one checkerboard
     // and one grid tile cover one frame pixel.
     float canvasUnitsPerReferenceUnit = 45;
+    // The view over the canvas that shows the selection's outline.
+    TextureView* selectionOutline = nullptr;
+    // The controls that lie over the canvas band (the selection tools and bar): a touch that lands
+    // on one of them is not a stroke.
+    Widget* canvasControls = nullptr;
+    // The selection's scale handle, among the canvas controls.
+    Widget* scaleHandle = nullptr;
+    // The tool the selection bar's paste hands the pasted pixels to, so that a finger moves them.
+    int32_t selectToolIndex = -1;
+
+    // ---- Taps of several fingers (tap_gestures.cpp)
+    // ---------------------------------------------- Two fingers on the canvas, down and up within
+    // kFingerTapSeconds and moved less than kFingerTapDp, undo; three redo. A stroke the first
+    // finger began is taken back first, as a pinch takes back one it cuts short, and the view is as
+    // it was before the fingers came.
+    static constexpr double kFingerTapSeconds = 0.3;
+    static constexpr float kFingerTapDp = 8;
+    // Device pixels per dp: the density, or without one the phone's 360 dp across the screen.
+    float PixelsPerDp() const;
+
+    // ---- The precision cursor (precision.cpp) ---------------------------------------------------
+    // A crosshair at a fixed offset from the finger marks the pixel; the finger moves it without
+    // drawing, and the draw button (or a second finger) draws from it.
+    bool precisionOn() const { return session().precision().on; }
+    void TogglePrecision();
+    // The pixel the crosshair marks.
+    Int2 crosshairPixel() const { return aim_.pixel; }
+    // Where the crosshair sits for a finger at a screen point: the offset (dp) from it, shrunk
+    // within its own length of the screen's edge it points away from, so that the finger at that
+    // edge puts the crosshair on the frame's edge; held inside the frame where it shows.
+    Float2 CrosshairPoint(Float2 finger) const;
+    // Scene inputs: the crosshair over the canvas, and the button that draws from it.
+    Widget* crosshair = nullptr;
+    Button* precisionDrawButton = nullptr;
 
     // Mouse-mode additions: wheel zoom about the pointer and middle-button pan.
     void UpdateMouseNavigation();
@@ -327,8 +487,60 @@ public:
 private:
     std::array<Widget*, kSwatches> swatchFrames_{};
     int32_t swatchesPerPage_ = kSwatches;
+    friend class SelectionOverlay;
     // Screen pixels → layout units factor.
     float UnitsPerPixel() const;
+    // One step of the history made from inside a tool's event, where no tap may be settled.
+    class Step {
+    public:
+        explicit Step(PixelEditor& editor);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        PixelEditor& editor_;
+    };
+    // The selection as it applies to the frame shown, or nothing.
+    Selection Current() const;
+    // The current selection lifted off the current layer, or nothing when it cannot be (a locked
+    // or hidden layer, which says why).
+    std::optional<Selection> Lifted();
+    // Performs the change of the selection, inside the step being gathered.
+    void PerformSelection(Selection after);
+    // Performs the commit of what floats (the pixels and the selection where they lie), inside
+    // the step being gathered; `keepPixels` false drops them (a delete).
+    void PerformCommit(bool keepPixels);
+    // A change of the floating pixels by `change`, lifting them first: one step.
+    template <typename Change>
+    void TransformSelection(Change change);
+    // Writes the layer's new pixels as a step of the history.
+    void PerformPixels(const ImagePtr& frame, const LayerPtr& layer, std::vector<uint8_t> after);
+    // Drawing tools draw only inside the selection: what the stroke wrote outside goes back.
+    void ClipStrokeToSelection();
+    // The frames a canvas operation acts on.
+    std::vector<ImagePtr> CanvasFrames(bool wholeWork) const;
+    void ChangeCanvas(const CanvasChange& change, bool wholeWork);
+    // Whether the pointer starting now lands on a control over the canvas.
+    bool OnCanvasControl(Float2 screenPixel) const;
+    Float2 PointerPosition() const;
+    // Runs a drag of the scale handle; true while one goes on.
+    bool UpdateHandle();
+    std::unique_ptr<SelectionOverlay> overlay_;
+    ChangeNotifier::Subscription selectionNotices_;
+    // A move of the selected pixels in progress: the selection when it began; `moveFailed_` when
+    // they could not be lifted.
+    std::optional<Selection> moveFrom_;
+    std::optional<Selection> moveLifted_;
+    bool moveFailed_ = false;
+    // A drag of the scale handle in progress, likewise.
+    std::optional<Selection> handleFrom_;
+    std::optional<Selection> handleLifted_;
+    Int2 handleGrab_;
+    // The pixel under the pointer at the last UpdateTouchPos, not held inside the frame.
+    Int2 pointerPixel_;
+    // Set while undo or redo shows the frame they name, which commits nothing.
+    bool showingHistory_ = false;
     // Back (Escape on the desktop) closes the menu over the canvas.
     void CloseMenuOnBack();
     // The layer undo acts on now: the current frame's current layer, if it has one.
@@ -358,6 +570,8 @@ private:
     // Takes back the stroke just ended by a second finger when it had hardly begun: a pinch
     // that starts a moment after the first finger leaves no mark and no undo step.
     void TakeBackYoungStroke();
+    // The stroke in progress was confirmed a moment ago and has hardly moved.
+    bool StrokeIsYoung() const;
     // Keeps touchPosG and lastTouchPosG inside the frame before a tool reads them.
     void KeepTouchInFrame();
     // Two fingers are a pinch when the later one landed on the canvas band; a finger on a button
@@ -384,6 +598,7 @@ private:
     // The composed pictures the canvas and the onion skin show when a frame's layers are composed.
     FramePicture canvasPicture_;
     FramePicture onionPicture_;
+    std::vector<FramePicture> moreOnionPictures_;
     ChangeNotifier::Subscription frameNotices_;
     ChangeNotifier::Subscription sessionNotices_;
     // The frame the canvas views show.
@@ -398,6 +613,7 @@ private:
         uint64_t ticket;
         Int2 pos;
         bool released;
+        bool aimedAtMenu;
     };
     std::vector<PendingTouch> pendingTouches;
 
@@ -410,12 +626,65 @@ private:
         int reach = 0;
         StoredImage* frame = nullptr;  // set once confirmed
         bool frameWasBlank = false;
+        // It began where a menu's button was a moment before.
+        bool aimedAtMenu = false;
     };
     StrokeRecord stroke;
     uint64_t nextTouchTicket = 0;
     bool settling = false;
     // Fingers by id that landed on the canvas band.
     std::vector<int32_t> bandFingers_;
+    // A drag of the mirror axes in progress: where it began on the screen (layout units) and the
+    // axes then.
+    struct AxisDrag {
+        Float2 start;
+        Session::Symmetry from;
+    };
+    std::optional<AxisDrag> axisDrag_;
+    // Follows a drag of the axes; false when none is in progress.
+    bool DragSymmetryAxes();
+
+    // The fingers of the touch in progress, while they may still be a tap of several.
+    struct FingerTap {
+        bool active = false;
+        bool spoiled = false;
+        double start = 0;
+        int most = 0;
+        std::vector<std::pair<int32_t, Float2>> landed;
+        // The view when the second finger came.
+        Float2 offset;
+        float scale = 1;
+        // The last touch ticket before the first finger came.
+        uint64_t firstTicket = 0;
+    };
+    FingerTap fingerTap_;
+
+    // The precision cursor's pointer: the finger (or the mouse, id -1) that aims, the one that
+    // draws while it aims, and the pixel the crosshair marks.
+    struct Aim {
+        bool aiming = false;
+        int32_t finger = 0;
+        bool fingerDraws = false;
+        int32_t drawFinger = 0;
+        bool drawing = false;
+        Int2 pixel;
+    };
+    Aim aim_;
+    // Aims and draws while the precision cursor is on, in place of the strokes and the pinch.
+    void FollowPrecision();
+    // Puts the crosshair over its pixel, or hides it.
+    void ShowCrosshair();
+    // Starts, continues or ends the stroke drawn from the crosshair.
+    void DrawFromCrosshair(bool want);
+    // Follows the fingers of this frame; a tap of two or three undoes or redoes.
+    void FollowFingerTap();
+
+    // Where the last menu to close had its controls, and when it closed.
+    struct ClosedMenu {
+        double time = -1e30;
+        std::vector<Rect> controls;
+    };
+    ClosedMenu closedMenu_;
 
     Menu* lastMenu = nullptr;
     bool canDrag = false;

@@ -48,8 +48,10 @@ TEST_P(LayoutTest, ChoosesLayoutBannerAndScaleByAspect) {
     const std::vector<Button*>& buttons = e.controls.toolButtons;
     ASSERT_EQ(buttons.size(), e.tools.size());
     for (size_t i = 0; i < buttons.size(); ++i) {
-        EXPECT_TRUE(IsInside(buttons[i], layout)) << "tool " << i;
-        EXPECT_TRUE(buttons[i]->activeInHierarchy()) << "tool " << i;
+        // The selection tools sit in the selection bar over the canvas, shown while selecting.
+        const bool row = !e.tools[i]->selects();
+        EXPECT_TRUE(IsInside(buttons[i], row ? layout : e.canvasControls)) << "tool " << i;
+        EXPECT_EQ(buttons[i]->activeInHierarchy(), row) << "tool " << i;
     }
     for (Widget* w : {static_cast<Widget*>(e.controls.leftArrow),
                       static_cast<Widget*>(e.controls.rightArrow), e.controls.toolMarker}) {
@@ -96,9 +98,12 @@ TEST_P(DensityLayoutTest, ChoosesLayoutByWidthInDpAndShape) {
     EXPECT_EQ(e.controls.root, layout);
     EXPECT_TRUE(layout->activeInHierarchy());
     EXPECT_EQ(layout->localScale.x, 1.0f);
+    ASSERT_EQ(e.controls.toolButtons.size(), e.tools.size());
     for (size_t i = 0; i < e.controls.toolButtons.size(); ++i) {
-        EXPECT_TRUE(IsInside(e.controls.toolButtons[i], layout)) << "tool " << i;
-        EXPECT_TRUE(e.controls.toolButtons[i]->activeInHierarchy()) << "tool " << i;
+        const bool row = !e.tools[i]->selects();
+        EXPECT_TRUE(IsInside(e.controls.toolButtons[i], row ? layout : e.canvasControls))
+            << "tool " << i;
+        EXPECT_EQ(e.controls.toolButtons[i]->activeInHierarchy(), row) << "tool " << i;
     }
     for (const PictureView* swatch : e.colorButtons) {
         ASSERT_NE(swatch, nullptr);
@@ -293,17 +298,35 @@ TEST(PixelEditorTest, OpenToolSettingsOpensForThatToolAndClosesTheMenuUnderIt) {
 TEST(PixelEditorTest, ToolsStartWithTheirDefaultsAndNames) {
     TestApp app;
     PixelEditor& e = app.editor();
-    const char* names[] = {"Pencil", "Eraser",  "Dropper", "Line", "Box",  "Circle",
-                           "Bucket", "Outline", "Shadow",  "Copy", "Paste"};
-    ASSERT_EQ(e.tools.size(), 11u);
+    const char* names[] = {"Pencil", "Eraser", "Dropper", "Line",      "Box",
+                           "Circle", "Bucket", "Outline", "Shadow",    "Copy",
+                           "Paste",  "Select", "Lasso",   "Magic wand"};
+    ASSERT_EQ(e.tools.size(), 14u);
+    // The selection tools: how their area meets the selection, and the wand's two switches.
+    for (int i = 11; i < 14; ++i) {
+        EXPECT_EQ(e.tools[i]->toolName, names[i]);
+        EXPECT_TRUE(e.tools[i]->selects());
+        ASSERT_EQ(e.tools[i]->currentValues.size(), i == 13 ? 3u : 1u) << names[i];
+        EXPECT_EQ(e.tools[i]->settings[0].choices,
+                  (std::vector<std::string>{"Replace", "Add", "Subtract"}));
+        for (float v : e.tools[i]->currentValues)
+            EXPECT_EQ(v, 0.0f) << names[i];
+    }
     for (int i = 0; i < 11; ++i) {
+        EXPECT_FALSE(e.tools[i]->selects()) << names[i];
         EXPECT_EQ(e.tools[i]->toolName, names[i]);
         bool sized = i == 0 || i == 1 || i == 3;
-        ASSERT_EQ(e.tools[i]->currentValues.size(), sized ? 1u : 0u) << names[i];
+        // The size first, then the drawing aids, each starting at its first choice (off).
+        const size_t aids[] = {4, 1, 0, 0, 1, 1, 2, 0, 0, 0, 0};
+        ASSERT_EQ(e.tools[i]->currentValues.size(), (sized ? 1u : 0u) + aids[i]) << names[i];
         if (sized) {
             EXPECT_EQ(e.tools[i]->settings[0].min, 0);
             EXPECT_EQ(e.tools[i]->settings[0].max, 7);
             EXPECT_EQ(e.tools[i]->currentValues[0], e.tools[i]->settings[0].defaultValue);
+        }
+        for (size_t k = sized ? 1 : 0; k < e.tools[i]->settings.size(); ++k) {
+            EXPECT_EQ(e.tools[i]->settings[k].type, SettingType::Choices) << names[i];
+            EXPECT_EQ(e.tools[i]->currentValues[k], 0) << names[i];
         }
     }
     EXPECT_FALSE(e.controls.toolButtons[10]->interactable) << "paste waits for a copy";

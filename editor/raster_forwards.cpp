@@ -44,12 +44,17 @@ void PixelEditor::SetPreviewTint(Rgba tint) {
 }
 
 void PixelEditor::EnablePaste(TexturePtr buffer) {
+    KeepCopy(std::move(buffer));
+    if (pasteToolIndex < 0 || pasteToolIndex >= static_cast<int>(tools.size())) return;
+    SetTool(pasteToolIndex);
+}
+
+void PixelEditor::KeepCopy(TexturePtr buffer) {
     session().SetCopyBuffer(std::move(buffer));
     if (pasteToolIndex < 0 || pasteToolIndex >= static_cast<int>(tools.size())) return;
     const std::vector<Button*>& buttons = controls.toolButtons;
     if (pasteToolIndex < static_cast<int>(buttons.size()) && buttons[pasteToolIndex])
         buttons[pasteToolIndex]->interactable = true;
-    SetTool(pasteToolIndex);
 }
 
 void PixelEditor::GPixel(Int2 pos, Rgba color) {

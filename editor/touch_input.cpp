@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editor/pixel_editor.h"
+#include "platform/event_system.h"
 #include "platform/layout_units.h"
 #include "tools/pixel_tool.h"
 
@@ -28,8 +29,28 @@ bool PixelEditor::TouchInCanvas() {
 bool PixelEditor::GetTouchStart() {
     if (!TouchInCanvas()) return false;
     const Input& in = engine().input();
-    if (touchControls) return in.GetTouch(0).phase == TouchPhase::Began;
-    return in.GetMouseButtonDown(0);
+    const bool began =
+        touchControls ? in.GetTouch(0).phase == TouchPhase::Began : in.GetMouseButtonDown(0);
+    if (!began) return false;
+    return !PressIsForControl(touchControls ? in.GetTouch(0).position : in.mousePosition());
+}
+
+bool PixelEditor::PressIsForControl(Float2 at) const {
+    for (Widget* hit : engine().events().RaycastAll(at))
+        if (dynamic_cast<Button*>(hit) || dynamic_cast<TextField*>(hit)) return true;
+    return false;
+}
+
+bool PixelEditor::AimedAtClosedMenu(Float2 at) const {
+    if (engine().time() - closedMenu_.time > kClosedMenuSeconds) return false;
+    const Float2 u = engine().root().UnitsFromPixels(at);
+    for (const Rect& r : closedMenu_.controls)
+        if (r.Contains(u)) return true;
+    return false;
+}
+
+void PixelEditor::NoteMenuClosed(std::vector<Rect> controls) {
+    closedMenu_ = {engine().time(), std::move(controls)};
 }
 
 bool PixelEditor::GetTouchRelease() {
@@ -56,12 +77,29 @@ const std::vector<PointerSample>& PixelEditor::PointerSamples() const {
 void PixelEditor::OnTouchStart() {
     touching = true;
     stroke = {engine().time(), 0, {}, 0, nullptr, false};
+    {
+        const Input& in = engine().input();
+        stroke.aimedAtMenu =
+            AimedAtClosedMenu(touchControls ? in.GetTouch(0).position : in.mousePosition());
+    }
     // The stroke begins where the pointer went down, even when it moved on in the same frame.
     for (const PointerSample& s : PointerSamples())
         if (s.phase == TouchPhase::Began && (touchControls || s.button == 0)) {
             samplePosition_ = s.position;
             break;
         }
+    const Input& in = engine().input();
+    const Float2 at = samplePosition_.value_or(
+        touchControls && in.touchCount() > 0 ? in.GetTouch(0).position : in.mousePosition());
+    if (OnSymmetryGrip(at)) {
+        // The handle moves the axes; nothing is drawn.
+        const float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
+        axisDrag_ = AxisDrag{at * k, session().symmetry()};
+        samplePosition_.reset();
+        canDrag = false;
+        return;
+    }
+    axisDrag_.reset();
     UpdateTouchPos();
     samplePosition_.reset();
     canDrag = false;
@@ -71,32 +109,42 @@ void PixelEditor::OnTouchStart() {
 
 Task PixelEditor::TouchStartCo(Int2 pos) {
     const uint64_t ticket = ++nextTouchTicket;
-    pendingTouches.push_back({ticket, pos, false});
+    pendingTouches.push_back({ticket, pos, false, stroke.aimedAtMenu});
     co_await WaitSeconds{0.04f};
     auto it = std::find_if(pendingTouches.begin(), pendingTouches.end(),
                            [ticket](const PendingTouch& p) { return p.ticket == ticket; });
     if (it == pendingTouches.end()) co_return;  // already settled
     const bool inProgress = !it->released;
+    const bool aimedAtMenu = it->aimedAtMenu;
     pendingTouches.erase(it);
+    // A tap meant for a menu that had just closed there, over before its confirmation.
+    if (!inProgress && aimedAtMenu) co_return;
     // A second finger within the wait turns the touch into a gesture: nothing is drawn. A finger
     // lifting in this very frame is no longer down, so a tap ending as the next one lands counts.
-    if (touchControls && engine().input().fingersDown() == 2) co_return;
+    if (touchControls && engine().input().fingersDown() >= 2) co_return;
     if (ConfirmFirstTouch(pos, inProgress)) canDrag = true;
 }
 
 bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
     KeepDisplayInStep();
     if (currentImage() < 0 || currentImage() >= document().frameCount()) return false;
+    // A selection tool's stroke changes the selection, not the layer: it keeps no pixels, and a
+    // locked layer may be selected on.
+    const bool selecting = currentTool() && currentTool()->selects();
+    // What floats is committed, as its own step, before a stroke that draws.
+    if (!selecting) CommitFloating();
     const ImagePtr& image = images()[static_cast<size_t>(currentImage())];
     const LayerPtr& layer = image->layers[static_cast<size_t>(currentLayer())];
     // A locked or hidden layer takes no stroke: nothing is drawn and nothing kept.
-    if (!LayerTakesStrokes()) return false;
+    if (!selecting && !LayerTakesStrokes()) return false;
     // Undo goes back to the layer as it is now.
-    if (layer) history().BeginStroke(image, layer);
+    if (layer && !selecting) history().BeginStroke(image, layer);
     notedTexture_ = layer ? layer->tex.get() : nullptr;
     notedVersion_ = layer ? layer->tex->appliedVersion() : 0;
-    if (inProgress) stroke = {stroke.startTime, 0, ClampToFrame(pos), 0, image.get(), image->blank};
-    if (image->blank) {
+    if (inProgress)
+        stroke = {stroke.startTime,  0, ClampToFrame(pos), 0, image.get(), image->blank,
+                  stroke.aimedAtMenu};
+    if (image->blank && !selecting) {
         image->blank = false;
         document().FrameChanged(*image);
     }
@@ -112,6 +160,7 @@ bool PixelEditor::ConfirmFirstTouch(Int2 pos, bool inProgress) {
 
 void PixelEditor::NoteToolStep() {
     if (currentImage() < 0 || currentImage() >= document().frameCount()) return;
+    ClipStrokeToSelection();
     const StoredImage& image = *images()[static_cast<size_t>(currentImage())];
     const ImageLayer* layer = image.layers[static_cast<size_t>(currentLayer())].get();
     if (!layer) return;
@@ -127,6 +176,11 @@ void PixelEditor::NoteToolStep() {
     notedVersion_ = tex.appliedVersion();
     if (rows.last > rows.first)
         document().PixelsChanged(image, currentLayer(), {0, rows.first, tex.width(), rows.last});
+}
+
+bool PixelEditor::StrokeIsYoung() const {
+    return stroke.frame && engine().time() - stroke.startTime <= kYoungStrokeSeconds &&
+           stroke.drags <= kYoungStrokeDrags && stroke.reach <= kYoungStrokeReach;
 }
 
 void PixelEditor::TakeBackYoungStroke() {
@@ -155,7 +209,8 @@ void PixelEditor::SettlePendingTap(bool endStroke) {
         }
     }
     for (const PendingTouch& p : due) {
-        if (touchControls && engine().input().fingersDown() == 2) continue;
+        if (touchControls && engine().input().fingersDown() >= 2) continue;
+        if (p.released && p.aimedAtMenu) continue;
         if (ConfirmFirstTouch(p.pos, !p.released) && !p.released) canDrag = true;
     }
     KeepTouchInFrame();
@@ -208,6 +263,7 @@ void PixelEditor::FollowSamples() {
 }
 
 void PixelEditor::OnTouchUpdate() {
+    if (DragSymmetryAxes()) return;
     UpdateTouchPos();
     KeepTouchInFrame();
     PixelTool* tool = currentTool();
@@ -234,7 +290,9 @@ void PixelEditor::TrackFingers() {
         auto it = std::find(bandFingers_.begin(), bandFingers_.end(), t.fingerId);
         if (t.phase == TouchPhase::Began) {
             const float y = units::ToUnits(t.position.y, w);
-            const bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop;
+            // A finger on a button or on a control over the canvas presses it.
+            const bool inBand = y >= units::kCanvasBottom && y < units::kCanvasTop &&
+                                !PressIsForControl(t.position) && !OnCanvasControl(t.position);
             if (inBand && it == bandFingers_.end()) bandFingers_.push_back(t.fingerId);
             if (!inBand && it != bandFingers_.end()) bandFingers_.erase(it);
         }
@@ -247,6 +305,63 @@ void PixelEditor::TrackFingers() {
     });
 }
 
+Float2 PixelEditor::PointerPosition() const {
+    const Input& in = engine().input();
+    if (!touchControls) return in.mousePosition();
+    return in.touchCount() > 0 ? in.GetTouch(0).position : touchPos;
+}
+
+bool PixelEditor::OnCanvasControl(Float2 screenPixel) const {
+    if (!canvasControls || !canvasControls->activeInHierarchy()) return false;
+    for (Widget* hit : engine().events().RaycastAll(screenPixel))
+        for (Widget* w = hit; w; w = w->parent())
+            if (w == canvasControls) return true;
+    return false;
+}
+
+bool PixelEditor::UpdateHandle() {
+    const Input& in = engine().input();
+    if (!handleFrom_) {
+        if (!scaleHandle || !scaleHandle->activeInHierarchy()) return false;
+        const bool began = touchControls
+                               ? in.touchCount() > 0 && in.GetTouch(0).phase == TouchPhase::Began
+                               : in.GetMouseButtonDown(0);
+        if (!began) return false;
+        const std::vector<Widget*> hits = engine().events().RaycastAll(PointerPosition());
+        if (std::find(hits.begin(), hits.end(), scaleHandle) == hits.end()) return false;
+        SettlePendingTap(true);
+        UpdateTouchPos();
+        BeginHandleDrag(pointerPixel_);
+        return handleFrom_.has_value();
+    }
+    const bool held = touchControls
+                          ? in.touchCount() > 0 && in.GetTouch(0).phase != TouchPhase::Ended &&
+                                in.GetTouch(0).phase != TouchPhase::Canceled
+                          : in.GetMouseButton(0);
+    if (!held) {
+        EndHandleDrag(true);
+        return true;
+    }
+    UpdateTouchPos();
+    // Past the frame's edge too: floating pixels may reach beyond it.
+    DragHandleTo(pointerPixel_);
+    return true;
+}
+
+Float2 PixelEditor::FramePointToUnits(Float2 point) const {
+    const float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
+    const float ay = canvasBack ? canvasBack->anchoredPosition.y : 0.0f;
+    const float s = canvasBack ? canvasBack->localScale.x : 1.0f;
+    const int w = std::max(currentSize.x, 1), h = std::max(currentSize.y, 1);
+    const float wp = units::kCanvasSide - 2.0f * xCutoff;
+    const float hp = units::kCanvasSide - 2.0f * yCutoff;
+    // UpdateTouchPos the other way round.
+    const float u = point.x * (wp / static_cast<float>(w));
+    const float v = point.y * (hp / static_cast<float>(h));
+    return {(u - wp * 0.5f) * s + wp * 0.5f + xCutoff + ax,
+            (v - hp * 0.5f) * s + hp * 0.5f + yCutoff + ay + units::kCanvasBottom};
+}
+
 void PixelEditor::UpdateTouchPos() {
     const Input& in = engine().input();
     Float2 p = touchPos;
@@ -257,15 +372,27 @@ void PixelEditor::UpdateTouchPos() {
     } else {
         p = in.mousePosition();
     }
-    float px = p.x, py = p.y;
-    touchPos = {px, py};
+    touchPos = {p.x, p.y};
+    if (std::optional<Int2> under = PointUnder(touchPos)) {
+        pointerPixel_ = *under;
+        touchPosG = ClampToFrame(*under);
+    }
+}
 
+std::optional<Int2> PixelEditor::PixelUnder(Float2 p) const {
+    std::optional<Int2> under = PointUnder(p);
+    if (under) *under = ClampToFrame(*under);
+    return under;
+}
+
+std::optional<Int2> PixelEditor::PointUnder(Float2 p) const {
+    float px = p.x, py = p.y;
     float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));
     float ax = canvasBack ? canvasBack->anchoredPosition.x : 0.0f;
     float ay = canvasBack ? canvasBack->anchoredPosition.y : 0.0f;
     float s = canvasBack ? canvasBack->localScale.x : 1.0f;
     int w = currentSize.x, h = currentSize.y;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return std::nullopt;
 
     float wp = units::kCanvasSide - 2.0f * xCutoff;
     float hp = units::kCanvasSide - 2.0f * yCutoff;
@@ -274,20 +401,25 @@ void PixelEditor::UpdateTouchPos() {
     float v = (hp * 0.5f + e * (((py * k - ay) - yCutoff) - hp * 0.5f)) + e * -units::kCanvasBottom;
     int gx = static_cast<int>(std::floor(u / (wp / static_cast<float>(w))));
     int gy = static_cast<int>(std::floor(v / (hp / static_cast<float>(h))));
-    touchPosG = {gx < 0 ? 0 : (gx > w - 1 ? w - 1 : gx), gy < 0 ? 0 : (gy > h - 1 ? h - 1 : gy)};
+    return Int2{gx, gy};
 }
 
 void PixelEditor::UpdateTwoFinger() {
+    axisDrag_.reset();
     if (touching) {
         // Both fingers down: a pinch, not a lift that happens to meet the next touch.
-        const bool young = stroke.frame && engine().input().fingersDown() == 2 &&
-                           engine().time() - stroke.startTime <= kYoungStrokeSeconds &&
-                           stroke.drags <= kYoungStrokeDrags && stroke.reach <= kYoungStrokeReach;
+        const bool young = engine().input().fingersDown() == 2 && StrokeIsYoung();
         touching = false;
         for (PendingTouch& p : pendingTouches)
             p.released = true;
         KeepTouchInFrame();
-        if (PixelTool* tool = currentTool()) tool->OnRelease(*this, touchPosG);
+        if (PixelTool* tool = currentTool()) {
+            // A stroke taken back leaves nothing: the tool drops what it was making.
+            if (young)
+                tool->OnCancel(*this, touchPosG);
+            else
+                tool->OnRelease(*this, touchPosG);
+        }
         NoteToolStep();
         if (young) TakeBackYoungStroke();
     }
@@ -316,6 +448,9 @@ void PixelEditor::UpdateTwoFinger() {
 void PixelEditor::Zoom(float amount) {
     if (!canvasBack || !zoomPivot) return;
     float f = 1.0f + amount / units::kZoomPixels;
+    // Bounded above: past it, a spread of the fingers zooms no further.
+    const float s = canvasBack->localScale.x, top = MaxZoom();
+    if (f > 1.0f && s * f > top) f = std::max(1.0f, top / s);
     Widget* parent = canvasBack->parent();
     zoomPivot->localScale = {1, 1};
     float k = units::UnitsPerPixel(static_cast<float>(engine().screenPixels().x));

@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes to the work file's reader (both versions), once with its checksum and once
+// Feeds arbitrary bytes to the work file's reader (every version), once with its checksum and once
 // without, so that changed bytes also reach the checks behind it. Besides the sanitizers' findings
 // it stops on broken promises: an error without a message, a work read back that breaks the limits,
 // or a work that does not come back the same after it is written again.
@@ -26,7 +26,13 @@ void CheckSound(const bw::RestoredWork& w) {
     Check(w.settings.currentLayer >= 0 && w.settings.currentLayer < bw::StoredImage::kLayerSlots);
     Check(w.settings.tools.size() <= wf::kMaxTools);
     Check(w.settings.timing >= 1 && w.settings.timing <= wf::kMaxTiming);
+    Check(w.settings.tags.size() <= wf::kMaxTags);
+    for (const bw::FrameTag& t : w.settings.tags)
+        Check(t.from >= 0 && t.from <= t.to && static_cast<size_t>(t.to) < w.frames.size());
+    Check(w.settings.currentTag >= -1 &&
+          w.settings.currentTag < static_cast<int32_t>(w.settings.tags.size()));
     for (const bw::ImagePtr& f : w.frames) {
+        Check(f->duration >= 1 && f->duration <= wf::kMaxTiming);
         Check(f->size.x >= 1 && f->size.x <= wf::kMaxSide && f->size.y >= 1 &&
               f->size.y <= wf::kMaxSide);
         Check(f->layers[0] != nullptr);
@@ -61,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (size_t i = 0; i < work->frames.size(); ++i) {
             const bw::StoredImage& a = *work->frames[i];
             const bw::StoredImage& b = *back->frames[i];
-            Check(a.size == b.size && a.blank == b.blank);
+            Check(a.size == b.size && a.blank == b.blank && a.duration == b.duration);
             for (int k = 0; k < bw::StoredImage::kLayerSlots; ++k) {
                 Check((a.layers[k] == nullptr) == (b.layers[k] == nullptr));
                 if (a.layers[k])

@@ -15,13 +15,17 @@ class StoredImage;
 // What a change notice says changed.
 struct Change {
     enum class What : uint8_t {
-        Pixels,   // pixels of one layer of one frame, inside `rect`
-        Frames,   // the frame list: `edit` says how
-        Layers,   // the layer slots: which exist, their names, visibility, lock or opacity
-        Palette,  // the palette's colours
-        Timing,   // the time per frame
-        Session,  // what is being edited: frame, layer, tool, colour, switches, copy buffer
-        Message,  // something to tell the user, in `text`
+        Pixels,     // pixels of one layer of one frame, inside `rect`
+        Frames,     // the frame list: `edit` says how
+        Layers,     // the layer slots: which exist, their names, visibility, lock or opacity
+        Palette,    // the palette's colours
+        Timing,     // the time for new frames, or with `frame` that frame's own time
+        Session,    // what is being edited: frame, layer, tool, colour, switches, copy buffer
+        Selection,  // what is selected, and what floats over the frame
+        Message,    // something to tell the user, in `text`
+        Tags,       // the named ranges of frames
+        Name,       // the work's name
+        Toast,      // a short line on what an action did, in `text`; it goes in a moment
     };
     enum class FrameEdit : uint8_t {
         Inserted,  // a frame at `index`; the later ones moved one on

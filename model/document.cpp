@@ -22,7 +22,13 @@ int32_t Document::IndexOf(const StoredImage* frame) const {
 
 void Document::InsertFrame(int32_t index, ImagePtr frame) {
     if (index < 0 || index > frameCount() || !frame) return;
+    frame->duration = frame->duration > 0 ? std::min(frame->duration, kMaxTiming) : timing_;
     frames_.insert(frames_.begin() + index, std::move(frame));
+    // So that taking the frame out again gives every tag back as it was.
+    for (FrameTag& tag : tags_) {
+        if (tag.from >= index) ++tag.from;
+        if (tag.to >= index) ++tag.to;
+    }
     Change c;
     c.what = Change::What::Frames;
     c.edit = Change::FrameEdit::Inserted;
@@ -34,6 +40,11 @@ ImagePtr Document::RemoveFrame(int32_t index) {
     if (index < 0 || index >= frameCount()) return nullptr;
     ImagePtr gone = std::move(frames_[static_cast<size_t>(index)]);
     frames_.erase(frames_.begin() + index);
+    for (FrameTag& tag : tags_) {
+        if (tag.from > index) --tag.from;
+        if (tag.to >= index) --tag.to;
+    }
+    std::erase_if(tags_, [](const FrameTag& tag) { return tag.to < tag.from; });
     Change c;
     c.what = Change::What::Frames;
     c.edit = Change::FrameEdit::Removed;
@@ -55,7 +66,11 @@ void Document::SwapFrames(int32_t a, int32_t b) {
 }
 
 void Document::SetFrames(std::vector<ImagePtr> frames) {
+    for (const ImagePtr& frame : frames)
+        if (frame)
+            frame->duration = frame->duration > 0 ? std::min(frame->duration, kMaxTiming) : timing_;
     frames_ = std::move(frames);
+    KeepTagsWithinFrames();
     Change c;
     c.what = Change::What::Frames;
     c.edit = Change::FrameEdit::Replaced;
@@ -94,6 +109,51 @@ void Document::SetTiming(int32_t milliseconds) {
     timing_ = milliseconds;
     Change c;
     c.what = Change::What::Timing;
+    Tell(c);
+}
+
+int32_t Document::DurationAt(int32_t index) const {
+    if (index < 0 || index >= frameCount()) return timing_;
+    const int32_t d = frames_[static_cast<size_t>(index)]->duration;
+    return d > 0 ? std::min(d, kMaxTiming) : timing_;
+}
+
+void Document::SetDuration(const StoredImage& frame, int32_t milliseconds) {
+    const int32_t index = IndexOf(&frame);
+    if (index < 0) return;
+    StoredImage& f = *frames_[static_cast<size_t>(index)];
+    milliseconds = std::clamp(milliseconds, int32_t{1}, kMaxTiming);
+    if (f.duration == milliseconds) return;
+    f.duration = milliseconds;
+    Change c;
+    c.what = Change::What::Timing;
+    c.frame = &f;
+    c.index = index;
+    Tell(c);
+}
+
+void Document::KeepTagsWithinFrames() {
+    const int32_t n = frameCount();
+    std::erase_if(tags_, [n](const FrameTag& tag) {
+        return tag.from < 0 || tag.to < tag.from || tag.to >= n;
+    });
+    if (tags_.size() > kMaxTags) tags_.resize(kMaxTags);
+}
+
+void Document::SetTags(std::vector<FrameTag> tags) {
+    std::swap(tags, tags_);
+    KeepTagsWithinFrames();
+    if (tags == tags_) return;
+    Change c;
+    c.what = Change::What::Tags;
+    Tell(c);
+}
+
+void Document::SetName(std::string name) {
+    if (name == name_) return;
+    name_ = std::move(name);
+    Change c;
+    c.what = Change::What::Name;
     Tell(c);
 }
 

@@ -19,6 +19,7 @@ void InsertFrameCommand::Undo(Document& document) {
 }
 
 void RemoveFrameCommand::Do(Document& document) {
+    tagsBefore_ = document.tags();
     if (frame_) {
         document.RemoveFrame(document.IndexOf(frame_.get()));
         return;
@@ -29,10 +30,11 @@ void RemoveFrameCommand::Do(Document& document) {
 void RemoveFrameCommand::Undo(Document& document) {
     if (!frame_ || document.IndexOf(frame_.get()) >= 0) return;
     document.InsertFrame(std::clamp(index_, 0, document.frameCount()), frame_);
+    document.SetTags(tagsBefore_);
 }
 
 size_t RemoveFrameCommand::memoryBytes() const {
-    size_t bytes = sizeof *this;
+    size_t bytes = sizeof *this + tagsBefore_.size() * sizeof(FrameTag);
     if (frame_)
         for (const auto& layer : frame_->layers)
             if (layer) bytes += layer->tex->bytes().size();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/command.h"
+#include "model/document.h"
 #include "model/stored_image.h"
 
 namespace bw {
@@ -20,7 +22,8 @@ private:
     ImagePtr frame_;
 };
 
-// The frame at `index` taken out of the list; undo puts the same frame back.
+// The frame at `index` taken out of the list; undo puts the same frame back, and the tags as they
+// were (a tag that began at the frame cannot tell from its range alone).
 class RemoveFrameCommand : public Command {
 public:
     explicit RemoveFrameCommand(int32_t index) : index_(index) {}
@@ -32,6 +35,7 @@ public:
 private:
     int32_t index_;
     ImagePtr frame_;
+    std::vector<FrameTag> tagsBefore_;
 };
 
 // Two frames trading places.

@@ -37,6 +37,11 @@ public:
     bool strokeOpen() const { return stroke_.has_value(); }
     // The frame the open stroke draws on, if one is open.
     const StoredImage* strokeFrame() const { return stroke_ ? stroke_->frame.get() : nullptr; }
+    // The layer the open stroke draws on, and its pixels when it began.
+    const ImageLayer* strokeLayer() const { return stroke_ ? stroke_->layer.get() : nullptr; }
+    const std::vector<uint8_t>* strokeBefore() const {
+        return stroke_ ? &stroke_->before : nullptr;
+    }
     // Keeps the open stroke as the newest action; the redo list is emptied.
     void CloseStroke();
     // Takes the open stroke back as if it had never begun: its layer gets its pixels back, and

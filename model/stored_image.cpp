@@ -18,6 +18,7 @@ StoredImage::StoredImage(const StoredImage& oldImage) : size(oldImage.size) {
         layers[k] = std::move(layer);
     }
     blank = oldImage.blank;
+    duration = oldImage.duration;
 }
 
 StoredImage::StoredImage(const PixelTexture& oldTex) : size(oldTex.size()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "model/image_layer.h"
@@ -29,6 +30,9 @@ public:
     std::array<LayerPtr, kLayerSlots> layers;
     Int2 size;
     bool blank = false;
+    // How long the frame shows, in milliseconds; 0 until it joins a work, which gives it the
+    // work's time for new frames.
+    int32_t duration = 0;
 };
 
 using ImagePtr = std::shared_ptr<StoredImage>;

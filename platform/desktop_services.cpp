@@ -389,6 +389,9 @@ std::optional<uint64_t> DesktopFileSystem::FileSize(const std::string& path) {
 }
 
 int DesktopFileSystem::RemoveLeftoverTemporaries(const std::string& folder) {
+    // Only in the folder itself: a link in its place may lead into someone else's folder.
+    struct stat self {};
+    if (::lstat(folder.c_str(), &self) != 0 || !S_ISDIR(self.st_mode)) return 0;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     int removed = 0;

@@ -25,6 +25,7 @@ public:
     Status WriteFile(const std::string& path, const Bytes& bytes) override;
     std::optional<uint64_t> FileSize(const std::string& path) override;
     // Removes ".NAME.PID.N.tmp" files whose process no longer runs: writes cut short by a kill.
+    // Only in the folder itself, never through a link put in its place.
     int RemoveLeftoverTemporaries(const std::string& folder) override;
     bool FileExists(const std::string& path) override;
     Status DeleteFile(const std::string& path) override;

@@ -387,6 +387,20 @@ TEST(DesktopFileSystem, RemovesTemporariesOfWritesCutShortOnly) {
     EXPECT_EQ(files.RemoveLeftoverTemporaries(dir / "missing"), 0);
 }
 
+// An album that is a link to another folder (or a folder reached through one) is left alone:
+// the temporaries there are not this program's to remove.
+TEST(DesktopFileSystem, RemovesNoTemporariesThroughALink) {
+    TempFolder dir;
+    fs::create_directory(dir / "elsewhere");
+    const std::string stale = ".cat.png.999999999.0.tmp";
+    Put(dir / ("elsewhere/" + stale), "someone's");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "album");
+    DesktopFileSystem files;
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(dir / "album"), 0);
+    EXPECT_TRUE(fs::exists(dir / ("elsewhere/" + stale)));
+    EXPECT_EQ(files.RemoveLeftoverTemporaries(dir / "elsewhere"), 1) << "in the folder itself";
+}
+
 TEST(DesktopFileSystem, TellsFilesFromFolders) {
     TempFolder dir;
     Put(dir / "file", "x");

@@ -152,15 +152,20 @@ void EventSystem::Process(const Input& input) {
     // A field that was hidden (its menu closed) gives up the focus.
     if (focused_ && !focused_->activeInHierarchy()) SetFocus(nullptr);
     // What was typed goes to the field that had the focus before this frame's presses: within a
-    // frame the order of keys and presses is lost, and typing then tapping is the likely one.
+    // frame the order of typing and presses is lost, and typing then tapping is the likely one.
+    // Keys and text keep their own order: backspace then a letter is not the letter then
+    // backspace.
     if (auto* f = dynamic_cast<TextField*>(focused_); f && f->focused()) {
-        if (!input.typedText().empty()) f->InsertText(input.typedText());
-        for (Key k : input.keys()) {
-            if (k == Key::Return || k == Key::Escape) {
+        for (const Input::Typed& t : input.typing()) {
+            if (!t.key) {
+                f->InsertText(t.text);
+                continue;
+            }
+            if (*t.key == Key::Return || *t.key == Key::Escape) {
                 SetFocus(nullptr);
                 break;
             }
-            f->HandleKey(k);
+            f->HandleKey(*t.key);
         }
     }
     if (touchMode_) {

@@ -3,7 +3,9 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace bw {
@@ -133,6 +135,173 @@ Result<Bytes> GifEncoder::Finish() {
         return Error{"GIF encoding failed at its end: " +
                      (outOfMemory_ ? std::string("out of memory") : GifReason(error))};
     return std::move(out_);
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+namespace {
+
+struct MemorySource {
+    const Bytes* bytes;
+    size_t at = 0;
+    static int Read(GifFileType* gif, GifByteType* out, int n) {
+        auto* self = static_cast<MemorySource*>(gif->UserData);
+        if (n <= 0) return 0;
+        const size_t take = std::min(static_cast<size_t>(n), self->bytes->size() - self->at);
+        std::memcpy(out, self->bytes->data() + self->at, take);
+        self->at += take;
+        return static_cast<int>(take);
+    }
+};
+
+// Closes the file however the reading ends.
+struct GifReader {
+    GifFileType* gif = nullptr;
+    ~GifReader() {
+        if (gif) DGifCloseFile(gif, nullptr);
+    }
+    Error Failed(const std::string& what) const {
+        return Error{"cannot read the GIF: " + what + ": " + GifReason(gif ? gif->Error : 0)};
+    }
+};
+
+// The rows of an interlaced frame in the order they are stored: every 8th from 0, every 8th
+// from 4, every 4th from 2, every 2nd from 1.
+std::vector<int> RowOrder(int height, bool interlaced) {
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
+    }
+    const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < height; y += step[pass])
+            rows.push_back(y);
+    return rows;
+}
+
+Result<DecodedGif> Decode(const Bytes& bytes, const GifLimits& limits, bool allFrames) {
+    if (!LooksLikeGif(bytes.data(), bytes.size())) return Error{"cannot read the GIF: not a GIF"};
+    MemorySource source{&bytes};
+    int error = 0;
+    GifReader r;
+    r.gif = DGifOpen(&source, MemorySource::Read, &error);
+    if (!r.gif) return Error{"cannot read the GIF: " + GifReason(error)};
+    const int width = r.gif->SWidth, height = r.gif->SHeight;
+    // Refused before anything the size of the picture is taken.
+    if (width < 1 || height < 1 || width > limits.maxSide || height > limits.maxSide)
+        return Error{"the GIF is " + std::to_string(width) + " \u00d7 " + std::to_string(height) +
+                     " pixels, larger than " + std::to_string(limits.maxSide) + " \u00d7 " +
+                     std::to_string(limits.maxSide)};
+    const size_t screenPixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+
+    DecodedGif out;
+    out.size = {width, height};
+    // The screen as the frames leave it, top row first, and as it was before the current frame.
+    std::vector<uint8_t> screen(screenPixels * 4, 0), before;
+    std::vector<GifPixelType> line(static_cast<size_t>(width));
+    GraphicsControlBlock control{};
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    bool haveControl = false;
+    uint64_t pixels = 0;
+    for (;;) {
+        GifRecordType type;
+        if (DGifGetRecordType(r.gif, &type) != GIF_OK) return r.Failed("a block is damaged");
+        if (type == TERMINATE_RECORD_TYPE) break;
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(r.gif, &code, &block) != GIF_OK)
+                return r.Failed("an extension is damaged");
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] == 4) {
+                if (DGifExtensionToGCB(block[0], block + 1, &control) != GIF_OK)
+                    return r.Failed("a frame's timing is damaged");
+                haveControl = true;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(r.gif, &block) != GIF_OK)
+                    return r.Failed("an extension is damaged");
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(r.gif) != GIF_OK) return r.Failed("a frame is damaged");
+        if (out.frames.size() >= limits.maxFrames) {
+            if (!allFrames) break;
+            return Error{"the GIF has more than " + std::to_string(limits.maxFrames) + " frames"};
+        }
+        if (pixels + screenPixels > limits.maxPixels)
+            return Error{"the GIF's frames hold more than " + std::to_string(limits.maxPixels) +
+                         " pixels"};
+        pixels += screenPixels;
+        const GifImageDesc& d = r.gif->Image;
+        if (d.Width < 1 || d.Height < 1 || d.Left < 0 || d.Top < 0 || d.Left + d.Width > width ||
+            d.Top + d.Height > height)
+            return Error{"cannot read the GIF: frame " + std::to_string(out.frames.size() + 1) +
+                         " lies outside the picture"};
+        const ColorMapObject* map = d.ColorMap ? d.ColorMap : r.gif->SColorMap;
+        if (!map || map->ColorCount < 1)
+            return Error{"cannot read the GIF: a frame has no colours"};
+        const int transparent = haveControl ? control.TransparentColor : NO_TRANSPARENT_COLOR;
+        const int disposal = haveControl ? control.DisposalMode : DISPOSAL_UNSPECIFIED;
+        if (disposal == DISPOSE_PREVIOUS) before = screen;
+        for (int y : RowOrder(d.Height, d.Interlace)) {
+            if (DGifGetLine(r.gif, line.data(), d.Width) != GIF_OK)
+                return r.Failed("frame " + std::to_string(out.frames.size() + 1) +
+                                "'s pixels are damaged");
+            uint8_t* row = screen.data() + (static_cast<size_t>(d.Top + y) * width + d.Left) * 4;
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = line[static_cast<size_t>(x)];
+                // A see-through pixel, or one past the colour table, leaves what is there.
+                if (index == transparent || index >= map->ColorCount) continue;
+                const GifColorType& c = map->Colors[index];
+                uint8_t* p = row + static_cast<size_t>(x) * 4;
+                p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue, p[3] = 255;
+            }
+        }
+        DecodedGif::Frame frame;
+        frame.pixels.resize(screen.size());
+        // Bottom row first.
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(frame.pixels.data() + static_cast<size_t>(height - 1 - y) * rowBytes,
+                        screen.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
+        const int delay = haveControl ? control.DelayTime : 0;
+        frame.milliseconds = delay <= 1 ? 100 : std::min(delay * 10, 9999);
+        out.frames.push_back(std::move(frame));
+        if (disposal == DISPOSE_BACKGROUND) {
+            for (int y = 0; y < d.Height; ++y)
+                std::memset(screen.data() + (static_cast<size_t>(d.Top + y) * width + d.Left) * 4,
+                            0, static_cast<size_t>(d.Width) * 4);
+        } else if (disposal == DISPOSE_PREVIOUS) {
+            screen = std::move(before);
+        }
+        haveControl = false;
+        control = GraphicsControlBlock{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        if (!allFrames && out.frames.size() >= limits.maxFrames) break;
+    }
+    if (out.frames.empty()) return Error{"cannot read the GIF: it has no frames"};
+    return out;
+}
+
+}  // namespace
+
+bool LooksLikeGif(const uint8_t* data, size_t size) {
+    return size >= 6 &&
+           (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0);
+}
+
+Result<DecodedGif> DecodeGif(const Bytes& bytes, const GifLimits& limits, bool allFrames) {
+    try {
+        return Decode(bytes, limits, allFrames);
+    } catch (const std::bad_alloc&) {
+        return Error{"cannot read the GIF: not enough memory"};
+    } catch (const std::length_error&) {
+        return Error{"cannot read the GIF: not enough memory"};
+    }
 }
 
 }  // namespace bw

@@ -53,4 +53,34 @@ private:
     uint64_t pending_ = 0;
 };
 
+// An animated GIF read back as the frames a viewer shows: each frame drawn over what the frames
+// before it left (after their disposal: left as they are, cleared to see-through, or put back as
+// they were), at the picture's full size. Every size and count is checked against the limits
+// before memory is taken for it, so a hostile file costs no more than a picture of the limits.
+struct GifLimits {
+    int32_t maxSide = 256;
+    size_t maxFrames = 4096;
+    // Pixels of all frames together.
+    uint64_t maxPixels = uint64_t{1} << 25;
+};
+
+struct DecodedGif {
+    Int2 size;
+    struct Frame {
+        // RGBA8, bottom row first, as pixel textures hold them.
+        std::vector<uint8_t> pixels;
+        // Milliseconds: the frame's delay, or 100 where it has none (as browsers show it).
+        int32_t milliseconds = 100;
+    };
+    std::vector<Frame> frames;
+};
+
+// The frames, or why the bytes are not a GIF within the limits. Only `maxFrames` frames are
+// read; with `allFrames` false the rest of the file is not looked at (a thumbnail), otherwise a
+// file with more frames is refused.
+Result<DecodedGif> DecodeGif(const Bytes& bytes, const GifLimits& limits, bool allFrames = true);
+
+// Whether the bytes begin as a GIF does.
+bool LooksLikeGif(const uint8_t* data, size_t size);
+
 }  // namespace bw

@@ -65,6 +65,7 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
     wheel_ = 0;
     text_.clear();
     keys_.clear();
+    typing_.clear();
 
     auto find = [this](int32_t id) {
         return std::find_if(fingers_.begin(), fingers_.end(), [id](const Finger& f) {
@@ -143,9 +144,15 @@ void Input::BeginFrame(const std::vector<RawEvent>& events) {
                 break;
             case RawEvent::Kind::Text:
                 text_ += e.text;
+                // Text that follows text is one piece.
+                if (!typing_.empty() && !typing_.back().key)
+                    typing_.back().text += e.text;
+                else
+                    typing_.push_back({std::nullopt, e.text});
                 break;
             case RawEvent::Kind::KeyDown:
                 keys_.push_back(e.key);
+                typing_.push_back({e.key, {}});
                 break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,13 @@ public:
 
     const std::string& typedText() const { return text_; }
     const std::vector<Key>& keys() const { return keys_; }
+    // What was typed this frame, keys and text together in the order they came: a quick typist
+    // or a phone's keyboard may send a backspace and a letter in one frame.
+    struct Typed {
+        std::optional<Key> key;  // a key, or else the text
+        std::string text;
+    };
+    const std::vector<Typed>& typing() const { return typing_; }
 
     // A finger is listed or a mouse button is down, held or about to be released.
     bool pointerActive() const;
@@ -130,6 +138,7 @@ private:
     float wheel_ = 0;
     std::string text_;
     std::vector<Key> keys_;
+    std::vector<Typed> typing_;
 };
 
 }  // namespace bw

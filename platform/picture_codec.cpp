@@ -1,5 +1,7 @@
 #include "platform/picture_codec.h"
 
+#include "platform/gif_codec.h"
+
 // clang-format off
 #include <cstdio>  // jpeglib.h needs size_t and FILE first
 #include <jpeglib.h>
@@ -858,6 +860,13 @@ Result<TexturePtr> DecodePicture(const Bytes& bytes, int32_t maxSide) {
     uint32_t limit = std::min(static_cast<uint32_t>(maxSide), kLargestSide);
     if (IsPng(bytes.data(), bytes.size())) return DecodePng(bytes, limit);
     if (IsJpeg(bytes.data(), bytes.size())) return DecodeJpeg(bytes, limit);
+    if (LooksLikeGif(bytes.data(), bytes.size())) {
+        // A GIF's first frame, as a viewer shows it: its thumbnail.
+        Result<DecodedGif> gif =
+            DecodeGif(bytes, {.maxSide = static_cast<int32_t>(limit), .maxFrames = 1}, false);
+        if (!gif) return gif.error();
+        return MakeTexture(gif->size.x, gif->size.y, std::move(gif->frames[0].pixels));
+    }
     return Error{"not a PNG or JPEG picture"};
 }
 
@@ -866,6 +875,11 @@ std::optional<Int2> ReadPictureSize(const ReadAt& read) {
     uint8_t head[kPngHeadSize];
     if (!ReadExactly(read, 0, head, 3)) return std::nullopt;
     if (IsJpeg(head, 3)) return ReadJpegSize(read);
+    if (head[0] == 'G') {
+        // "GIF87a" or "GIF89a", then the picture's width and height, little-endian.
+        if (!ReadExactly(read, 3, head + 3, 7) || !LooksLikeGif(head, 6)) return std::nullopt;
+        return CheckedSize(head[6] | uint32_t{head[7]} << 8, head[8] | uint32_t{head[9]} << 8);
+    }
     if (head[0] != kPngSignature[0]) return std::nullopt;
     if (!ReadExactly(read, 3, head + 3, kPngHeadSize - 3)) return std::nullopt;
     return PngSizeFromHead(head);

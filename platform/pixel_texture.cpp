@@ -165,6 +165,32 @@ void PixelTexture::SetPixels(const std::vector<Rgba>& pixels) {
     }
 }
 
+void PixelTexture::FillMaskedAndApply(const PixelMask& mask, uint32_t pixel) {
+    if (frozen_ || mask.size() != size()) return;
+    const std::vector<uint64_t>& words = mask.words();
+    uint8_t* bytes = bytes_.data();
+    for (size_t w = 0; w < words.size(); ++w) {
+        uint64_t bits = words[w];
+        if (!bits) continue;
+        for (size_t b = 0; b < 4; ++b)
+            if ((bits >> (b * 16)) & 0xffff) {
+                const size_t chunk = w * 4 + b;
+                written_[chunk / 64] |= uint64_t{1} << (chunk % 64);
+            }
+        if (bits == ~uint64_t{0}) {
+            uint8_t* p = bytes + w * 64 * 4;
+            for (size_t j = 0; j < 64; ++j)
+                std::memcpy(p + j * 4, &pixel, 4);
+            continue;
+        }
+        for (; bits; bits &= bits - 1)
+            std::memcpy(bytes + (w * 64 + static_cast<size_t>(std::countr_zero(bits))) * 4, &pixel,
+                        4);
+    }
+    appliedCacheValid_ = false;
+    Apply();
+}
+
 void PixelTexture::SaveChunk(size_t chunk) {
     // A write over much of the picture: keep what is shown whole, in one copy, until Apply.
     if ((saved_.size() + 1) * kChunkBytes * 4 > bytes_.size() && bytes_.size() >= 4096) {
@@ -294,15 +320,22 @@ void PixelTexture::Apply() {
         changed = {0, height_};
         NoteColumns(0, width_);
     } else if (rowBytes > 0) {
-        for (size_t w = 0; w < written_.size(); ++w) {
-            for (uint64_t bits = written_[w]; bits != 0; bits &= bits - 1) {
-                size_t chunk = w * 64 + static_cast<size_t>(std::countr_zero(bits));
-                size_t from = chunk * kChunkBytes;
-                size_t to = std::min(from + kChunkBytes, bytes_.size());
-                if (to <= from) continue;
-                changed.first = std::min(changed.first, static_cast<int32_t>(from / rowBytes));
-                changed.last =
-                    std::max(changed.last, static_cast<int32_t>((to - 1) / rowBytes + 1));
+        // Rows grow with the block, so the first and the last block written give the range.
+        size_t w = 0;
+        while (w < written_.size() && written_[w] == 0)
+            ++w;
+        if (w < written_.size()) {
+            size_t last = written_.size() - 1;
+            while (written_[last] == 0)
+                --last;
+            const size_t first = w * 64 + static_cast<size_t>(std::countr_zero(written_[w]));
+            const size_t final =
+                last * 64 + 63 - static_cast<size_t>(std::countl_zero(written_[last]));
+            const size_t from = first * kChunkBytes;
+            const size_t to = std::min(final * kChunkBytes + kChunkBytes, bytes_.size());
+            if (from < bytes_.size() && to > from) {
+                changed.first = static_cast<int32_t>(from / rowBytes);
+                changed.last = static_cast<int32_t>((to - 1) / rowBytes + 1);
             }
         }
     }

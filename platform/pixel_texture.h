@@ -1,11 +1,14 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "platform/pixel_mask.h"
 #include "platform/types.h"
 
 namespace bw {
@@ -50,6 +53,16 @@ public:
     // Writes whole rows [firstRow, firstRow + rows) from RGBA8 bytes, bottom row first; only
     // those rows are copied at the next Apply.
     void SetRows(int32_t firstRow, int32_t rows, const uint8_t* rgba);
+
+    // Gives each pixel set in `mask` (a mask of this picture's size; another leaves the picture
+    // alone) the value f(old) returns for its old value, whole pixels as FillSpan takes them, in
+    // index order, and applies at once. Nothing shows between these writes and the apply, so
+    // nothing of what was shown is kept for them: an edit of the whole picture costs about one
+    // pass over it.
+    template <typename F>
+    void MapMaskedAndApply(const PixelMask& mask, F&& f);
+    // The same with one value for every pixel of the mask.
+    void FillMaskedAndApply(const PixelMask& mask, uint32_t pixel);
 
     // Raw RGBA8 access, bottom row first, for snapshots, coding and the renderer.
     const std::vector<uint8_t>& bytes() const { return bytes_; }
@@ -145,6 +158,40 @@ private:
     int32_t columnsTo_ = 0;
     uint64_t id_;
 };
+
+template <typename F>
+void PixelTexture::MapMaskedAndApply(const PixelMask& mask, F&& f) {
+    static_assert(kChunkBytes == 16 * 4, "a word of the mask covers four blocks");
+    if (frozen_ || mask.size() != size()) return;
+    const std::vector<uint64_t>& words = mask.words();
+    uint8_t* bytes = bytes_.data();
+    auto map = [&](size_t i) {
+        uint32_t v;
+        std::memcpy(&v, bytes + i * 4, 4);
+        v = f(v);
+        std::memcpy(bytes + i * 4, &v, 4);
+    };
+    for (size_t w = 0; w < words.size(); ++w) {
+        uint64_t bits = words[w];
+        if (!bits) continue;
+        // 64 pixels are four blocks; each block written is marked, so that the apply publishes
+        // it and reports its rows.
+        for (size_t b = 0; b < 4; ++b)
+            if ((bits >> (b * 16)) & 0xffff) {
+                const size_t chunk = w * 4 + b;
+                written_[chunk / 64] |= uint64_t{1} << (chunk % 64);
+            }
+        if (bits == ~uint64_t{0}) {
+            for (size_t i = w * 64; i < w * 64 + 64; ++i)
+                map(i);
+            continue;
+        }
+        for (; bits; bits &= bits - 1)
+            map(w * 64 + static_cast<size_t>(std::countr_zero(bits)));
+    }
+    appliedCacheValid_ = false;
+    Apply();
+}
 
 using TexturePtr = std::shared_ptr<PixelTexture>;
 

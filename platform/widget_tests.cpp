@@ -228,3 +228,62 @@ TEST(TextFieldTest, SetCaretKeepsInsideTheTextAndOnACharactersStart) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// Keys and text that come in one frame are applied in the order they came: a quick typist, or a
+// phone's keyboard that sends a backspace and a letter together.
+TEST(EventSystemTest, KeysAndTextOfOneFrameKeepTheirOrder) {
+    using K = RawEvent::Kind;
+    auto key = [](Key k) {
+        RawEvent e = RawEvent::Make(K::KeyDown);
+        e.key = k;
+        return e;
+    };
+    auto text = [](const char* t) {
+        RawEvent e = RawEvent::Make(K::Text);
+        e.text = t;
+        return e;
+    };
+    struct Case {
+        std::string name;
+        std::string before;
+        std::vector<RawEvent> events;
+        std::string after;
+        bool focused;
+    };
+    const std::vector<Case> cases = {
+        {"backspace then a digit", "3", {key(Key::Backspace), text("4")}, "4", true},
+        {"a digit then backspace", "3", {text("4"), key(Key::Backspace)}, "3", true},
+        {"left, then text at the caret", "12", {key(Key::Left), text("x")}, "1x2", true},
+        {"text pieces and keys between them",
+         "ab",
+         {text("c"), key(Key::Home), text("d"), text("e"), key(Key::End), key(Key::Backspace)},
+         "deab",
+         true},
+        {"return ends the typing: what follows goes nowhere",
+         "a",
+         {text("b"), key(Key::Return), text("c")},
+         "ab",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine({{720, 1280}, 60, false});
+        auto* f = engine.root().Add<TextField>();
+        f->SetAnchor({0, 0}, {0, 0});
+        f->sizeDelta = {200, 100};
+        engine.StartScene();
+        engine.RunFrame(1 / 60.0f, {RawEvent::Make(K::MouseDown, 0, {50, 50})});
+        engine.RunFrame(1 / 60.0f, {RawEvent::Make(K::MouseUp, 0, {50, 50})});
+        ASSERT_TRUE(f->focused());
+        f->SetTextWithoutNotify(c.before);
+        engine.RunFrame(1 / 60.0f, c.events);
+        EXPECT_EQ(f->text(), c.after);
+        EXPECT_EQ(f->focused(), c.focused);
+    }
+}
+
+}  // namespace
+}  // namespace bw

@@ -120,7 +120,14 @@ def pixel_difference(a, b, masks=()):
         box = (x - 1, ia.height - y - h - 1, x + w + 1, ia.height - y + 1)
         for image in (ia, ib):
             ImageDraw.Draw(image).rectangle(box, fill=(0, 0, 0, 0))
-    box = ImageChops.difference(ia, ib).getbbox()
+    # Each channel on its own: an RGBA image's getbbox looks only at alpha, which two opaque
+    # screenshots share whatever their colours.
+    box = None
+    for band in ImageChops.difference(ia, ib).split():
+        b_ = band.getbbox()
+        if b_:
+            box = b_ if box is None else (min(box[0], b_[0]), min(box[1], b_[1]),
+                                          max(box[2], b_[2]), max(box[3], b_[3]))
     if box is None:
         return None  # same pixels, different bytes
     return f"pixels differ within {box}"

@@ -6,12 +6,12 @@
 set -euo pipefail
 
 build=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core
-       libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libicu-dev libgtest-dev libgmock-dev
-       libbenchmark-dev)
+       libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libicu-dev nlohmann-json3-dev
+       libgtest-dev libgmock-dev libbenchmark-dev)
 test=(python3 python3-pil imagemagick xvfb xauth xdotool)
 # Node itself comes with the machine; Debian's nodejs package would replace it.
-web=(emscripten node-acorn dpkg-dev g++ cmake ninja-build libicu-dev libpng-dev fonts-dejavu-core
-     python3 python3-fonttools)
+web=(emscripten node-acorn dpkg-dev g++ cmake ninja-build libicu-dev libpng-dev nlohmann-json3-dev
+     fonts-dejavu-core python3 python3-fonttools)
 web_test=(python3-pil chromium)
 
 mode="${1:-build}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the picture decoder, of the work file's reader and of the palette files'
-# readers in build-fuzz/ and runs each for $1 seconds (default 60) over a seed corpus made here
-# and now: small pictures, work files written after docs/work-file.md, and palette files. Exits non-zero when a fuzzer finds a crash, a leak, a
-# hang or a broken promise; the input that did it is kept under build-fuzz/artifacts/.
+# Builds the fuzzers of the picture decoder, of the readers of GIFs and sheets that bring frames
+# in, of the work file's reader and of the palette files' readers in build-fuzz/ and runs each for
+# $1 seconds (default 60) over a seed corpus made here and now: small pictures, GIFs, sheets' JSON,
+# work files written after docs/work-file.md, and palette files. Exits non-zero when a fuzzer
+# finds a crash, a leak, a hang or a broken promise; the input that did it is kept under build-fuzz/artifacts/.
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -34,10 +35,15 @@ work_seeds="$work/work-seeds"
 work_corpus="$work/work-corpus"
 journal_seeds="$work/journal-seeds"
 journal_corpus="$work/journal-corpus"
+gif_seeds="$work/gif-seeds"
+gif_corpus="$work/gif-corpus"
+sheet_seeds="$work/sheet-seeds"
+sheet_corpus="$work/sheet-corpus"
 palette_seeds="$work/palette-seeds"
 palette_corpus="$work/palette-corpus"
 mkdir -p "$seeds" "$corpus" "$work_seeds" "$work_corpus" "$journal_seeds" "$journal_corpus" \
-    "$palette_seeds" "$palette_corpus" "$build/artifacts"
+    "$gif_seeds" "$gif_corpus" "$sheet_seeds" "$sheet_corpus" "$palette_seeds" "$palette_corpus" \
+    "$build/artifacts"
 
 # Small pictures of every kind the decoder meets: PNG colour types and depths, palettes with
 # transparency, JPEG baseline, progressive, greyscale, CMYK and with metadata segments.
@@ -111,6 +117,54 @@ open(f"{out}/bomb_split.png", "wb").write(png(64, 64, split))
 jpeg = open(f"{out}/baseline.jpg", "rb").read()
 sos = jpeg.index(b"\xff\xda")
 open(f"{out}/stray_bytes.jpg", "wb").write(jpeg[:sos] + bytes(100000) + jpeg[sos:])
+
+# GIFs, whose first frame the decoder gives: still, animated, see-through, interlaced.
+frames = [picture("RGBA", (12, 9), alpha=True).rotate(90 * k).quantize(colors=32) for k in range(4)]
+frames[0].save(f"{out}/still.gif")
+frames[0].save(f"{out}/anim.gif", save_all=True, append_images=frames[1:], duration=[100, 250, 40, 70],
+               loop=0, disposal=2, transparency=0)
+frames[0].save(f"{out}/interlaced.gif", interlace=True)
+PY
+
+# The GIF reader's own seeds: animations with every disposal, local tables and odd delays.
+"$python" - "$gif_seeds" "$seeds" <<'PY'
+import shutil, sys
+from PIL import Image
+out, pictures = sys.argv[1], sys.argv[2]
+for name in ("still.gif", "anim.gif", "interlaced.gif"):
+    shutil.copy(f"{pictures}/{name}", f"{out}/{name}")
+base = Image.new("RGBA", (16, 16), (0, 0, 0, 0))
+frames = []
+for k in range(5):
+    im = base.copy()
+    for i in range(16):
+        im.putpixel(((i + k) % 16, i), (40 * k, 255 - 40 * k, 90, 255))
+    frames.append(im)
+for disposal in (0, 1, 2, 3):
+    frames[0].save(f"{out}/disposal{disposal}.gif", save_all=True, append_images=frames[1:],
+                   duration=[0, 10, 20, 990, 50000], disposal=disposal, optimize=False)
+PY
+
+# Sheets' JSON in both forms, with tags and scales, for a sheet picture of 64 x 32.
+"$python" - "$sheet_seeds" <<'PY'
+import json, sys
+out = sys.argv[1]
+def entry(i, w=16, h=16, scale=1):
+    return {"frame": {"x": 16 * i, "y": 0, "w": w * scale, "h": h * scale}, "rotated": False,
+            "trimmed": False, "spriteSourceSize": {"x": 0, "y": 0, "w": w, "h": h},
+            "sourceSize": {"w": w, "h": h}, "duration": 100 + 50 * i}
+tags = [{"name": "walk", "from": 0, "to": 2, "direction": "pingpong"},
+        {"name": "idle", "from": 3, "to": 3, "direction": "reverse"}]
+meta = {"app": "Brackwen", "image": "fuzz.png", "format": "RGBA8888", "size": {"w": 64, "h": 32},
+        "scale": "1", "frameTags": tags}
+frames = [dict(entry(i), filename=f"cat_{i:03d}") for i in range(4)]
+json.dump({"frames": frames, "meta": meta}, open(f"{out}/array.json", "w"))
+json.dump({"frames": {f"cat_{i:03d}": entry(i) for i in range(4)}, "meta": meta},
+          open(f"{out}/hash.json", "w"), indent=1)
+scaled = dict(meta, scale="2")
+json.dump({"frames": [entry(0, 8, 8, 2), entry(1, 8, 8, 2)], "meta": scaled},
+          open(f"{out}/scaled.json", "w"))
+json.dump({"frames": [entry(0)], "meta": {"scale": 1}}, open(f"{out}/plain.json", "w"))
 PY
 
 # ImageMagick, where it is installed, adds the kinds PIL does not write.
@@ -173,6 +227,14 @@ seeds = {
                  copy=(3, 2, pixels(3, 2, "noise"))),
     "layers": work([wf.Frame(4, 4, {k: wf.Layer(pixels(4, 4, "art"), visible=k % 2 == 0)
                                     for k in range(10)})]),
+    "times_and_tags": work([wf.Frame(8, 8, {0: wf.Layer(pixels(8, 8, "art"))}, duration=40),
+                            wf.Frame(8, 8, {0: wf.Layer(pixels(8, 8, "noise"))}, duration=9999),
+                            wf.Frame(3, 5, {0: wf.Layer(pixels(3, 5, "art"))}, duration=1)],
+                           name="cat \u00c5", current_tag=1,
+                           tags=[wf.Tag("walk", 0, 1, wf.Tag.PING_PONG), wf.Tag("", 2, 2, 1)]),
+    "version2": work([wf.Frame(16, 16, {0: wf.Layer(pixels(16, 16, "art"))}),
+                      wf.Frame(6, 2, {0: wf.Layer(pixels(6, 2, "noise"))})],
+                     version=2, timing=330),
 }
 for name, w in seeds.items():
     with open(f"{out}/{name}.bwk", "wb") as f:
@@ -182,12 +244,13 @@ for name, w in seeds.items():
 import struct
 journals = sys.argv[3]
 for name, w in seeds.items():
-    if w.version != 2:
+    if w.version < 2:
         continue
     base = wf.encode(w)
     later = work([wf.Frame(f.width, f.height, {k: wf.Layer(pixels(f.width, f.height, "noise"))
-                                               for k in f.layers}) for f in w.frames],
-                 copy=w.copy, current_frame=0, timing=77)
+                                               for k in f.layers}, duration=123)
+                  for f in w.frames],
+                 copy=w.copy, current_frame=0, timing=77, tags=w.tags)
     journal = wf.encode_journal(base, [later, w], keep_first=True)
     with open(f"{journals}/{name}.in", "wb") as f:
         f.write(struct.pack("<I", len(base)) + base + journal)
@@ -231,7 +294,8 @@ echo "palette seed corpus: $(ls "$palette_seeds" | wc -l) files"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRACKWEN_FUZZ=ON -DBRACKWEN_BENCHMARKS=OFF >"$work/configure.log" ||
     { cat "$work/configure.log" >&2; exit 1; }
-cmake --build "$build" --target decode_fuzzer work_file_fuzzer work_journal_fuzzer palette_fuzzer
+cmake --build "$build" --target decode_fuzzer gif_fuzzer sheet_fuzzer work_file_fuzzer \
+    work_journal_fuzzer palette_fuzzer
 
 # Inputs up to 512 KiB, mutated at full length from the start (len_control=0): the large seeds
 # stay large, past the 64 KB where the decoders' bounds are tested.
@@ -239,6 +303,17 @@ cmake --build "$build" --target decode_fuzzer work_file_fuzzer work_journal_fuzz
     -max_total_time="$seconds" -max_len=524288 -len_control=0 -rss_limit_mb=1024 -timeout=10 \
     -dict="$root/fuzz/picture.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
     "$corpus" "$seeds"
+
+# The GIFs and sheets that bring frames in; the sheet fuzzer's inputs are the JSON.
+"$build/fuzz/gif_fuzzer" \
+    -max_total_time="$seconds" -max_len=131072 -rss_limit_mb=1024 -timeout=10 \
+    -artifact_prefix="$build/artifacts/gif-" -print_final_stats=1 \
+    "$gif_corpus" "$gif_seeds"
+
+"$build/fuzz/sheet_fuzzer" \
+    -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \
+    -dict="$root/fuzz/sheet.dict" -artifact_prefix="$build/artifacts/sheet-" -print_final_stats=1 \
+    "$sheet_corpus" "$sheet_seeds"
 
 "$build/fuzz/work_file_fuzzer" \
     -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=1024 -timeout=10 \

@@ -12,6 +12,15 @@
 #include "ui/notice.h"
 
 namespace bw {
+namespace {
+
+// Frames of the work always have their time; the file holds only what a reader accepts.
+int32_t FrameDuration(const StoredImage& frame) {
+    return std::clamp(frame.duration > 0 ? frame.duration : Document::kDefaultTiming, 1,
+                      work_file::kMaxTiming);
+}
+
+}  // namespace
 
 Autosave::Autosave() = default;
 
@@ -24,9 +33,8 @@ void Autosave::Start() {
     Services& services = Services::Get();
     if (!editor || !services.files || services.persistentDataPath.empty()) return;
     files_ = services.files;
-    path_ = services.persistentDataPath + "/" + kFileName;
-    backupPath_ = services.persistentDataPath + "/" + kBackupName;
-    journalPath_ = services.persistentDataPath + "/" + kJournalName;
+    shelf_.emplace(files_, services.persistentDataPath);
+    UsePaths(shelf_->LastOpen());
     writer_ = std::make_unique<WorkWriter>(background);
     enabled_ = true;
     // What a write killed half-way left behind; the files themselves are whole.
@@ -40,15 +48,124 @@ void Autosave::Start() {
         Restore();
     }
     // What is on screen now is what the file holds (or the fresh start): nothing to write yet.
-    savedRevision_ = editor->document().revision();
-    savedSettings_ = CaptureSettings(editor->document(), editor->session(), ToolIds());
-    savedCopy_ = editor->session().copyBuffer().get();
-    savedCopyVersion_ = savedCopy_ ? savedCopy_->appliedVersion() : 0;
+    TakeAsWritten();
     documentNotices_ = editor->document().notices().Subscribe([this](const Change&) { Changed(); });
     sessionNotices_ = editor->session().notices().Subscribe([this](const Change&) {
         sessionChanged_ = true;
         Changed();
     });
+}
+
+void Autosave::UsePaths(int number) {
+    project_ = number;
+    path_ = shelf_->PathOf(number);
+    backupPath_ = path_ + kBackupSuffix;
+    journalPath_ = path_ + kJournalSuffix;
+}
+
+void Autosave::TakeAsWritten() {
+    savedRevision_ = editor->document().revision();
+    savedSettings_ = CaptureSettings(editor->document(), editor->session(), ToolIds());
+    savedCopy_ = editor->session().copyBuffer().get();
+    savedCopyVersion_ = savedCopy_ ? savedCopy_->appliedVersion() : 0;
+    sessionChanged_ = false;
+    dirtySince_.reset();
+}
+
+void Autosave::ForgetFiles() {
+    restored_ = Restored::kNothing;
+    workIsGood_ = false;
+    journalOk_ = false;
+    journalExists_ = false;
+    workFileCrc_ = 0;
+    workFileBytes_ = 0;
+    journalBytes_ = 0;
+    journalRecords_ = 0;
+    written_.clear();
+    cache_.clear();
+    retryAt_ = 0;
+    failing_ = false;
+    backupFailing_ = false;
+}
+
+void Autosave::Open(int number) {
+    ForgetFiles();
+    UsePaths(number);
+    // A selection belongs to the work it was made in.
+    editor->session().SetSelection({});
+    Restore();
+    const bool blank = restored_ == Restored::kNothing || restored_ == Restored::kNeither;
+    if (blank) {
+        editor->StartBlankWork();
+        editor->history().Clear();
+        editor->ShowWork();
+    }
+    TakeAsWritten();
+    if (Status s = shelf_->RememberOpen(number); !s) Log::Write("Projects: " + s.error().message);
+    // A new project is on the disk at once, so that it is listed with the others.
+    if (blank && !files_->FileExists(path_)) Write();
+}
+
+bool Autosave::OpenProject(int number) {
+    if (!enabled_ || number < 1 || number > ProjectShelf::kMaxNumber) return false;
+    // Pixels that float over the frame are the open work's: put down before it is written.
+    editor->CommitFloating();
+    SaveNow();
+    if (failing_ || Dirty()) {
+        Say("The work could not be kept, so it stays open.",
+            "Projects: not opening " + shelf_->PathOf(number) + ": the open work is not written");
+        return false;
+    }
+    Open(number);
+    return true;
+}
+
+int Autosave::FreeNumber() const {
+    // The open work has its number even before its first write.
+    return std::min(std::max(shelf_->NextNumber(), project_ + 1), ProjectShelf::kMaxNumber);
+}
+
+bool Autosave::NewProject() {
+    if (!enabled_) return false;
+    return OpenProject(FreeNumber());
+}
+
+Result<int> Autosave::DuplicateProject(const std::string& name) {
+    if (!enabled_) return Error{"works are not kept"};
+    // The copy has what the canvas shows, floating pixels put down.
+    editor->CommitFloating();
+    Wait();
+    WorkSettings settings = CaptureSettings(editor->document(), editor->session(), ToolIds());
+    settings.name = name.substr(0, Document::kMaxNameBytes);
+    Result<Bytes> bytes = EncodeWork(
+        PackWork(settings, editor->document().frames(), editor->session().copyBuffer().get()));
+    if (!bytes) return bytes.error();
+    const int number = FreeNumber();
+    if (Status s = files_->WriteFile(shelf_->PathOf(number), *bytes); !s) return s.error();
+    return number;
+}
+
+Status Autosave::DeleteProject() {
+    if (!enabled_) return Error{"works are not kept"};
+    // Nothing more of this work is written: it goes.
+    Wait();
+    TakeAsWritten();
+    if (Status s = shelf_->Delete(project_); !s) return s;
+    std::vector<int> left = shelf_->Numbers();
+    Open(left.empty() ? shelf_->NextNumber() : left.front());
+    return {};
+}
+
+Result<int> Autosave::ImportProject(const Bytes& workFile, const std::string& name) {
+    if (!enabled_) return Error{"works are not kept"};
+    Result<RestoredWork> read = DecodeWork(workFile, {.onlyFirstFrame = true});
+    if (!read) return read.error();
+    const int number = FreeNumber();
+    if (Status s = files_->WriteFile(shelf_->PathOf(number), workFile); !s) return s.error();
+    if (!OpenProject(number)) return Error{"the open work could not be kept"};
+    if (editor->document().name().empty())
+        editor->document().SetName(name.substr(0, Document::kMaxNameBytes));
+    return number;
 }
 
 std::vector<std::string> Autosave::ToolIds() const {
@@ -165,8 +282,7 @@ PicturePixelsPtr Autosave::Pixels(const PixelTexture& texture) {
 }
 
 std::string Autosave::DamagedPath() const {
-    const std::string base =
-        path_.substr(0, path_.size() - std::string(kFileName).size()) + kDamagedName;
+    const std::string base = path_ + kDamagedSuffix;
     if (!files_->FileExists(base)) return base;
     for (int n = 2; n < 1000; ++n) {
         std::string name = base + "-" + std::to_string(n);
@@ -179,6 +295,7 @@ Autosave::WrittenFrame Autosave::Written(const StoredImage& frame) {
     WrittenFrame w;
     w.size = frame.size;
     w.blank = frame.blank;
+    w.duration = frame.duration;
     for (size_t k = 0; k < frame.layers.size(); ++k)
         if (const ImageLayer* layer = frame.layers[k].get())
             w.layers[k] =
@@ -211,6 +328,7 @@ std::vector<WorkWriter::Frame> Autosave::RecordFrames() {
         WorkWriter::Frame f;
         f.size = image->size;
         f.blank = image->blank;
+        f.duration = FrameDuration(*image);
         if (now.layers[0]) {
             auto j = frameOf.find(now.layers[0]->texture);
             if (j != frameOf.end() && written_[static_cast<size_t>(j->second)] == now) {
@@ -268,6 +386,7 @@ void Autosave::Write() {
             WorkWriter::Frame f;
             f.size = image->size;
             f.blank = image->blank;
+            f.duration = FrameDuration(*image);
             for (int k = 0; k < StoredImage::kLayerSlots; ++k)
                 if (const ImageLayer* layer = image->layers[static_cast<size_t>(k)].get())
                     f.layers[static_cast<size_t>(k)] =

@@ -9,6 +9,7 @@
 
 #include "model/change.h"
 #include "platform/engine.h"
+#include "storage/project_shelf.h"
 #include "storage/work_file.h"
 #include "storage/work_writer.h"
 
@@ -25,12 +26,16 @@ class PixelTexture;
 // the backup, so a kill at any moment leaves a whole work file. At start the work comes back from
 // the work file, or from the backup when the file is damaged; a damaged, unreadable or newer file
 // is never written over: the first write keeps it aside.
+//
+// Each project of the data folder (storage/project_shelf.h) is kept so: the app starts on the
+// project open last, and another is opened by writing the one open first, then reading the other
+// into the editor (or starting it blank), its history empty.
 class Autosave : public Component {
 public:
-    static constexpr const char* kFileName = "work.bwk";
-    static constexpr const char* kBackupName = "work.bwk.bak";
-    static constexpr const char* kDamagedName = "work.bwk.damaged";
-    static constexpr const char* kJournalName = "work.bwk.journal";
+    // The suffixes of a project's other files: work-2.bwk.bak and so on.
+    static constexpr const char* kBackupSuffix = ".bak";
+    static constexpr const char* kDamagedSuffix = ".damaged";
+    static constexpr const char* kJournalSuffix = ".journal";
     // A journal longer than this, or than its work file, is folded into a new work file; so is
     // one of this many records.
     static constexpr uint64_t kJournalSlack = 64 * 1024;
@@ -61,6 +66,25 @@ public:
     // Waits for a write in progress and takes its outcome.
     void Wait();
 
+    // ---- Projects ----
+    // Whether works are kept at all (a data folder and a file system).
+    bool enabled() const { return enabled_; }
+    ProjectShelf* shelf() { return shelf_ ? &*shelf_ : nullptr; }
+    int project() const { return project_; }
+    // Writes the work open now, then opens project `number`: its work read back, or a blank work
+    // when it has none. False, with one line said, when the open work could not be written: it
+    // stays open.
+    bool OpenProject(int number);
+    // A blank work as a new project, the one open now kept.
+    bool NewProject();
+    // A copy of the work open now as a new project, named `name`; the work open stays open.
+    Result<int> DuplicateProject(const std::string& name);
+    // The work open now and every file of it gone; the newest other project is opened, or a new
+    // one when there is none.
+    Status DeleteProject();
+    // A work file brought in (already read) as a new project, which is then opened.
+    Result<int> ImportProject(const Bytes& workFile, const std::string& name);
+
     PixelEditor* editor = nullptr;  // scene input
     Notice* notice = nullptr;       // scene input: says what happened to a damaged file, and
                                     // when the files stop lasting beyond this run
@@ -77,6 +101,15 @@ public:
     const std::string& journalPath() const { return journalPath_; }
 
 private:
+    void UsePaths(int number);
+    // A number no project has, the open one's included.
+    int FreeNumber() const;
+    // Forgets what was known of the files of the project that was open.
+    void ForgetFiles();
+    // What is on screen now is what the file holds: nothing to write yet.
+    void TakeAsWritten();
+    // Opens the project without writing the one open first.
+    void Open(int number);
     void Restore();
     void Say(const std::string& noticeText, const std::string& logLine);
     void Changed();
@@ -87,11 +120,13 @@ private:
     void Write();
     void TakeOutcomes();
     // The name a damaged file is kept under: the first of work.bwk.damaged, .damaged-2, ...
-    // that is free.
+    // (for the project open) that is free.
     std::string DamagedPath() const;
 
     bool enabled_ = false;
     std::shared_ptr<FileSystem> files_;
+    std::optional<ProjectShelf> shelf_;
+    int project_ = 1;
     std::string path_;
     std::string backupPath_;
     std::string journalPath_;
@@ -135,6 +170,7 @@ private:
     struct WrittenFrame {
         Int2 size;
         bool blank = false;
+        int32_t duration = 0;
         std::array<std::optional<WrittenLayer>, StoredImage::kLayerSlots> layers;
         bool operator==(const WrittenFrame&) const = default;
     };

@@ -270,6 +270,12 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
         e.ToggleGrid();
         e.OnionButton();
         e.document().SetTiming(250);
+        e.document().SetDuration(*e.images()[1], 340);
+        e.document().SetDuration(*e.images()[2], 9999);
+        e.document().SetTags({{"walk \u00c5", 0, 1, FrameTag::Direction::PingPong},
+                              {"", 2, 2, FrameTag::Direction::Reverse}});
+        e.session().SetCurrentTag(1);
+        e.document().SetName("cat");
         run->Frames(60);
         for (const ImagePtr& f : e.images()) {
             pixels.push_back(f->layers[0]->tex->bytes());
@@ -314,7 +320,16 @@ TEST(AutosaveTest, EverythingOfTheWorkComesBack) {
     EXPECT_TRUE(e.onionSkin());
     EXPECT_TRUE(e.onionLayer->active());
     EXPECT_EQ(e.document().timing(), 250);
-    EXPECT_EQ(again->scene().animationMenu->timingInput->text(), "250");
+    EXPECT_EQ(e.document().DurationAt(0), 100) << "made before the time for new frames changed";
+    EXPECT_EQ(e.document().DurationAt(1), 340);
+    EXPECT_EQ(e.document().DurationAt(2), 9999);
+    EXPECT_EQ(again->scene().animationMenu->timingInput->text(), "340")
+        << "the field shows the current frame's time";
+    EXPECT_EQ(e.document().tags(),
+              (std::vector<FrameTag>{{"walk \u00c5", 0, 1, FrameTag::Direction::PingPong},
+                                     {"", 2, 2, FrameTag::Direction::Reverse}}));
+    EXPECT_EQ(e.session().currentTag(), 1);
+    EXPECT_EQ(e.document().name(), "cat");
     ASSERT_TRUE(e.pasteTex());
     EXPECT_EQ(e.pasteTex()->bytes(), copied);
     EXPECT_TRUE(e.controls.toolButtons[10]->interactable) << "paste is ready";
@@ -393,8 +408,38 @@ TEST(AutosaveTest, ValuesOutOfRangeAreWrittenAsTheNearestOneAReaderTakes) {
     auto pencil = std::find_if(work->settings.tools.begin(), work->settings.tools.end(),
                                [](const ToolValues& t) { return t.id == "pencil"; });
     ASSERT_NE(pencil, work->settings.tools.end());
-    EXPECT_EQ(pencil->values, std::vector<float>{0});
+    // The size, then the pencil's four aids, all off.
+    EXPECT_EQ(pencil->values, (std::vector<float>{0, 0, 0, 0, 0}));
     EXPECT_EQ(work->frames[0]->layers[0]->tex->GetPixel(1, 1), kWhite);
+}
+
+// The drawing aids are settings of their tools, kept by the tools' ids; the mirror axes are
+// what is being edited now, and a new run starts without them.
+TEST(AutosaveTest, TheToolsAidsComeBackAndTheMirrorAxesDoNot) {
+    Folder folder;
+    std::vector<std::vector<float>> values;
+    {
+        AppRun run(folder);
+        run->Settle();
+        PixelEditor& e = run.e();
+        // Every aid of every tool on its last choice.
+        for (size_t t = 0; t < e.tools.size(); ++t)
+            for (size_t i = 0; i < e.tools[t]->settings.size(); ++i)
+                if (e.tools[t]->settings[i].type == SettingType::Choices)
+                    e.SetToolValue(static_cast<int>(t), i, e.tools[t]->settings[i].max);
+        e.CycleSymmetry();
+        run->Frames(60);
+        for (PixelTool* t : e.tools)
+            values.push_back(t->currentValues);
+        run.Quit();
+    }
+    AppRun again(folder);
+    PixelEditor& e = again.e();
+    ASSERT_EQ(again.keep().restored(), Autosave::Restored::kWork);
+    for (size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(e.tools[i]->currentValues, values[i]) << e.tools[i]->toolId;
+    EXPECT_EQ(e.tools[0]->currentValues, (std::vector<float>{0, 1, 3, 1, 1}));
+    EXPECT_EQ(e.session().symmetry().mode, Session::Symmetry::Mode::Off);
 }
 
 TEST(AutosaveTest, AFreshFolderStartsAsAlwaysAndWritesNothingUntilAChange) {

@@ -91,4 +91,26 @@ std::string PngFramesExport::DoneText() const {
            " to \u2026/" + (slash == std::string::npos ? folder : folder.substr(slash + 1));
 }
 
+std::string SizeAndFrames(Int2 size, size_t frames) {
+    return "(" + std::to_string(size.x) + " \u00d7 " + std::to_string(size.y) + ", " +
+           std::to_string(frames) + (frames == 1 ? " frame)" : " frames)");
+}
+
+std::string PngFramesExport::ToastText() const {
+    const size_t n = frames_.size();
+    if (n == 0) return DoneText();
+    // Frames of one size say it; frames of several sizes say how many there are.
+    const Int2 first = frames_.front() ? frames_.front()->size : Int2{};
+    bool alike = true;
+    for (const ImagePtr& f : frames_)
+        alike = alike && f && f->size == first;
+    const std::string names =
+        n == 1 ? FileFor(0) : FileFor(0) + " \u2026 " + FileFor(StepCount() - 1);
+    if (!alike) return "Saved " + names + " (" + std::to_string(n) + " frames)";
+    std::string size = SizeAndFrames(ScaledSize(first, scale_), n);
+    // One frame needs no count.
+    if (n == 1) size = size.substr(0, size.find(',')) + ")";
+    return "Saved " + names + " " + size;
+}
+
 }  // namespace bw

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "model/document.h"
 #include "model/frame_picture.h"
 #include "model/stored_image.h"
 #include "platform/result.h"
+#include "platform/services.h"
 #include "storage/export_steps.h"
 
 namespace bw {
@@ -17,14 +19,29 @@ namespace bw {
 class PngRowEncoder;
 
 // What an export is asked to write: the frames as they are when it starts, the safe file name,
-// the scale, and the time per frame for the kinds that keep one.
+// the scale, and for the kinds that keep them each frame's time and the tags.
 struct ExportRequest {
     std::vector<ImagePtr> frames;
     std::string saveName;
     int32_t scale = 1;
+    // The time of a frame without one of its own.
     int32_t frameMilliseconds = 0;
+    // Each frame's time, in the order of `frames`; missing ones take frameMilliseconds.
+    std::vector<int32_t> durations{};
+    std::vector<FrameTag> tags{};
+    // The tag playback plays, or -1; the GIF writes only its frames when gifTagOnly is set.
+    int32_t currentTag = -1;
+    bool gifTagOnly = false;
+    // The sheet's JSON with `frames` as an object keyed by name rather than an array.
+    bool sheetHash = false;
+    // The whole work file, for the kind that exports it; made only when asked for.
+    std::function<Result<Bytes>()> workFile{};
     // The work's layer slots: which show, at what opacity.
     LayerInfos layers{};
+
+    int32_t DurationOf(size_t frame) const {
+        return frame < durations.size() ? durations[frame] : frameMilliseconds;
+    }
 };
 
 // One kind of export, done a step at a time so that a long one never holds up a frame. The save
@@ -58,7 +75,13 @@ public:
     virtual std::string DoneText() const = 0;
     // The same line as the menu fits it into its box; by default DoneText, cut at its end.
     virtual Line DoneLine() const;
+    // The short line over the canvas once the menu has closed: the file written, its size in
+    // pixels and its frames, e.g. "Saved cat.gif (64 × 64, 4 frames)"; by default DoneText.
+    virtual std::string ToastText() const { return DoneText(); }
 };
+
+// "(64 × 64, 4 frames)": a picture's size, and how many frames it holds.
+std::string SizeAndFrames(Int2 size, size_t frames);
 
 // Makes one kind's job for a request; each kind's class is made from an ExportRequest.
 using ExportJobMaker = std::unique_ptr<ExportJob> (*)(const ExportRequest& request);
@@ -85,6 +108,7 @@ public:
     Status RunStep(size_t step) override;
     std::string FileFor(size_t step) const override;
     std::string DoneText() const override;
+    std::string ToastText() const override;
 
 private:
     size_t FrameOf(size_t step) const;

@@ -5,12 +5,16 @@
 #include <memory>
 
 #include "editor/pixel_editor.h"
+#include "model/animation_commands.h"
 #include "model/palette.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/picture_codec.h"
 #include "platform/services.h"
 #include "platform/text_fit.h"
 #include "platform/widgets.h"
+#include "storage/autosave.h"
+#include "storage/frame_import.h"
 #include "storage/list_item.h"
 #include "storage/palette_files.h"
 #include "storage/save_load.h"
@@ -35,11 +39,6 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 std::string LastPiece(const std::string& text, char separator) {
     size_t at = text.rfind(separator);
     return at == std::string::npos ? text : text.substr(at + 1);
-}
-
-bool IsPictureExtension(const std::string& path) {
-    std::string extension = LastPiece(path, '.');
-    return extension == "png" || extension == "jpg" || extension == "jpeg";
 }
 
 bool IsPalette(const std::string& path) {
@@ -166,12 +165,26 @@ Task FileMenu::DisplayFilesCo() {
             continue;
         }
         // Skipped files cost no frame.
-        if (!IsPictureExtension(file) || !gallery) continue;
+        const ImportKind kind = ImportKindOf(file);
+        if (kind == ImportKind::kNone || !gallery) continue;
         // A file that could not be read at import is not offered, however small its header.
         std::optional<uint64_t> length = files->FileSize(file);
         if (length && *length > kMaxPictureFileBytes) continue;
+        if (kind == ImportKind::kSheet || kind == ImportKind::kWork) {
+            // A sheet's JSON and a work file: listed by name, with no picture of their own.
+            ListItem* item = AddRow(imagePrefab, file, index++, currentY);
+            item->ShowThumbnail(nullptr);
+            if (std::find(selectedPaths.begin(), selectedPaths.end(), file) != selectedPaths.end())
+                item->SetSelected(true);
+            co_await WaitFrame{};
+            continue;
+        }
+        // With a grid, a sheet picture larger than a frame is cut into frames.
+        const int32_t largest = kind == ImportKind::kPicture && HasGrid()
+                                    ? frame_import::kMaxSheetSide
+                                    : kMaxPictureSide;
         std::optional<Int2> size = gallery->ReadPictureSize(file);
-        if (!size || size->x > kMaxPictureSide || size->y > kMaxPictureSide) continue;
+        if (!size || size->x > largest || size->y > largest) continue;
 
         ListItem* item = AddRow(imagePrefab, file, index++, currentY);
         item->pictureSize = *size;
@@ -338,48 +351,122 @@ void FileMenu::GoToExternal() {
 
 void FileMenu::LoadImages() {
     loading = false;
-    // Every picture that comes in, and the untouched canvas it replaces, are one step of undo.
-    PixelEditor::Action action(*editor);
-    const size_t startCount = editor->images().size();
     std::shared_ptr<FileSystem> files = Services::Get().files;
-    int imported = 0;
     const std::vector<std::string> paths = selectedPaths;
-    for (const std::string& path : paths) {
-        std::string name = LastPiece(path, '/');
-        if (IsPalette(path) || asPalette_) {
-            Result<std::vector<Rgba>> colors = ReadPalette(path, !IsPalette(path));
-            if (!colors) {
-                // The palette stays as it was; what came in before stays too.
-                Log::Write("Import stopped at " + name + ": " + colors.error().message);
-                ShowStatus("", name, ": " + colors.error().message, true);
+    // Work files become projects of their own, after the frames have come in.
+    std::vector<std::pair<std::string, Bytes>> works;
+    std::string refused;
+    // What came in, for the toast: pictures, and palettes and works.
+    int imported = 0;
+    int others = 0;
+    {
+        // Every frame that comes in, with its tags, any palette, and the untouched canvas it
+        // replaces, are one step of undo.
+        PixelEditor::Action action(*editor);
+        const size_t startCount = editor->images().size();
+        std::vector<FrameTag> tags;
+        for (const std::string& path : paths) {
+            std::string name = LastPiece(path, '/');
+            const ImportKind kind = ImportKindOf(path);
+            if (IsPalette(path) || (asPalette_ && kind == ImportKind::kPicture)) {
+                Result<std::vector<Rgba>> colors = ReadPalette(path, !IsPalette(path));
+                if (!colors) {
+                    // The palette stays as it was; what came in before stays too.
+                    Log::Write("Import stopped at " + name + ": " + colors.error().message);
+                    ShowStatus("", name, ": " + colors.error().message, true);
+                    return;
+                }
+                editor->ReplacePalette(std::move(*colors));
+                ++others;
+                continue;
+            }
+            const uint64_t most =
+                kind == ImportKind::kWork ? work_file::kMaxFileBytes : kMaxPictureFileBytes;
+            Result<Bytes> bytes =
+                files ? files->ReadFileAtMost(path, most) : Error{"no file system"};
+            if (!bytes) {
+                // Gone or unreadable since it was listed: keep what came in, stay open.
+                Log::Write("Import stopped at " + name + ": " + bytes.error().message);
+                ShowStatus("Could not read ", name, "", true);
                 return;
             }
-            editor->ReplacePalette(std::move(*colors));
+            if (kind == ImportKind::kWork) {
+                works.emplace_back(path, std::move(*bytes));
+                continue;
+            }
+            // The size limits hold even for a file that grew since it was listed.
+            Result<ImportedFrames> got =
+                FramesFromFile(path, *bytes, gridCell_, *files, kMaxPictureFileBytes);
+            if (!got) {
+                Log::Write("Import skipped " + name + ": " + got.error().message);
+                refused = name;
+                continue;
+            }
+            const int32_t first = editor->document().frameCount();
+            for (const FrameTag& t : got->tags)
+                tags.push_back({t.name, t.from + first, t.to + first, t.direction});
+            for (ImagePtr& frame : got->frames)
+                editor->AddImage(std::move(frame));
+            ++imported;
+        }
+        if (imported > 0) {
+            if (startCount == 1 && !editor->images().empty() && editor->images()[0]->blank) {
+                editor->RemoveImage(0);
+                for (FrameTag& t : tags)
+                    --t.from, --t.to;
+            }
+            if (!tags.empty()) {
+                std::vector<FrameTag> all = editor->document().tags();
+                all.insert(all.end(), tags.begin(), tags.end());
+                editor->history().Perform(
+                    std::make_unique<SetTagsCommand>(editor->document().tags(), std::move(all)));
+            }
+            editor->SetImage(static_cast<int>(editor->images().size()) - 1);
+        }
+    }
+    for (auto& [path, bytes] : works) {
+        std::string name = LastPiece(path, '/');
+        if (!autosave) {
+            Log::Write("Import skipped " + name + ": works are not kept in this run");
+            refused = name;
             continue;
         }
-        Result<Bytes> bytes =
-            files ? files->ReadFileAtMost(path, kMaxPictureFileBytes) : Error{"no file system"};
-        if (!bytes) {
-            // Gone or unreadable since it was listed: keep what came in, stay open.
-            Log::Write("Import stopped at " + name + ": " + bytes.error().message);
-            ShowStatus("Could not read ", name, "", true);
-            return;
+        std::string stem = name.substr(0, name.size() - 4);
+        Result<int> made = autosave->ImportProject(bytes, stem);
+        if (!made) {
+            Log::Write("Import skipped " + name + ": " + made.error().message);
+            refused = name;
+        } else {
+            ++others;
         }
-        // The size limit holds even for a file that grew since it was listed.
-        Result<TexturePtr> picture = DecodePicture(*bytes, kMaxPictureSide);
-        if (!picture) {
-            Log::Write("Import skipped " + name + ": " + picture.error().message);
-            continue;
-        }
-        editor->AddImage(std::make_shared<StoredImage>(**picture));
-        ++imported;
     }
-    if (imported > 0) {
-        if (startCount == 1 && !editor->images().empty() && editor->images()[0]->blank)
-            editor->RemoveImage(0);
-        editor->SetImage(static_cast<int>(editor->images().size()) - 1);
-    }
+    const size_t skipped = paths.size() - static_cast<size_t>(imported + others);
+    std::string line = imported == 1  ? "Imported 1 picture"
+                       : imported > 1 ? "Imported " + std::to_string(imported) + " pictures"
+                       : others == 1  ? "Imported 1 file"
+                       : others > 1   ? "Imported " + std::to_string(others) + " files"
+                                      : "Nothing imported";
+    if (skipped > 0) line += "; " + std::to_string(skipped) + " could not be read";
+    if (!paths.empty()) editor->session().Toast(line);
     Close();
+    // Said once over the canvas, for the last file that could not come in; the log has each.
+    if (!refused.empty()) editor->session().Say("Could not bring in " + refused);
+}
+
+bool FileMenu::HasGrid() const {
+    return gridCell_.x > 0 && gridCell_.y > 0;
+}
+
+void FileMenu::OnGridChange() {
+    auto side = [](const TextField* field) {
+        if (!field) return 0;
+        std::optional<int32_t> v = ParseInt32(field->text());
+        return v && *v >= 1 && *v <= kMaxPictureSide ? *v : 0;
+    };
+    const bool had = HasGrid();
+    gridCell_ = {side(gridWidthInput), side(gridHeightInput)};
+    // Sheet pictures are listed only while there is a grid to cut them into.
+    if (had != HasGrid() && isOpen()) DisplayFiles();
 }
 
 Result<std::vector<Rgba>> FileMenu::ReadPalette(const std::string& path, bool fromPicture) {

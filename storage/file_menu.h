@@ -13,9 +13,11 @@
 
 namespace bw {
 
+class Autosave;
 class Button;
 class Label;
 class ListItem;
+class TextField;
 class Widget;
 
 // Browses folders and imports ticked pictures as frames, and palette files (or, with "as
@@ -48,10 +50,19 @@ public:
     void OpenFolder(ListItem* item);
     void ReturnHome();
     void GoToExternal();
-    // Called by the import button: appends the ticked pictures as frames, takes a ticked palette
-    // as the palette, all as one step of the history, and closes. A file that cannot be read or
-    // taken stops the import there, keeping what came in, and the menu says which.
+    // Called by the import button: appends the ticked pictures as frames (a GIF's every frame, a
+    // sheet's frames and tags, a picture cut into the grid's cells when one is given), takes a
+    // ticked palette as the palette, all as one step of the history, makes each ticked work file
+    // a project and opens it, and closes. A file that cannot be read or taken as a palette stops
+    // the import there, keeping what came in, and the menu says which; a file that cannot come
+    // in as frames is said over the canvas.
     void LoadImages();
+    // The grid fields changed: a picture is cut into cells of that size while both hold one.
+    void OnGridChange();
+    bool HasGrid() const;
+    Int2 gridCell() const { return gridCell_; }
+    TextField* gridWidthInput = nullptr;
+    TextField* gridHeightInput = nullptr;
     // The "as palette" switch: ticked pictures give the palette their colours, not frames.
     void ToggleAsPalette();
     bool asPalette() const { return asPalette_; }
@@ -65,6 +76,8 @@ public:
     ListItem* imagePrefab = nullptr;
     Widget* contentBox = nullptr;
     Label* pathText = nullptr;
+    // Scene input, may be null: keeps the works; a work file brought in becomes a project.
+    Autosave* autosave = nullptr;
 
     // Scene inputs, may be null: a line saying what is ticked or what went wrong, and the note
     // shown when a folder has nothing to list.
@@ -124,6 +137,7 @@ private:
     std::vector<ListItem*> listItems;
     std::vector<std::string> selectedPaths;
     std::vector<ListItem*> withPixels;
+    Int2 gridCell_;
     bool asPalette_ = false;
 };
 

@@ -10,10 +10,88 @@ namespace bw {
 
 GifExport::GifExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
                      int32_t frameMilliseconds)
+    : GifExport(frames, std::move(saveName), scale,
+                std::vector<int32_t>(frames.size(), frameMilliseconds)) {}
+
+namespace {
+
+std::vector<ImagePtr> ExportedFrames(const ExportRequest& r) {
+    if (!r.gifTagOnly || r.currentTag < 0 || static_cast<size_t>(r.currentTag) >= r.tags.size())
+        return r.frames;
+    std::vector<ImagePtr> out;
+    for (size_t i :
+         GifExport::TagSequence(r.tags[static_cast<size_t>(r.currentTag)], r.frames.size()))
+        out.push_back(r.frames[i]);
+    return out.empty() ? r.frames : out;
+}
+
+std::vector<int32_t> ExportedTimes(const ExportRequest& r) {
+    std::vector<int32_t> out;
+    if (!r.gifTagOnly || r.currentTag < 0 || static_cast<size_t>(r.currentTag) >= r.tags.size()) {
+        for (size_t i = 0; i < r.frames.size(); ++i)
+            out.push_back(r.DurationOf(i));
+        return out;
+    }
+    for (size_t i :
+         GifExport::TagSequence(r.tags[static_cast<size_t>(r.currentTag)], r.frames.size()))
+        out.push_back(r.DurationOf(i));
+    return out;
+}
+
+}  // namespace
+
+GifExport::GifExport(const ExportRequest& r)
+    : GifExport(ExportedFrames(r), r.saveName, r.scale, ExportedTimes(r)) {
+    layers_ = r.layers;
+}
+
+std::vector<size_t> GifExport::TagSequence(const FrameTag& tag, size_t frameCount) {
+    std::vector<size_t> out;
+    if (tag.from < 0 || tag.to < tag.from || static_cast<size_t>(tag.to) >= frameCount) return out;
+    const auto from = static_cast<size_t>(tag.from), to = static_cast<size_t>(tag.to);
+    switch (tag.direction) {
+        case FrameTag::Direction::Forward:
+            for (size_t i = from; i <= to; ++i)
+                out.push_back(i);
+            break;
+        case FrameTag::Direction::Reverse:
+            for (size_t i = to + 1; i-- > from;)
+                out.push_back(i);
+            break;
+        case FrameTag::Direction::PingPong:
+            for (size_t i = from; i <= to; ++i)
+                out.push_back(i);
+            for (size_t i = to; i-- > from + 1;)
+                out.push_back(i);
+            break;
+    }
+    return out;
+}
+
+std::vector<int> GifExport::Delays(const std::vector<int32_t>& milliseconds) {
+    std::vector<int> out;
+    out.reserve(milliseconds.size());
+    int64_t total = 0, written = 0;
+    for (int32_t ms : milliseconds) {
+        total += std::max(ms, 0);
+        // The running total in hundredths, rounded half to even.
+        int64_t due = total / 10;
+        const int64_t rest = total % 10;
+        if (rest > 5 || (rest == 5 && due % 2 == 1)) ++due;
+        const int64_t delay = std::max<int64_t>(due - written, 2);
+        out.push_back(static_cast<int>(std::min<int64_t>(delay, 65535)));
+        written += out.back();
+    }
+    return out;
+}
+
+GifExport::GifExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
+                     const std::vector<int32_t>& milliseconds)
     : frames_(std::move(frames)),
       saveName_(std::move(saveName)),
       scale_(std::max(scale, 1)),
-      delay_(DelayHundredths(frameMilliseconds)) {
+      delays_(Delays(milliseconds)) {
+    delays_.resize(frames_.size(), 10);
     std::vector<Int2> sizes;
     for (const ImagePtr& frame : frames_) {
         Int2 size = frame ? frame->size : Int2{};
@@ -101,7 +179,8 @@ Status GifExport::Encode(const ExportStep& step) {
         const int32_t w = frame.size.x;
         const int32_t h = frame.size.y;
         if (piece.firstRow == 0) {
-            if (Status started = encoder_.StartFrame(delay_); !started) return started;
+            if (Status started = encoder_.StartFrame(delays_[piece.picture]); !started)
+                return started;
             current_ = piece.picture;
             if (!scanned_.empty()) {
                 indices_ = std::move(scanned_[current_]);
@@ -159,6 +238,11 @@ ExportJob::Line GifExport::DoneLine() const {
               std::to_string(palette_.colors().size() - 1);
     }
     return {saveName_, [how](const std::string& name) { return "Saved " + name + ".gif" + how; }};
+}
+
+std::string GifExport::ToastText() const {
+    return "Saved " + FileName() + " " +
+           SizeAndFrames({cell_.x * scale_, cell_.y * scale_}, frames_.size());
 }
 
 }  // namespace bw

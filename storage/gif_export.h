@@ -13,10 +13,10 @@
 
 namespace bw {
 
-// The work as one animated GIF, name.gif in the save folder: every frame in order, each shown for
-// the animation's time per frame, looping for ever, each pixel a square of `scale` pixels. The
-// picture is the largest frame's size; a smaller frame sits at its bottom-left corner with
-// see-through pixels around it. The colours are GifPalette's.
+// The work as one animated GIF, name.gif in the save folder: every frame in order (or the current
+// tag's frames in the order it plays them once), each shown for its own time, looping for ever,
+// each pixel a square of `scale` pixels. The picture is the largest frame's size; a smaller frame
+// sits at its bottom-left corner with see-through pixels around it. The colours are GifPalette's.
 //
 // The first steps read the frames' colours, the later ones encode them; the file is written in
 // Finish, so a failure leaves no part of a GIF behind.
@@ -24,10 +24,9 @@ class GifExport : public ExportJob {
 public:
     GifExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
               int32_t frameMilliseconds);
-    explicit GifExport(const ExportRequest& r)
-        : GifExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {
-        layers_ = r.layers;
-    }
+    GifExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
+              const std::vector<int32_t>& milliseconds);
+    explicit GifExport(const ExportRequest& r);
     ~GifExport() override;
 
     size_t StepCount() const override;
@@ -36,12 +35,19 @@ public:
     // Called after the last step: ends the file and writes it.
     Status Finish() override;
     std::string FileFor(size_t step) const override;
+    std::string ToastText() const override;
     std::string DoneText() const override;
     Line DoneLine() const override;
 
     // A frame's time as GIF stores it: hundredths of a second, rounded half to even, at least
     // 2 (browsers show shorter delays as a tenth of a second).
     static int DelayHundredths(int32_t milliseconds);
+    // Every frame's delay: each the rounded running total less the delays before it, so that
+    // the running sum stays within half a hundredth of the true total, but at least 2.
+    static std::vector<int> Delays(const std::vector<int32_t>& milliseconds);
+    // The frames a tag plays in one round, in its direction: forward, backward, or there and
+    // back without repeating its ends.
+    static std::vector<size_t> TagSequence(const FrameTag& tag, size_t frameCount);
 
     // After the colours are read: how they were chosen.
     const GifPalette& palette() const { return palette_; }
@@ -57,7 +63,7 @@ private:
     std::vector<ImagePtr> frames_;
     std::string saveName_;
     int32_t scale_;
-    int delay_;
+    std::vector<int> delays_;
     // The picture before scaling: the largest frame's width and height.
     Int2 cell_;
     std::vector<ExportStep> scanSteps_;

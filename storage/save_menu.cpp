@@ -17,6 +17,7 @@
 #include "storage/gif_export.h"
 #include "storage/save_load.h"
 #include "storage/sheet_export.h"
+#include "storage/work_export.h"
 #include "ui/animation_menu.h"
 
 namespace bw {
@@ -125,6 +126,7 @@ void SaveMenu::UpdateSaveButtons() {
     bool any = nameInput && !nameInput->text().empty();
     for (Button* b : saveButtons)
         if (b) b->interactable = any && !exporting_;
+    if (workButton) workButton->interactable = any && !exporting_;
 }
 
 std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, size_t frameCount) {
@@ -135,11 +137,31 @@ std::string SaveMenu::FileNameFor(const std::string& saveName, size_t index, siz
 }
 
 void SaveMenu::Export(ExportJobMaker makeJob) {
-    if (!makeJob) return;
+    if (!makeJob || exporting_) return;
+    // ".png" would be a hidden file, and "..", "." no file at all: such a name is refused.
+    if (saveName.empty()) {
+        const std::string typed = nameInput ? nameInput->text() : std::string();
+        Log::Write("Export refused: \"" + typed + "\" has no letter or number for a file name");
+        ShowStatus("The name needs a letter or a number", true);
+        return;
+    }
     // The frames as they are now; the list cannot change while the menu covers the canvas, and
     // the export holds them even so.
-    RunExport(makeJob({editor->images(), saveName, ExportScale(), FrameMilliseconds(),
-                       editor->document().layers()}));
+    ExportRequest request;
+    request.frames = editor->images();
+    request.saveName = saveName;
+    request.scale = ExportScale();
+    request.frameMilliseconds = FrameMilliseconds();
+    const Document& d = editor->document();
+    for (int32_t i = 0; i < d.frameCount(); ++i)
+        request.durations.push_back(d.DurationAt(i));
+    request.tags = d.tags();
+    request.currentTag = editor->session().currentTag();
+    request.gifTagOnly = gifTagOnly;
+    request.sheetHash = sheetHash;
+    request.workFile = [e = editor] { return WorkFileOf(*e); };
+    request.layers = d.layers();
+    RunExport(makeJob(request));
 }
 
 void SaveMenu::SaveImages() {
@@ -152,6 +174,20 @@ void SaveMenu::SaveGif() {
 
 void SaveMenu::SaveSheet() {
     Export(&MakeExportJob<SheetExport>);
+}
+
+void SaveMenu::SaveWork() {
+    Export(&MakeExportJob<WorkFileExport>);
+}
+
+void SaveMenu::ToggleGifTagOnly() {
+    gifTagOnly = !gifTagOnly;
+    if (gifTagText) gifTagText->text = gifTagOnly ? "GIF: tag" : "GIF: all";
+}
+
+void SaveMenu::ToggleSheetFormat() {
+    sheetHash = !sheetHash;
+    if (sheetFormatText) sheetFormatText->text = sheetHash ? "JSON: hash" : "JSON: array";
 }
 
 void SaveMenu::RunExport(std::unique_ptr<ExportJob> job) {
@@ -196,6 +232,8 @@ Task SaveMenu::ExportCo(std::unique_ptr<ExportJob> job, uint64_t generation) {
     }
     EndExport();
     ShowStatus(job->DoneLine());
+    // The menu goes; the line of what was written stays a moment over the canvas.
+    if (editor) editor->session().Toast(job->ToastText());
     Close();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,16 @@ public:
     void SaveImages();
     void SaveGif();
     void SaveSheet();
+    // Writes the work file itself as name.bwk.
+    void SaveWork();
+    // The GIF's frames (all, or the current tag's) and the sheet's JSON form; each shows its
+    // choice on its button's caption.
+    void ToggleGifTagOnly();
+    void ToggleSheetFormat();
+    Label* gifTagText = nullptr;
+    // Scene input, may be null: the button of the work file, enabled as the table's are.
+    Button* workButton = nullptr;
+    Label* sheetFormatText = nullptr;
     // Called when the scale field's text changes.
     void OnScaleChange(const std::string& newValue);
     // Runs an export of any kind a step per frame, with a progress line; closes when it is done
@@ -67,6 +78,10 @@ public:
     // Scene input, may be null: the scale typed by the user; and a line with the scaled size.
     TextField* scaleInput = nullptr;
     Label* scaleText = nullptr;
+
+    // The GIF writes only the current tag's frames; the sheet's JSON is of the hash form.
+    bool gifTagOnly = false;
+    bool sheetHash = false;
 
     // Scene inputs, may be null: the files an export will write, and what the last one did.
     Label* previewText = nullptr;

@@ -1,4 +1,5 @@
 #include "storage/save_menu.h"
+#include "storage/work_file.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,33 @@ TEST_F(SaveMenuTest, ButtonsFollowTheTypedTextNotTheSafeName) {
     EXPECT_FALSE(exportButton().interactable);
 }
 
+// A name the safe-name rule leaves empty would write a hidden ".png" (or "..gif"): every kind is
+// refused with one line, nothing is written and the menu stays open for another name.
+TEST_F(SaveMenuTest, ANameWithNothingLeftIsRefusedWithALine) {
+    menu().Open();
+    for (const char* typed : {"!!!", "..", ".", "\U0001F600\U0001F431"}) {
+        SCOPED_TRACE(typed);
+        field().SetText(typed);
+        ASSERT_EQ(menu().saveName, "");
+        for (void (SaveMenu::*kind)() : {&SaveMenu::SaveImages, &SaveMenu::SaveGif,
+                                         &SaveMenu::SaveSheet, &SaveMenu::SaveWork}) {
+            (menu().*kind)();
+            app.Frames(3);
+            EXPECT_TRUE(menu().isOpen());
+            EXPECT_FALSE(menu().exporting());
+            EXPECT_EQ(status(), "The name needs a letter or a number");
+        }
+    }
+    EXPECT_TRUE(Names(saveDir()).empty());
+    field().SetText("ok");
+    menu().SaveWork();
+    app.Frames(3);
+    EXPECT_EQ(Names(saveDir()), std::vector<std::string>{"ok.bwk"});
+    Result<RestoredWork> back = DecodeWork(GetBytes(saveDir() + "/ok.bwk"));
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(back->frames.size(), app.editor().images().size());
+}
+
 TEST_F(SaveMenuTest, OpeningCoversTheCanvasAndDelaysTaps) {
     app.Tap("open.save");
     EXPECT_TRUE(app.editor().covered);
@@ -168,8 +196,9 @@ TEST_F(SaveMenuTest, OneFrameGetsNoNumberSeveralGetThreeDigits) {
          "my cat!",
          {"my_cat_000.png", "my_cat_001.png", "my_cat_002.png"},
          "Writes my_cat_000.png \u2026 my_cat_002.png"},
-        {1, "!!!", {".png"}, "Writes .png"},
-        {3, "!!!", {"_000.png", "_001.png", "_002.png"}, "Writes _000.png \u2026 _002.png"},
+        // A name with nothing left, such as "!!!", writes nothing: see
+        // ANameWithNothingLeftIsRefusedWithALine.
+        {2, "-", {"-_000.png", "-_001.png"}, "Writes -_000.png and -_001.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.frames) + " x " + c.typed);

@@ -2,6 +2,7 @@
 // through the save menu of the real scene.
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -128,9 +129,11 @@ protected:
         (menu().*kind)();
         FinishExport();
     }
+    // The time typed for the current frame, then given to every frame.
     void SetTiming(const std::string& ms) {
         app.Tap("open.animation");
         app.scene().animationMenu->timingInput->SetText(ms);
+        app.Tap("anim.timing.all");
         app.Tap("anim.close");
         app.Frames(12);
     }
@@ -280,25 +283,30 @@ TEST_F(ShareExportTest, TheSheetPutsFramesInARowBottomLeftInTheirCells) {
             }
     }
 
+    // Read as JSON whose keys keep their order: the same entries, in the same order, as the
+    // readers take them; the scale as the string they expect, and no tags.
     std::vector<uint8_t> json = GetBytes(saveDir() + "/cat_sheet.json");
-    EXPECT_EQ(std::string(json.begin(), json.end()),
-              "{\"frames\": [\n"
-              "  {\"filename\": \"cat_000\", \"frame\": {\"x\": 0, \"y\": 2, \"w\": 6, \"h\": 4}, "
-              "\"rotated\": false, \"trimmed\": true, "
-              "\"spriteSourceSize\": {\"x\": 0, \"y\": 2, \"w\": 6, \"h\": 4}, "
-              "\"sourceSize\": {\"w\": 6, \"h\": 6}, \"duration\": 40},\n"
-              "  {\"filename\": \"cat_001\", \"frame\": {\"x\": 6, \"y\": 4, \"w\": 4, \"h\": 2}, "
-              "\"rotated\": false, \"trimmed\": true, "
-              "\"spriteSourceSize\": {\"x\": 0, \"y\": 4, \"w\": 4, \"h\": 2}, "
-              "\"sourceSize\": {\"w\": 6, \"h\": 6}, \"duration\": 40},\n"
-              "  {\"filename\": \"cat_002\", \"frame\": {\"x\": 12, \"y\": 0, \"w\": 2, \"h\": 6}, "
-              "\"rotated\": false, \"trimmed\": true, "
-              "\"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 2, \"h\": 6}, "
-              "\"sourceSize\": {\"w\": 6, \"h\": 6}, \"duration\": 40}\n"
-              "],\n"
-              "\"meta\": {\"app\": \"Brackwen\", \"image\": \"cat_sheet.png\", \"format\": "
-              "\"RGBA8888\", \"size\": {\"w\": 18, \"h\": 6}, \"scale\": 2, \"layers\": "
-              "[{\"name\": \"Layer 1\", \"opacity\": 255, \"blendMode\": \"normal\"}]}}\n");
+    EXPECT_EQ(
+        nlohmann::ordered_json::parse(json),
+        nlohmann::ordered_json::parse(
+            "{\"frames\": [\n"
+            "  {\"filename\": \"cat_000\", \"frame\": {\"x\": 0, \"y\": 2, \"w\": 6, \"h\": 4}, "
+            "\"rotated\": false, \"trimmed\": true, "
+            "\"spriteSourceSize\": {\"x\": 0, \"y\": 2, \"w\": 6, \"h\": 4}, "
+            "\"sourceSize\": {\"w\": 6, \"h\": 6}, \"duration\": 40},\n"
+            "  {\"filename\": \"cat_001\", \"frame\": {\"x\": 6, \"y\": 4, \"w\": 4, \"h\": 2}, "
+            "\"rotated\": false, \"trimmed\": true, "
+            "\"spriteSourceSize\": {\"x\": 0, \"y\": 4, \"w\": 4, \"h\": 2}, "
+            "\"sourceSize\": {\"w\": 6, \"h\": 6}, \"duration\": 40},\n"
+            "  {\"filename\": \"cat_002\", \"frame\": {\"x\": 12, \"y\": 0, \"w\": 2, \"h\": 6}, "
+            "\"rotated\": false, \"trimmed\": true, "
+            "\"spriteSourceSize\": {\"x\": 0, \"y\": 0, \"w\": 2, \"h\": 6}, "
+            "\"sourceSize\": {\"w\": 6, \"h\": 6}, \"duration\": 40}\n"
+            "],\n"
+            "\"meta\": {\"app\": \"Brackwen\", \"image\": \"cat_sheet.png\", \"format\": "
+            "\"RGBA8888\", \"size\": {\"w\": 18, \"h\": 6}, \"scale\": \"2\", "
+            "\"frameTags\": [], \"layers\": [{\"name\": \"Layer 1\", \"opacity\": 255, "
+            "\"blendMode\": \"normal\"}]}}\n"));
 }
 
 TEST_F(ShareExportTest, EveryKindExportsTheFramesAsTheCanvasShowsThem) {
@@ -352,8 +360,9 @@ TEST_F(ShareExportTest, TheSheetNamesTheLayersItsPictureShows) {
         document.SetLayer(1, top);
         Export("sheet", "1", &SaveMenu::SaveSheet);
         std::vector<uint8_t> bytes = GetBytes(saveDir() + "/sheet_sheet.json");
-        std::string json(bytes.begin(), bytes.end());
-        EXPECT_NE(json.find(std::string("\"layers\": ") + c.layers + "}}\n"), std::string::npos)
+        const std::string json(bytes.begin(), bytes.end());
+        EXPECT_EQ(nlohmann::ordered_json::parse(json).at("meta").at("layers"),
+                  nlohmann::ordered_json::parse(c.layers))
             << json;
     }
 }

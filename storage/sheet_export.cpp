@@ -5,39 +5,14 @@
 #include <cstring>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/picture_codec.h"
 #include "storage/save_load.h"
 #include "storage/save_menu.h"
 
 namespace bw {
 namespace {
-
-// The name as a JSON string's contents.
-std::string JsonText(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string JsonRect(int64_t x, int64_t y, int64_t w, int64_t h) {
-    return "{\"x\": " + std::to_string(x) + ", \"y\": " + std::to_string(y) +
-           ", \"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}";
-}
-
-std::string JsonSize(int64_t w, int64_t h) {
-    return "{\"w\": " + std::to_string(w) + ", \"h\": " + std::to_string(h) + "}";
-}
 
 Int2 LargestOf(const std::vector<Int2>& sizes) {
     Int2 cell;
@@ -53,12 +28,21 @@ int64_t SheetWidth(const std::vector<Int2>& sizes, int32_t scale) {
 
 }  // namespace
 
+SheetExport::SheetExport(const ExportRequest& r)
+    : SheetExport(r.frames, r.saveName, r.scale, r.frameMilliseconds) {
+    for (size_t i = 0; i < frames_.size(); ++i)
+        milliseconds_[i] = r.DurationOf(i);
+    tags_ = r.tags;
+    hash_ = r.sheetHash;
+    layers_ = r.layers;
+}
+
 SheetExport::SheetExport(std::vector<ImagePtr> frames, std::string saveName, int32_t scale,
                          int32_t frameMilliseconds)
     : frames_(std::move(frames)),
       saveName_(std::move(saveName)),
       scale_(std::max(scale, 1)),
-      milliseconds_(frameMilliseconds) {
+      milliseconds_(frames_.size(), frameMilliseconds) {
     for (const ImagePtr& frame : frames_)
         sizes_.push_back(frame ? frame->size : Int2{});
     cell_ = LargestOf(sizes_);
@@ -84,7 +68,7 @@ Status SheetExport::RunStep(size_t step) {
     if (step < bands_.size()) return EncodeBand(bands_[step]);
     if (step > bands_.size()) return Error{"there is no such step"};
     std::string json =
-        Json(sizes_, saveName_, scale_, milliseconds_, ShownLayers(frames_, layers_));
+        Json(sizes_, saveName_, scale_, milliseconds_, tags_, hash_, ShownLayers(frames_, layers_));
     return SaveLoad::SaveFile(Bytes(json.begin(), json.end()), JsonName());
 }
 
@@ -141,6 +125,18 @@ Status SheetExport::EncodeBand(const ExportStep& band) {
     return {};
 }
 
+const char* SheetExport::DirectionName(FrameTag::Direction direction) {
+    switch (direction) {
+        case FrameTag::Direction::Reverse:
+            return "reverse";
+        case FrameTag::Direction::PingPong:
+            return "pingpong";
+        case FrameTag::Direction::Forward:
+            break;
+    }
+    return "forward";
+}
+
 std::vector<LayerInfo> SheetExport::ShownLayers(const std::vector<ImagePtr>& frames,
                                                 const LayerInfos& layers) {
     std::vector<LayerInfo> shown;
@@ -153,37 +149,58 @@ std::vector<LayerInfo> SheetExport::ShownLayers(const std::vector<ImagePtr>& fra
 }
 
 std::string SheetExport::Json(const std::vector<Int2>& sizes, const std::string& saveName,
-                              int32_t scale, int32_t frameMilliseconds,
+                              int32_t scale, const std::vector<int32_t>& milliseconds,
+                              const std::vector<FrameTag>& tags, bool hash,
                               const std::vector<LayerInfo>& shown) {
+    using Json = nlohmann::ordered_json;
     const Int2 cell = LargestOf(sizes);
     const int64_t s = scale;
-    std::string out = "{\"frames\": [\n";
+    auto rect = [](int64_t x, int64_t y, int64_t w, int64_t h) {
+        return Json{{"x", x}, {"y", y}, {"w", w}, {"h", h}};
+    };
+    auto size = [](int64_t w, int64_t h) { return Json{{"w", w}, {"h", h}}; };
+    Json frames = hash ? Json::object() : Json::array();
     for (size_t f = 0; f < sizes.size(); ++f) {
         const int64_t w = int64_t{sizes[f].x} * s;
         const int64_t h = int64_t{sizes[f].y} * s;
         const int64_t x = static_cast<int64_t>(f) * cell.x * s;
         // Bottom-aligned in its cell, with y counted from the top.
         const int64_t top = (int64_t{cell.y} - sizes[f].y) * s;
-        const bool trimmed = sizes[f] != cell;
-        out += "  {\"filename\": \"" + JsonText(SaveMenu::FileNameFor(saveName, f, sizes.size())) +
-               "\", \"frame\": " + JsonRect(x, top, w, h) +
-               ", \"rotated\": false, \"trimmed\": " + (trimmed ? "true" : "false") +
-               ", \"spriteSourceSize\": " + JsonRect(0, top, w, h) +
-               ", \"sourceSize\": " + JsonSize(int64_t{cell.x} * s, int64_t{cell.y} * s) +
-               ", \"duration\": " + std::to_string(frameMilliseconds) + "}" +
-               (f + 1 < sizes.size() ? ",\n" : "\n");
+        const std::string name = SaveMenu::FileNameFor(saveName, f, sizes.size());
+        Json entry;
+        if (!hash) entry["filename"] = name;
+        entry["frame"] = rect(x, top, w, h);
+        entry["rotated"] = false;
+        entry["trimmed"] = sizes[f] != cell;
+        entry["spriteSourceSize"] = rect(0, top, w, h);
+        entry["sourceSize"] = size(int64_t{cell.x} * s, int64_t{cell.y} * s);
+        entry["duration"] = f < milliseconds.size() ? milliseconds[f] : 100;
+        if (hash)
+            frames[name] = std::move(entry);
+        else
+            frames.push_back(std::move(entry));
     }
-    out += "],\n\"meta\": {\"app\": \"Brackwen\", \"image\": \"" +
-           JsonText(saveName + "_sheet.png") + "\", \"format\": \"RGBA8888\", \"size\": " +
-           JsonSize(SheetWidth(sizes, scale), int64_t{cell.y} * s) +
-           ", \"scale\": " + std::to_string(scale) + ", \"layers\": [";
-    for (size_t k = 0; k < shown.size(); ++k) {
-        const int32_t opacity = (std::clamp(shown[k].opacity, 0, 100) * 255 + 50) / 100;
-        out += std::string(k ? ", " : "") + "{\"name\": \"" + JsonText(shown[k].name) +
-               "\", \"opacity\": " + std::to_string(opacity) + ", \"blendMode\": \"normal\"}";
-    }
-    out += "]}}\n";
-    return out;
+    Json frameTags = Json::array();
+    for (const FrameTag& t : tags)
+        frameTags.push_back({{"name", t.name},
+                             {"from", t.from},
+                             {"to", t.to},
+                             {"direction", DirectionName(t.direction)}});
+    Json layers = Json::array();
+    for (const LayerInfo& layer : shown)
+        layers.push_back({{"name", layer.name},
+                          {"opacity", (std::clamp(layer.opacity, 0, 100) * 255 + 50) / 100},
+                          {"blendMode", "normal"}});
+    Json meta{{"app", "Brackwen"},
+              {"image", saveName + "_sheet.png"},
+              {"format", "RGBA8888"},
+              {"size", size(SheetWidth(sizes, scale), int64_t{cell.y} * s)},
+              {"scale", std::to_string(scale)},
+              {"frameTags", std::move(frameTags)},
+              {"layers", std::move(layers)}};
+    Json sheet{{"frames", std::move(frames)}, {"meta", std::move(meta)}};
+    // A name that is not UTF-8 is written with its bad bytes replaced rather than refused.
+    return sheet.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 std::string SheetExport::FileFor(size_t step) const {
@@ -199,6 +216,11 @@ ExportJob::Line SheetExport::DoneLine() const {
     return {saveName_, [](const std::string& name) {
                 return "Saved " + name + "_sheet.png and " + name + "_sheet.json";
             }};
+}
+
+std::string SheetExport::ToastText() const {
+    return "Saved " + saveName_ + "_sheet.png and its JSON " +
+           SizeAndFrames(sheet_, frames_.size());
 }
 
 }  // namespace bw

@@ -69,6 +69,17 @@ std::optional<std::string> CheckSettings(const WorkSettings& s, size_t frameCoun
         if (l.name.size() > kMaxLayerNameBytes) return "a layer's name is too long";
         if (l.opacity < 0 || l.opacity > 100) return "a layer's opacity is out of range";
     }
+    if (s.name.size() > Document::kMaxNameBytes) return "its name is too long";
+    if (s.tags.size() > kMaxTags) return "it has " + std::to_string(s.tags.size()) + " tags";
+    for (const FrameTag& t : s.tags) {
+        if (t.name.size() > Document::kMaxNameBytes) return "a tag's name is too long";
+        if (t.from < 0 || t.to < t.from || static_cast<size_t>(t.to) >= frameCount)
+            return "a tag's frames are not all there";
+        if (static_cast<uint32_t>(t.direction) > 2) return "a tag plays in no known direction";
+    }
+    if (s.currentTag < -1 ||
+        (s.currentTag >= 0 && static_cast<size_t>(s.currentTag) >= s.tags.size()))
+        return "its current tag is not one of them";
     return std::nullopt;
 }
 
@@ -121,22 +132,36 @@ void WriteSettings(Writer& w, const WorkSettings& s, size_t frameCount) {
         w.U16(0);
         WriteText(w, l.name);
     }
+    WriteText(w, s.name);
+    w.U32(static_cast<uint32_t>(s.currentTag));
+    w.U32(static_cast<uint32_t>(s.tags.size()));
+    for (const FrameTag& t : s.tags) {
+        w.U32(static_cast<uint32_t>(t.from));
+        w.U32(static_cast<uint32_t>(t.to));
+        w.U8(static_cast<uint32_t>(t.direction));
+        WriteText(w, t.name);
+    }
 }
 
-void WriteFrame(Writer& w, const PackedFrame& f) {
+void WriteFrameHeader(Writer& w, const PackedFrame& f, uint32_t present) {
     w.U32(static_cast<uint32_t>(f.size.x));
     w.U32(static_cast<uint32_t>(f.size.y));
     w.U8(f.blank ? 1 : 0);
     w.U8(0);
-    uint32_t present = 0, hidden = 0;
-    for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
-        if (!f.layers[k]) continue;
-        present |= 1u << k;
-        if (!f.layers[k]->visible) hidden |= 1u << k;
-    }
+    uint32_t hidden = 0;
+    for (int k = 0; k < StoredImage::kLayerSlots; ++k)
+        if (f.layers[static_cast<size_t>(k)] && !f.layers[static_cast<size_t>(k)]->visible)
+            hidden |= 1u << k;
     w.U16(present);
     w.U16(hidden);
-    w.U16(0);
+    w.U16(static_cast<uint32_t>(f.duration));
+}
+
+void WriteFrame(Writer& w, const PackedFrame& f) {
+    uint32_t present = 0;
+    for (int k = 0; k < StoredImage::kLayerSlots; ++k)
+        if (f.layers[static_cast<size_t>(k)]) present |= 1u << k;
+    WriteFrameHeader(w, f, present);
     for (const auto& layer : f.layers)
         if (layer) w.Block(*layer->pixels);
 }
@@ -245,6 +270,40 @@ Result<uint32_t> ReadSettings2(Reader& r, WorkSettings& s) {
     return frameCount;
 }
 
+// Version 3's settings: version 2's, then the name, the current tag and the tags.
+Result<uint32_t> ReadSettings3(Reader& r, WorkSettings& s) {
+    Result<uint32_t> frameCount = ReadSettings2(r, s);
+    if (!frameCount) return frameCount;
+    s.name = ReadText(r);
+    // No tag is written as all bits set; any other value above 2^31 - 1 is none that can be.
+    const uint32_t currentTag = r.U32();
+    s.currentTag = currentTag == 0xffffffffu  ? -1
+                   : currentTag > 0x7fffffffu ? -2
+                                              : AsIndex(currentTag);
+    const uint32_t tagCount = r.U32();
+    // A tag takes at least ten bytes, so a count past what is left is refused before anything.
+    if (tagCount > kMaxTags || r.left() / 10 < tagCount)
+        return Damaged("it claims " + std::to_string(tagCount) + " tags");
+    s.tags.assign(tagCount, {});
+    for (FrameTag& t : s.tags) {
+        t.from = AsIndex(r.U32());
+        t.to = AsIndex(r.U32());
+        const uint32_t direction = r.U8();
+        if (direction > 2) return Damaged("a tag plays in no known direction");
+        t.direction = static_cast<FrameTag::Direction>(direction);
+        t.name = ReadText(r);
+    }
+    if (r.short_()) return Damaged("it is cut short");
+    if (auto why = CheckSettings(s, *frameCount)) return Damaged(*why);
+    return frameCount;
+}
+
+Result<uint32_t> ReadSettings(Reader& r, WorkSettings& s, uint32_t version) {
+    if (version == 1) return ReadSettings1(r, s);
+    if (version == 2) return ReadSettings2(r, s);
+    return ReadSettings3(r, s);
+}
+
 bool BlockGives(const uint8_t* data, size_t size, size_t pixelCount) {
     return WalkPackets(data, size, pixelCount, [](size_t, size_t, bool, const uint8_t*) {});
 }
@@ -267,11 +326,10 @@ Result<WorkSpans> ParseBody(const uint8_t* data, size_t size, uint32_t version,
     Reader r(data, size);
     WorkSpans work;
     work.version = version;
-    Result<uint32_t> frameCount =
-        version == 1 ? ReadSettings1(r, work.settings) : ReadSettings2(r, work.settings);
+    Result<uint32_t> frameCount = ReadSettings(r, work.settings, version);
     if (!frameCount) return frameCount.error();
 
-    PictureCheck check{r, maxPixels};
+    PictureCheck check{r, maxPixels, version, work.settings.timing};
     auto copy = check.Copy();
     if (!copy) return copy.error();
     work.copy = *copy;
@@ -288,16 +346,20 @@ Result<WorkSpans> ParseBody(const uint8_t* data, size_t size, uint32_t version,
     return work;
 }
 
-RestoredWork MakeWork(const WorkSpans& spans) {
+RestoredWork MakeWork(const WorkSpans& spans, bool firstFrameOnly) {
     RestoredWork work;
     work.version = spans.version;
     work.settings = spans.settings;
-    if (spans.copy) work.copy = MakePicture(spans.copy->first, spans.copy->second);
-    work.frames.reserve(spans.frames.size());
+    work.frameCount = static_cast<uint32_t>(spans.frames.size());
+    if (spans.copy && !firstFrameOnly)
+        work.copy = MakePicture(spans.copy->first, spans.copy->second);
+    work.frames.reserve(firstFrameOnly ? 1 : spans.frames.size());
     for (const FrameSpans& f : spans.frames) {
+        if (firstFrameOnly && !work.frames.empty()) break;
         auto frame = std::make_shared<StoredImage>();
         frame->size = f.size;
         frame->blank = f.blank;
+        frame->duration = f.duration;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
             if (!(f.present & (1u << k))) continue;
             auto layer =
@@ -319,7 +381,7 @@ Result<WorkBody> ReadWorkHeader(const Bytes& file, const DecodeOptions& options)
     const uint32_t crc = head.U32();
     const uint64_t bodyLow = head.U32();
     const uint64_t body = bodyLow | uint64_t{head.U32()} << 32;
-    if (version != 1 && version != kVersion)
+    if (version < 1 || version > kVersion)
         return Error{"the work file has version " + std::to_string(version) +
                      ", which this Brackwen does not read"};
     if (body != file.size() - kHeaderBytes)

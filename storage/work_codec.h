@@ -107,15 +107,20 @@ Error Damaged(const std::string& why);
 std::optional<std::string> CheckSettings(const WorkSettings& s, size_t frameCount);
 
 void WriteText(Writer& w, const std::string& text);
-// The settings block, the frame count first.
+// The settings block of the version written, the frame count first.
 void WriteSettings(Writer& w, const WorkSettings& s, size_t frameCount);
+// A frame record's first 16 bytes, given the slots that hold a layer.
+void WriteFrameHeader(Writer& w, const PackedFrame& f, uint32_t present);
 // A frame record with its pixel blocks.
 void WriteFrame(Writer& w, const PackedFrame& f);
 
 std::string ReadText(Reader& r);
-// The settings block of each version, after the frame count it begins with; gives that count.
+// The settings block of each version, the frame count it begins with included; gives that
+// count.
 Result<uint32_t> ReadSettings1(Reader& r, WorkSettings& s);
 Result<uint32_t> ReadSettings2(Reader& r, WorkSettings& s);
+Result<uint32_t> ReadSettings3(Reader& r, WorkSettings& s);
+Result<uint32_t> ReadSettings(Reader& r, WorkSettings& s, uint32_t version);
 
 // Walks a block's packets, handing each to `packet` as (first pixel, pixel count, whether it is a
 // run, its bytes: one pixel for a run, count pixels for a literal stretch); false when the packets
@@ -159,6 +164,7 @@ struct BlockSpan {
 struct FrameSpans {
     Int2 size;
     bool blank = false;
+    int32_t duration = 100;
     uint32_t present = 0;
     uint32_t hidden = 0;
     std::array<BlockSpan, StoredImage::kLayerSlots> blocks{};
@@ -172,6 +178,9 @@ constexpr size_t kSmallestFrame = 16 + 4 + 1 + 4;
 struct PictureCheck {
     Reader& r;
     uint64_t maxPixels;
+    // The file's version, and its one time per frame, which frames of versions 1 and 2 take.
+    uint32_t version = work_file::kVersion;
+    int32_t timing = 100;
     uint64_t pixels = 0;
 
     bool Budget(Int2 size) {
@@ -213,9 +222,14 @@ struct PictureCheck {
         const uint32_t blank = r.U8(), reserved = r.U8();
         f.present = r.U16();
         f.hidden = r.U16();
-        const uint32_t reserved2 = r.U16();
-        if (blank > 1 || reserved != 0 || reserved2 != 0)
+        // The frame's own time since version 3; before it, two bytes of nothing.
+        const uint32_t duration = r.U16();
+        if (blank > 1 || reserved != 0 || (version < 3 && duration != 0))
             return Damaged(name + " has a flag that is neither on nor off");
+        if (version >= 3 &&
+            (duration < 1 || duration > static_cast<uint32_t>(work_file::kMaxTiming)))
+            return Damaged(name + " shows for " + std::to_string(duration) + " ms");
+        f.duration = version >= 3 ? static_cast<int32_t>(duration) : timing;
         if (!(f.present & 1) || (f.present & ~uint32_t{kAllSlots}) || (f.hidden & ~f.present))
             return Damaged(name + " has layer slots that cannot be");
         f.size = {static_cast<int32_t>(w), static_cast<int32_t>(h)};
@@ -257,7 +271,8 @@ Result<WorkBody> ReadWorkHeader(const Bytes& file, const DecodeOptions& options)
 
 // The body of a work file of a version, checked whole.
 Result<WorkSpans> ParseBody(const uint8_t* data, size_t size, uint32_t version, uint64_t maxPixels);
-// The second pass: a texture for each picture, straight from its packed bytes.
-RestoredWork MakeWork(const WorkSpans& spans);
+// The second pass: a texture for each picture, straight from its packed bytes; with
+// `firstFrameOnly` the other frames and the copy buffer are not made.
+RestoredWork MakeWork(const WorkSpans& spans, bool firstFrameOnly = false);
 
 }  // namespace bw::work_codec

@@ -97,6 +97,8 @@ std::optional<std::string> WhyNotEncodable(const PackedWork& work) {
     for (const PackedFrame& f : work.frames) {
         if (!IsSide(f.size.x) || !IsSide(f.size.y))
             return "a frame is " + SizeText(f.size.x, f.size.y);
+        if (f.duration < 1 || f.duration > kMaxTiming)
+            return "a frame shows for " + std::to_string(f.duration) + " ms";
         if (!f.layers[0] || !f.layers[0]->pixels) return "a frame has no first layer";
         for (const auto& layer : f.layers) {
             if (!layer) continue;
@@ -111,7 +113,9 @@ std::optional<std::string> WhyNotEncodable(const PackedWork& work) {
 // Sized once: a work of 64 large frames is megabytes, and growing would copy it again.
 size_t EncodedLength(const PackedWork& work) {
     size_t length = kHeaderBytes + 2048 + (work.copy ? 4 + work.copy->size() : 0) +
-                    16 * work.settings.colors.size();
+                    16 * work.settings.colors.size() + work.settings.name.size();
+    for (const FrameTag& t : work.settings.tags)
+        length += 10 + t.name.size();
     for (const ToolValues& t : work.settings.tools)
         length += 8 + t.id.size() + 4 * t.values.size();
     for (const PackedFrame& f : work.frames) {
@@ -159,7 +163,7 @@ Result<RestoredWork> Decode(const Bytes& file, const DecodeOptions& options) {
     if (!body) return body.error();
     Result<WorkSpans> spans = ParseBody(body->data, body->size, body->version, options.maxPixels);
     if (!spans) return spans.error();
-    return MakeWork(*spans);
+    return MakeWork(*spans, options.onlyFirstFrame);
 }
 
 }  // namespace
@@ -186,6 +190,7 @@ PackedWork PackWork(const WorkSettings& settings, const std::vector<ImagePtr>& f
         PackedFrame f;
         f.size = image->size;
         f.blank = image->blank;
+        f.duration = image->duration > 0 ? image->duration : settings.timing;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k)
             if (const ImageLayer* layer = image->layers[k].get())
                 f.layers[k] = PackedLayer{layer->visible, PackPixels(*layer->tex)};

@@ -23,9 +23,10 @@ namespace bw {
 // reading checks every size and count before it allocates anything for it.
 namespace work_file {
 
-// Version 2 keeps tool settings by tool id, a palette of any length and what each layer slot is;
-// version 1 files are read as they were written.
-inline constexpr uint32_t kVersion = 2;
+// Version 3 keeps each frame's own time, the tags over the frames and the work's name; version 2
+// kept tool settings by tool id, a palette of any length and what each layer slot is. Versions 1
+// and 2 are read as they were written, every frame at the file's one time per frame.
+inline constexpr uint32_t kVersion = 3;
 inline constexpr size_t kHeaderBytes = 24;
 inline constexpr uint32_t kMaxFrames = 4096;
 inline constexpr int32_t kMaxSide = 256;
@@ -39,6 +40,7 @@ inline constexpr size_t kMaxToolIdBytes = 32;
 // 24 characters of up to four bytes each.
 inline constexpr size_t kMaxLayerNameBytes = 96;
 inline constexpr int32_t kMaxTiming = 9999;
+inline constexpr uint32_t kMaxTags = 256;
 // Packed pixels never take more than their raw size and a few bytes, so a longer file is not a
 // work file.
 inline constexpr uint64_t kMaxFileBytes = 2 * 4 * kMaxPixels + (uint64_t{16} << 20);
@@ -56,9 +58,10 @@ struct ToolValues {
     friend bool operator==(const ToolValues&, const ToolValues&) = default;
 };
 
-// What is kept with the work beside its frames: the document's palette, timing and layer slots,
-// and the session's choices.
+// What is kept with the work beside its frames: the document's name, palette, timing, layer
+// slots and tags, and the session's choices.
 struct WorkSettings {
+    std::string name;
     int32_t currentImage = 0;
     int32_t currentLayer = 0;
     std::string currentTool = "pencil";
@@ -70,6 +73,9 @@ struct WorkSettings {
     std::vector<Rgba> colors = std::vector<Rgba>(20, kTransparent);
     std::vector<ToolValues> tools;
     std::array<LayerInfo, StoredImage::kLayerSlots> layers = DefaultLayers();
+    std::vector<FrameTag> tags;
+    // The tag playback plays, by its place in `tags`; -1 for every frame.
+    int32_t currentTag = -1;
 
     static std::array<LayerInfo, StoredImage::kLayerSlots> DefaultLayers();
     friend bool operator==(const WorkSettings&, const WorkSettings&) = default;
@@ -92,6 +98,8 @@ struct PackedLayer {
 struct PackedFrame {
     Int2 size;
     bool blank = false;
+    // Milliseconds, 1 to kMaxTiming.
+    int32_t duration = 100;
     std::array<std::optional<PackedLayer>, StoredImage::kLayerSlots> layers;
 };
 struct PackedWork {
@@ -110,14 +118,18 @@ struct RestoredWork {
     WorkSettings settings;
     std::vector<ImagePtr> frames;
     TexturePtr copy;
-    // The version the file had.
+    // The version the file had, and the number of frames it holds (more than `frames` when only
+    // the first was made).
     uint32_t version = 0;
+    uint32_t frameCount = 0;
 };
 
 struct DecodeOptions {
     // Off only for fuzzing, so that changed bytes reach the checks behind the checksum.
     bool verifyChecksum = true;
     uint64_t maxPixels = work_file::kMaxPixels;
+    // Everything is checked, but only the first frame is made (what a list of works shows).
+    bool onlyFirstFrame = false;
 };
 
 // Whether the bytes begin as a work file of a known version and hold the whole of it, checksum

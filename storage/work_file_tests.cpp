@@ -60,6 +60,11 @@ WorkSettings Settings(int tools = 11) {
     if (tools > 1) s.tools[1].values = {0.25f, 7, -2.5f, 1, 2, 3, 4, 5};
     s.layers[2] = {"Lines \u00c5\u00b2", false, true, 45};
     s.layers[9].name = std::string(kMaxLayerNameBytes, 'x');
+    s.name = "Cat \u00c5";
+    s.tags = {{"walk", 0, 2, FrameTag::Direction::Forward},
+              {"", 3, 3, FrameTag::Direction::Reverse},
+              {std::string(Document::kMaxNameBytes, 'j'), 1, 3, FrameTag::Direction::PingPong}};
+    s.currentTag = 2;
     return s;
 }
 
@@ -75,7 +80,12 @@ struct Sample {
         t->Apply();
         return t;
     }();
-    Sample() { frames[2]->layers[3]->visible = false; }
+    Sample() {
+        frames[2]->layers[3]->visible = false;
+        const int32_t durations[] = {1, 250, 9999, 40};
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i]->duration = durations[i];
+    }
 
     Bytes Encode() const {
         Result<Bytes> file = EncodeWork(PackWork(settings, frames, copy.get()));
@@ -90,6 +100,7 @@ void ExpectSameFrames(const std::vector<ImagePtr>& got, const std::vector<ImageP
         SCOPED_TRACE("frame " + std::to_string(i));
         EXPECT_EQ(got[i]->size, want[i]->size);
         EXPECT_EQ(got[i]->blank, want[i]->blank);
+        EXPECT_EQ(got[i]->duration, want[i]->duration);
         for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
             ASSERT_EQ(got[i]->layers[k] != nullptr, want[i]->layers[k] != nullptr) << k;
             if (!want[i]->layers[k]) continue;
@@ -137,7 +148,7 @@ TEST(WorkFileTest, HeaderIsAsDocumented) {
     auto u32 = [&](size_t at) {
         return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
     };
-    EXPECT_EQ(u32(8), 2u) << "version";
+    EXPECT_EQ(u32(8), 3u) << "version";
     EXPECT_EQ(u32(12), static_cast<uint32_t>(
                            crc32(0, file.data() + kBody, static_cast<uInt>(file.size() - kBody))));
     EXPECT_EQ(u32(16), file.size() - kBody);
@@ -240,6 +251,8 @@ std::vector<uint8_t> F32(float v) {
 TEST(WorkFileTest, EveryShorterFileIsRefused) {
     Sample sample;
     sample.frames.pop_back();  // small enough to cut at every length
+    std::erase_if(sample.settings.tags, [](const FrameTag& t) { return t.to >= 3; });
+    sample.settings.currentTag = 0;
     const Bytes file = sample.Encode();
     for (size_t n = 0; n < file.size(); ++n) {
         Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
@@ -281,9 +294,15 @@ TEST(WorkFileTest, SoundChecksumsOverUnsoundContentAreRefused) {
     size_t layers = tools + 4;
     for (const ToolValues& t : s.tools)
         layers += 1 + t.id.size() + 4 + 4 * t.values.size();
-    size_t copy = layers;
+    size_t name = layers;
     for (const LayerInfo& l : s.layers)
-        copy += 4 + 1 + l.name.size();
+        name += 4 + 1 + l.name.size();
+    const size_t currentTag = name + 1 + s.name.size();
+    const size_t tags = currentTag + 4;
+    size_t copy = tags + 4;
+    for (const FrameTag& t : s.tags)
+        copy += 9 + 1 + t.name.size();
+    const size_t tag1 = tags + 4 + 9 + 1 + s.tags[0].name.size();  // the second tag
     const size_t copyBlock = copy + 8;
     uint32_t copyLength;
     std::memcpy(&copyLength, &file[kBody + copyBlock], 4);
@@ -324,6 +343,16 @@ TEST(WorkFileTest, SoundChecksumsOverUnsoundContentAreRefused) {
         {"a layer flag that cannot be", layers, {4}},
         {"opacity 101", layers + 1, {101}},
         {"layer reserved word", layers + 2, {0, 1}},
+        {"a name longer than 96 bytes", name, {97}},
+        {"current tag past the tags", currentTag, U32(3)},
+        {"current tag -2", currentTag, U32(0xfffffffeu)},
+        {"257 tags", tags, U32(257)},
+        {"more tags than written", tags, U32(40)},
+        {"a tag's first frame past the frames", tag1, U32(4)},
+        {"a tag that ends before it begins", tag1 + 4, U32(2)},
+        {"a tag past the last frame", tag1 + 4, U32(4)},
+        {"a tag's first frame above 2^31", tag1, U32(0x80000000u)},
+        {"a direction that is none", tag1 + 8, {3}},
         {"copy buffer 0 wide", copy, U32(0)},
         {"copy buffer 257 high", copy + 4, U32(257)},
         {"copy pixels too long", copyBlock, U32(copyLength + 1)},
@@ -336,7 +365,8 @@ TEST(WorkFileTest, SoundChecksumsOverUnsoundContentAreRefused) {
         {"no first layer", first + 10, {0x08, 0}},
         {"layer slot 10", first + 10, {0x01, 0x04}},
         {"hidden slot without a layer", first + 12, {0x02, 0}},
-        {"frame reserved word", first + 14, {0, 1}},
+        {"frame shown for 0 ms", first + 14, {0, 0}},
+        {"frame shown for 10000 ms", first + 14, {0x10, 0x27}},
         {"layer pixels too short", first + 16, U32(1)},
     };
     for (const Case& c : cases) {
@@ -349,10 +379,10 @@ TEST(WorkFileTest, SoundChecksumsOverUnsoundContentAreRefused) {
     longer.push_back(0);
     EXPECT_FALSE(DecodeWork(longer)) << "a byte after the end";
     Bytes newer = file;
-    newer[8] = 3;
+    newer[8] = 4;
     Result<RestoredWork> r = DecodeWork(newer);
     ASSERT_FALSE(r);
-    EXPECT_NE(r.error().message.find("version 3"), std::string::npos) << r.error().message;
+    EXPECT_NE(r.error().message.find("version 4"), std::string::npos) << r.error().message;
 }
 
 // ---- Version 1 ---------------------------------------------------------------------------------
@@ -432,6 +462,9 @@ TEST(WorkFileTest, AVersion1FileComesBackWithItsToolsByName) {
     v1.frames = {Frame({16, 16}, 1, false, {0}), Frame({7, 3}, 3, true, {0, 4})};
     v1.frames[1]->layers[4]->visible = false;
     Result<RestoredWork> back = DecodeWork(v1.Encode());
+    // Every frame shows for the file's one time per frame.
+    for (const ImagePtr& f : v1.frames)
+        f->duration = 250;
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(back->version, 1u);
     const WorkSettings& s = back->settings;
@@ -464,6 +497,98 @@ TEST(WorkFileTest, AVersion1FileComesBackWithItsToolsByName) {
     bad = v1;
     bad.currentCol = 20;
     EXPECT_FALSE(DecodeWork(bad.Encode())) << "swatch 20";
+}
+
+// ---- Version 2 ---------------------------------------------------------------------------------
+
+// Version 2's layout, written here by hand: the settings up to the ten layers, then the copy
+// buffer and frame records whose last two bytes are reserved.
+Bytes Version2File(const WorkSettings& s, const std::vector<ImagePtr>& frames) {
+    Bytes body;
+    auto u8 = [&](uint32_t v) { body.push_back(static_cast<uint8_t>(v)); };
+    auto u16 = [&](uint32_t v) { u8(v & 0xff), u8(v >> 8); };
+    auto u32 = [&](uint32_t v) {
+        for (uint8_t b : U32(v))
+            body.push_back(b);
+    };
+    auto f32 = [&](float v) {
+        for (uint8_t b : F32(v))
+            body.push_back(b);
+    };
+    auto text = [&](const std::string& t) {
+        u8(static_cast<uint32_t>(t.size()));
+        body.insert(body.end(), t.begin(), t.end());
+    };
+    for (int32_t v : {static_cast<int32_t>(frames.size()), s.currentImage, s.currentLayer,
+                      s.currentCol, s.timing})
+        u32(static_cast<uint32_t>(v));
+    u8(s.grid), u8(s.onion), u16(0);
+    u32(static_cast<uint32_t>(s.colors.size()));
+    for (const Rgba& c : s.colors)
+        f32(c.r), f32(c.g), f32(c.b), f32(c.a);
+    text(s.currentTool), text(s.prevTool);
+    u32(static_cast<uint32_t>(s.tools.size()));
+    for (const ToolValues& t : s.tools) {
+        text(t.id);
+        u32(static_cast<uint32_t>(t.values.size()));
+        for (float v : t.values)
+            f32(v);
+    }
+    for (const LayerInfo& l : s.layers) {
+        u8((l.visible ? 1 : 0) | (l.locked ? 2 : 0)), u8(static_cast<uint32_t>(l.opacity)), u16(0);
+        text(l.name);
+    }
+    u32(0), u32(0);  // nothing copied
+    for (const ImagePtr& f : frames) {
+        u32(static_cast<uint32_t>(f->size.x)), u32(static_cast<uint32_t>(f->size.y));
+        u8(f->blank), u8(0);
+        uint32_t present = 0, hidden = 0;
+        for (int k = 0; k < StoredImage::kLayerSlots; ++k)
+            if (f->layers[k]) {
+                present |= 1u << k;
+                if (!f->layers[k]->visible) hidden |= 1u << k;
+            }
+        u16(present), u16(hidden), u16(0);
+        for (const auto& layer : f->layers) {
+            if (!layer) continue;
+            PackedPixels packed = PackPixels(*layer->tex);
+            u32(static_cast<uint32_t>(packed->size()));
+            body.insert(body.end(), packed->begin(), packed->end());
+        }
+    }
+    Bytes file = {0x89, 'B', 'W', 'K', 0x0D, 0x0A, 0x1A, 0x0A};
+    for (uint32_t v :
+         {2u, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))),
+          static_cast<uint32_t>(body.size()), 0u})
+        for (uint8_t b : U32(v))
+            file.push_back(b);
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
+}
+
+TEST(WorkFileTest, AVersion2FileComesBackWithEveryFrameAtItsTime) {
+    WorkSettings s = Settings();
+    s.name.clear();
+    s.tags.clear();
+    s.currentTag = -1;
+    s.timing = 320;
+    Sample sample;
+    Result<RestoredWork> back = DecodeWork(Version2File(s, sample.frames));
+    ASSERT_TRUE(back) << back.error().message;
+    EXPECT_EQ(back->version, 2u);
+    EXPECT_EQ(back->settings, s) << "no name, no tags";
+    for (const ImagePtr& f : sample.frames)
+        f->duration = 320;
+    ExpectSameFrames(back->frames, sample.frames);
+
+    // Its reserved word is still reserved: a version 2 file with a time in it is not sound.
+    Bytes file = Version2File(s, {sample.frames[1]});
+    s.currentImage = 0;
+    file = Version2File(s, {sample.frames[1]});
+    const size_t reserved =
+        file.size() - (4 + PackPixels(*sample.frames[1]->layers[0]->tex)->size()) - 2;
+    file[reserved] = 100;
+    EXPECT_FALSE(DecodeWork(file, {.verifyChecksum = false}));
 }
 
 TEST(WorkFileTest, NoneOfTheseIsAWorkFile) {
@@ -522,6 +647,17 @@ TEST(WorkFileTest, TheWriterRefusesWhatTheReaderRefuses) {
     refuse("tool id", [](PackedWork& w) { w.settings.tools[2].id = ""; });
     refuse("opacity", [](PackedWork& w) { w.settings.layers[1].opacity = 101; });
     refuse("layer name", [](PackedWork& w) { w.settings.layers[1].name.resize(97, 'y'); });
+    refuse("work name", [](PackedWork& w) { w.settings.name.resize(97, 'y'); });
+    refuse("tag name", [](PackedWork& w) { w.settings.tags[0].name.resize(97, 'y'); });
+    refuse("tag frames", [](PackedWork& w) { w.settings.tags[1].to = 4; });
+    refuse("tag order", [](PackedWork& w) { w.settings.tags[0].from = 3; });
+    refuse("current tag", [](PackedWork& w) { w.settings.currentTag = 3; });
+    refuse("too many tags", [](PackedWork& w) { w.settings.tags.resize(257); });
+    refuse("direction", [](PackedWork& w) {
+        w.settings.tags[0].direction = static_cast<FrameTag::Direction>(3);
+    });
+    refuse("no time", [](PackedWork& w) { w.frames[1].duration = 0; });
+    refuse("too long a time", [](PackedWork& w) { w.frames[1].duration = 10000; });
     refuse("size", [](PackedWork& w) { w.frames[0].size = {300, 16}; });
     refuse("first layer", [](PackedWork& w) { w.frames[0].layers[0].reset(); });
     refuse("no frames", [](PackedWork& w) { w.frames.clear(); });

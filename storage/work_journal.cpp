@@ -16,20 +16,6 @@ constexpr uint8_t kSignature[8] = {0x89, 'B', 'W', 'J', 0x0D, 0x0A, 0x1A, 0x0A};
 enum Op : uint8_t { kRun = 1, kFrame = 2 };
 enum Source : uint8_t { kPacked = 0, kKept = 1 };
 
-void WriteFrameHeader(Writer& w, const PackedFrame& f, uint32_t present) {
-    w.U32(static_cast<uint32_t>(f.size.x));
-    w.U32(static_cast<uint32_t>(f.size.y));
-    w.U8(f.blank ? 1 : 0);
-    w.U8(0);
-    uint32_t hidden = 0;
-    for (int k = 0; k < StoredImage::kLayerSlots; ++k)
-        if (f.layers[static_cast<size_t>(k)] && !f.layers[static_cast<size_t>(k)]->visible)
-            hidden |= 1u << k;
-    w.U16(present);
-    w.U16(hidden);
-    w.U16(0);
-}
-
 std::optional<std::string> WhyNotEncodable(const JournalRecord& r) {
     if (auto why = CheckSettings(r.settings, r.frames.size())) return why;
     if (r.copy == JournalRecord::Copy::kNew &&
@@ -39,6 +25,8 @@ std::optional<std::string> WhyNotEncodable(const JournalRecord& r) {
         if (f.same >= 0) continue;
         if (!IsSide(f.frame.size.x) || !IsSide(f.frame.size.y))
             return "a frame is " + SizeText(f.frame.size.x, f.frame.size.y);
+        if (f.frame.duration < 1 || f.frame.duration > work_file::kMaxTiming)
+            return "a frame shows for " + std::to_string(f.frame.duration) + " ms";
         if (!f.frame.layers[0]) return "a frame has no first layer";
         for (size_t k = 0; k < f.frame.layers.size(); ++k)
             if (f.frame.layers[k] && !f.frame.layers[k]->pixels && f.from[k].first < 0)
@@ -63,10 +51,11 @@ Result<WorkSpans> Apply(const WorkSpans& before, const uint8_t* data, size_t siz
     Reader r(data, size);
     WorkSpans after;
     after.version = before.version;
-    Result<uint32_t> frameCount = ReadSettings2(r, after.settings);
+    // A record's settings and frames are of its work file's version.
+    Result<uint32_t> frameCount = ReadSettings(r, after.settings, before.version);
     if (!frameCount) return frameCount.error();
     // The pixel budget is checked for the whole state below; here only the blocks.
-    PictureCheck check{r, ~uint64_t{0}};
+    PictureCheck check{r, ~uint64_t{0}, before.version, after.settings.timing};
     const uint32_t copy = r.U8();
     if (copy == static_cast<uint32_t>(JournalRecord::Copy::kSame)) {
         after.copy = before.copy;
@@ -120,6 +109,10 @@ Result<WorkSpans> Apply(const WorkSpans& before, const uint8_t* data, size_t siz
     if (r.short_()) return Damaged("a record is cut short");
     if (r.left() != 0) return Damaged("a record has bytes after its end");
     if (after.frames.size() != *frameCount) return Damaged("a record has too few frames");
+    // Before version 3 every frame shows for the one time per frame, the record's.
+    if (before.version < 3)
+        for (FrameSpans& f : after.frames)
+            f.duration = after.settings.timing;
     if (Pixels(after) > maxPixels) return Damaged("it holds too many pixels");
     return after;
 }
@@ -133,23 +126,23 @@ Result<RestoredWork> Decode(const Bytes& file, const Bytes& journal, JournalRead
     if (!body) return body.error();
     Result<WorkSpans> state = ParseBody(body->data, body->size, body->version, options.maxPixels);
     if (!state) return state.error();
-    // Journals follow version 2 files only: an older file is read alone.
-    if (body->version != work_file::kVersion) {
+    // Journals follow files of version 2 on: an older file is read alone.
+    if (body->version < 2) {
         out.whole = journal.empty();
-        return MakeWork(*state);
+        return MakeWork(*state, options.onlyFirstFrame);
     }
-    if (journal.empty()) return MakeWork(*state);
+    if (journal.empty()) return MakeWork(*state, options.onlyFirstFrame);
     if (journal.size() < work_journal::kHeaderBytes ||
         std::memcmp(journal.data(), kSignature, 8) != 0) {
         out.whole = false;
-        return MakeWork(*state);
+        return MakeWork(*state, options.onlyFirstFrame);
     }
     Reader jh(journal.data() + 8, 8);
     const uint32_t journalVersion = jh.U32(), belongsTo = jh.U32();
     if (journalVersion != work_journal::kVersion || belongsTo != WorkFileCrc(file)) {
         // A journal of another work file (one replaced since) says nothing of this one.
         out.whole = false;
-        return MakeWork(*state);
+        return MakeWork(*state, options.onlyFirstFrame);
     }
     size_t at = work_journal::kHeaderBytes;
     while (at < journal.size()) {
@@ -174,7 +167,7 @@ Result<RestoredWork> Decode(const Bytes& file, const Bytes& journal, JournalRead
         ++out.records;
         at += work_journal::kRecordHeaderBytes + length;
     }
-    return MakeWork(*state);
+    return MakeWork(*state, options.onlyFirstFrame);
 }
 
 }  // namespace

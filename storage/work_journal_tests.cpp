@@ -17,6 +17,7 @@ namespace {
 ImagePtr Frame(Int2 size, uint32_t seed, std::vector<int> slots) {
     auto f = std::make_shared<StoredImage>();
     f->size = size;
+    f->duration = 100;
     std::mt19937 rng(seed);
     for (int k : slots) {
         auto layer = std::make_shared<ImageLayer>(size);
@@ -106,6 +107,7 @@ void ExpectState(const RestoredWork& got, const std::vector<ImagePtr>& want,
     ASSERT_EQ(got.frames.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         ASSERT_EQ(got.frames[i]->size, want[i]->size) << i;
+        EXPECT_EQ(got.frames[i]->duration, want[i]->duration) << i;
         for (size_t k = 0; k < StoredImage::kLayerSlots; ++k) {
             ASSERT_EQ(got.frames[i]->layers[k] != nullptr, want[i]->layers[k] != nullptr);
             if (!want[i]->layers[k]) continue;
@@ -175,6 +177,48 @@ TEST(WorkJournalTest, AJournalOfAnotherFileSaysNothing) {
     Bytes broken = s.file;
     broken[broken.size() - 2] ^= 1;
     EXPECT_FALSE(DecodeWork(broken, s.journal, &read));
+}
+
+// A frame whose time alone changed is a record of its header that keeps all its layers; the
+// frames kept as they were keep their times.
+TEST(WorkJournalTest, AChangedTimeIsARecordOfAFewBytes) {
+    Sample s;
+    std::vector<ImagePtr> base = {Frame({8, 8}, 1, {0}), Frame({5, 3}, 2, {0, 4})};
+    base[0]->duration = 70;
+    base[1]->duration = 900;
+    WorkSettings settings = Settings(2, 100);
+    settings.tags = {{"both", 0, 1, FrameTag::Direction::PingPong}};
+    Result<Bytes> file = EncodeWork(PackWork(settings, base, nullptr));
+    ASSERT_TRUE(file);
+    ImagePtr slower = std::make_shared<StoredImage>(*base[1]);
+    slower->layers = base[1]->layers;
+    slower->duration = 1500;
+    JournalRecord r;
+    r.settings = settings;
+    r.settings.tags[0].direction = FrameTag::Direction::Reverse;
+    r.frames.resize(2);
+    r.frames[0].same = 0;
+    r.frames[1].frame = Packed(slower);
+    for (int k : {0, 4}) {
+        r.frames[1].frame.layers[static_cast<size_t>(k)]->pixels = nullptr;
+        r.frames[1].from[static_cast<size_t>(k)] = {1, k};
+    }
+    Result<Bytes> record = EncodeJournalRecord(r);
+    ASSERT_TRUE(record) << record.error().message;
+    JournalRecord same = r;
+    same.frames[1] = {};
+    same.frames[1].same = 1;
+    Result<Bytes> unchanged = EncodeJournalRecord(same);
+    ASSERT_TRUE(unchanged);
+    EXPECT_EQ(record->size(), unchanged->size() + 1 + 16 + 2 * (1 + 4 + 1))
+        << "a frame header and two layers named, in place of the kept frame";
+    Bytes journal = JournalHeader(WorkFileCrc(*file));
+    journal.insert(journal.end(), record->begin(), record->end());
+    JournalRead read;
+    Result<RestoredWork> work = DecodeWork(*file, journal, &read);
+    ASSERT_TRUE(work) << work.error().message;
+    EXPECT_EQ(read.records, 1u);
+    ExpectState(*work, {base[0], slower}, r.settings);
 }
 
 TEST(WorkJournalTest, RecordsThatNameWhatIsNotThereAreRefused) {

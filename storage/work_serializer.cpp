@@ -60,6 +60,18 @@ WorkSettings CaptureSettings(const Document& document, const Session& session,
         }
         s.tools.push_back(std::move(t));
     }
+    s.name = document.name();
+    if (s.name.size() > Document::kMaxNameBytes) s.name.resize(Document::kMaxNameBytes);
+    const int32_t frames = document.frameCount();
+    for (const FrameTag& t : document.tags()) {
+        if (s.tags.size() == work_file::kMaxTags) break;
+        if (t.from < 0 || t.to < t.from || t.to >= frames) continue;
+        FrameTag kept = t;
+        if (kept.name.size() > Document::kMaxNameBytes) kept.name.resize(Document::kMaxNameBytes);
+        s.tags.push_back(std::move(kept));
+    }
+    s.currentTag =
+        session.currentTag() < static_cast<int32_t>(s.tags.size()) ? session.currentTag() : -1;
     for (size_t k = 0; k < s.layers.size(); ++k) {
         LayerInfo l = document.layers()[k];
         if (l.name.size() > work_file::kMaxLayerNameBytes)
@@ -73,14 +85,18 @@ WorkSettings CaptureSettings(const Document& document, const Session& session,
 void ApplyWork(RestoredWork work, Document& document, Session& session,
                const std::vector<std::string>& toolIds) {
     const WorkSettings& s = work.settings;
-    document.SetFrames(std::move(work.frames));
-    document.SetPalette(s.colors);
+    // The time for new frames first: frames without their own take it.
     document.SetTiming(s.timing);
+    document.SetFrames(std::move(work.frames));
+    document.SetTags(s.tags);
+    document.SetName(s.name);
+    document.SetPalette(s.colors);
     document.SetLayers(s.layers);
     session.SetCurrentImage(s.currentImage);
     session.SetCurrentLayer(s.currentLayer);
     session.SetTools(IndexOf(s.currentTool, toolIds), IndexOf(s.prevTool, toolIds));
     session.SetCurrentCol(s.currentCol);
+    session.SetCurrentTag(s.currentTag);
     session.SetGrid(s.grid);
     session.SetOnion(s.onion);
     for (const ToolValues& t : s.tools)

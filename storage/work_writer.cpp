@@ -39,6 +39,7 @@ PackedFrame Pack(const WorkWriter::Frame& f) {
     PackedFrame packed;
     packed.size = f.size;
     packed.blank = f.blank;
+    packed.duration = f.duration;
     for (size_t k = 0; k < f.layers.size(); ++k)
         if (f.layers[k])
             packed.layers[k] =

@@ -53,6 +53,7 @@ public:
     struct Frame {
         Int2 size;
         bool blank = false;
+        int32_t duration = 100;
         std::array<std::optional<Layer>, StoredImage::kLayerSlots> layers;
         // In a journal record: the frame written before at this index, unchanged.
         int32_t same = -1;

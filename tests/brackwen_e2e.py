@@ -31,10 +31,27 @@ def widgets(dump):
     """Parses --dump-widgets output: name -> list of (x, y, w, h, states)."""
     out = {}
     for line in dump.splitlines():
+        if line.startswith("text: "):
+            continue
         parts = line.split()
         name, x, y, w, h = parts[0], *map(float, parts[1:5])
         out.setdefault(name, []).append((x, y, w, h, parts[5:]))
     return out
+
+
+def texts(dump):
+    """Parses --dump-text output: name -> the text it shows."""
+    out = {}
+    for line in dump.splitlines():
+        if line.startswith("text: "):
+            name, _, text = line[len("text: "):].partition(" ")
+            out[name] = text
+    return out
+
+
+def shown(table, name):
+    """Whether a widget of that name is shown."""
+    return any(e[4][0] == "active" for e in table.get(name, []))
 
 
 def active(table, name):

@@ -175,10 +175,11 @@ class Frames(unittest.TestCase):
         self.check_strip(table, image, ppu, [(160, 160), (160, 80), (160, 80)], 2)
         self.assertNotIn("active", [e[4][0] for e in table.get("anim.thumb.3", [])])
 
-        # ---- Half a second a frame, typed into the timing field; play from frame 2.
+        # ---- Half a second a frame, typed into the timing field and given to every frame; play
+        # from frame 2.
         lines = lines + ["tap anim.timing", "key backspace", "key backspace", "key backspace",
                          "frames 1", "type 500", "frames 1", "key return", "frames 1",
-                         "tap anim.play"]
+                         "tap anim.timing.all", "tap anim.play"]
         shots = []
         for k, wait in enumerate((10, 30, 30)):
             path = os.path.join(self.tmp.name, f"play{k}.png")

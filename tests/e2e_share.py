@@ -94,7 +94,8 @@ class Share(unittest.TestCase):
         stroke(lines, (1, 14), (5, 14))                   # frame 0: a white line
         lines += ["tap open.animation", "frames 2", "tap anim.new"]
         set_field(lines, "anim.timing", str(TIMING), 3)
-        lines += ["tap anim.close", "frames 2", "tap frame.next", "tap swatch.16"]
+        lines += ["tap anim.timing.all", "tap anim.close", "frames 2", "tap frame.next",
+                  "tap swatch.16"]
         stroke(lines, (8, 2), (8, 6))                     # frame 1: a red line
         return lines
 
@@ -157,7 +158,7 @@ class Share(unittest.TestCase):
         self.assertEqual([f["duration"] for f in data["frames"]], [TIMING, TIMING])
         self.assertEqual([f["filename"] for f in data["frames"]], ["share_000", "share_001"])
         self.assertEqual(data["meta"]["size"], {"w": 128, "h": 64})
-        self.assertEqual(data["meta"]["scale"], SCALE)
+        self.assertEqual(data["meta"]["scale"], str(SCALE), "a string, as the readers take it")
         self.assertEqual(data["meta"]["image"], "share_sheet.png")
         self.assertEqual(data["meta"]["layers"],
                          [{"name": "Layer 1", "opacity": 255, "blendMode": "normal"}])

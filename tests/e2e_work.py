@@ -81,7 +81,8 @@ class Work(unittest.TestCase):
         # A second frame drawn in the new colour, and 250 ms per frame.
         lines += ["tap open.animation", "frames 2", "tap anim.new", "tap anim.timing"]
         lines += ["key backspace"] * 3 + ["frames 1", "type 250", "frames 1", "key return",
-                                          "tap anim.close", "frames 12", "tap frame.next"]
+                                          "tap anim.timing.all", "tap anim.close", "frames 12",
+                                          "tap frame.next"]
         stroke(lines, (12, 12), (14, 12))
         before = os.path.join(self.tmp.name, "before.png")
         lines += ["frames 5", f"screenshot {before}", "seconds 3600"]  # the kill comes first
@@ -180,6 +181,50 @@ class Work(unittest.TestCase):
             self.assertEqual(png.tobytes(), b"".join(reversed(rows)), f"frame {i}")
 
     # ---- A work file of the earlier version ---------------------------------------------------
+
+    def test_a_version_2_file_and_its_journal_from_the_earlier_build_come_back_whole(self):
+        """tests/data/work_v2.bwk and its journal were kept by the build before work files had
+        version 3, from tests/data/work_v2_script.txt: the file holds the first frame, the journal
+        a second frame, 250 ms a frame and the strokes after. Every frame comes back at 250 ms, and
+        the first write after is a version 3 file that keeps them so."""
+        folder = os.path.join(os.path.dirname(__file__), "data")
+        with open(os.path.join(folder, "work_v2.bwk"), "rb") as f:
+            data = f.read()
+        with open(os.path.join(folder, "work_v2.bwk.journal"), "rb") as f:
+            journal = f.read()
+        self.assertEqual(wf.decode_file(data).version, 2)
+        self.assertEqual(len(wf.decode_file(data).frames), 1, "the second frame is in the journal")
+        want = wf.decode(data, journal)
+        self.assertEqual((len(want.frames), want.timing), (2, 250))
+        os.makedirs(self.data)
+        with open(self.work, "wb") as f:
+            f.write(data)
+        with open(self.work + ".journal", "wb") as f:
+            f.write(journal)
+        album = os.path.join(self.data, "Brackwen")
+        lines = ["frames 55", "tap open.save", "tap save.name"] + ["key backspace"] * 20
+        lines += ["frames 1", "type v2", "frames 1", "tap save.export", "frames 12",
+                  "tap open.save", "frames 2", "tap save.gif", "frames 12", "tap save.close",
+                  "frames 12"]
+        stroke(lines, (0, 0))  # a change: the work is written again
+        lines += ["frames 60"]
+        _, _, err = self.run_app(lines, "v2")
+        self.assertNotIn("Autosave", err, "a sound file needs no word")
+        for i, frame in enumerate(want.frames):
+            png = b.open_image(os.path.join(album, f"v2_{i:03d}.png")).convert("RGBA")
+            rows = [frame.layers[0].pixels[y * frame.width * 4:(y + 1) * frame.width * 4]
+                    for y in range(frame.height)]
+            self.assertEqual(png.tobytes(), b"".join(reversed(rows)), f"frame {i}")
+        with b.Image.open(os.path.join(album, "v2.gif")) as gif:
+            for index in range(2):
+                gif.seek(index)
+                self.assertEqual(gif.info.get("duration"), 250, "every frame at the file's time")
+        kept = self.read_work()
+        self.assertEqual(kept.version, 3)
+        self.assertEqual([kept.duration(i) for i in range(2)], [250, 250])
+        self.assertEqual((kept.name, kept.tags), ("", []))
+        self.assertEqual(kept.frames[0].layers[0].pixels, want.frames[0].layers[0].pixels)
+        self.assertEqual(kept.frames[1].pixel(0, 0)[3], 255, "the stroke on the current frame")
 
     def test_a_version_1_file_from_the_earlier_build_comes_back_whole(self):
         """tests/data/work_v1.bwk was kept by the build before work files had version 2, from

@@ -8,7 +8,7 @@ import struct
 import zlib
 
 SIGNATURE = b"\x89BWK\r\n\x1a\n"
-VERSION = 2
+VERSION = 3
 HEADER = 24
 # Version 1 kept the tools by their place in this list.
 VERSION1_TOOLS = ["pencil", "eraser", "dropper", "line", "box", "circle", "bucket", "outline",
@@ -22,10 +22,12 @@ class Layer:
 
 
 class Frame:
-    def __init__(self, width, height, layers, blank=False):
+    def __init__(self, width, height, layers, blank=False, duration=None):
         self.width, self.height = width, height
         self.layers = layers  # slot -> Layer
         self.blank = blank
+        # Milliseconds; None takes the work's time per frame when written.
+        self.duration = duration
 
     def pixel(self, x, y, slot=0):
         at = (y * self.width + x) * 4
@@ -37,9 +39,24 @@ class LayerInfo:
         self.name, self.visible, self.locked, self.opacity = name, visible, locked, opacity
 
 
+class Tag:
+    FORWARD, REVERSE, PING_PONG = 0, 1, 2
+
+    def __init__(self, name, first, last, direction=0):
+        self.name, self.first, self.last, self.direction = name, first, last, direction
+
+    def __eq__(self, other):
+        return (self.name, self.first, self.last, self.direction) == (
+            other.name, other.first, other.last, other.direction)
+
+    def __repr__(self):
+        return f"Tag({self.name!r}, {self.first}, {self.last}, {self.direction})"
+
+
 class Work:
     """The work in a file. Version 1 files read into the same fields: tools by their old places
-    become ids, and the layers are named as a new work's."""
+    become ids, and the layers are named as a new work's; versions 1 and 2 give every frame the
+    time per frame, no name and no tags."""
 
     def __init__(self):
         self.version = VERSION
@@ -56,6 +73,13 @@ class Work:
         self.tools = {"pencil": [0.0]}  # id -> values
         self.layers = [LayerInfo(f"Layer {k + 1}") for k in range(10)]
         self.copy = None  # (width, height, pixels)
+        self.name = ""
+        self.tags = []
+        self.current_tag = -1
+
+    def duration(self, index):
+        d = self.frames[index].duration
+        return self.timing if d is None else d
 
 
 def pack(pixels):
@@ -117,8 +141,9 @@ def text(value):
     return bytes([len(raw)]) + raw
 
 
-def settings_bytes(work):
-    """Version 2's settings block, from the frame count to the ten layers."""
+def settings_bytes(work, version=VERSION):
+    """The settings block of version 2 (the frame count to the ten layers) or 3 (then the
+    name and the tags)."""
     body = bytearray(struct.pack("<5I", len(work.frames), work.current_frame, work.current_layer,
                                  work.swatch, work.timing))
     body += struct.pack("<BBH", int(work.grid), int(work.onion), 0)
@@ -132,11 +157,21 @@ def settings_bytes(work):
     for layer in work.layers:
         body += struct.pack("<BBH", int(layer.visible) | int(layer.locked) << 1,
                             layer.opacity, 0) + text(layer.name)
+    if version >= 3:
+        body += text(work.name) + struct.pack("<iI", work.current_tag, len(work.tags))
+        for t in work.tags:
+            body += struct.pack("<IIB", t.first, t.last, t.direction) + text(t.name)
     return bytes(body)
 
 
-def read_settings(w, take, take_text):
-    """Version 2's settings block into w; gives the frame count."""
+def frame_header(work, f, present, hidden, version=VERSION):
+    """A frame record's first 16 bytes: since version 3 its last two hold the frame's time."""
+    duration = (work.timing if f.duration is None else f.duration) if version >= 3 else 0
+    return struct.pack("<IIBBHHH", f.width, f.height, int(f.blank), 0, present, hidden, duration)
+
+
+def read_settings(w, take, take_text, version=VERSION):
+    """The settings block of version 2 or 3 into w; gives the frame count."""
     count, w.current_frame, w.current_layer, w.swatch, w.timing = take("<5I")
     grid, onion, _ = take("<BBH")
     w.grid, w.onion = bool(grid), bool(onion)
@@ -153,11 +188,29 @@ def read_settings(w, take, take_text):
     for _ in range(10):
         flags, opacity, _ = take("<BBH")
         w.layers.append(LayerInfo(take_text(), bool(flags & 1), bool(flags & 2), opacity))
+    if version >= 3:
+        w.name = take_text()
+        w.current_tag, tags = take("<iI")
+        w.tags = []
+        for _ in range(tags):
+            first, last, direction = take("<IIB")
+            w.tags.append(Tag(take_text(), first, last, direction))
     return count
 
 
+def read_frame_header(w, take, version):
+    fw, fh, blank, _, present, hidden, duration = take("<IIBBHHH")
+    if version >= 3 and not 1 <= duration <= 9999:
+        raise ValueError(f"a frame shown for {duration} ms")
+    if version < 3 and duration:
+        raise ValueError("a reserved word that is not 0")
+    # Before version 3 a frame has no time of its own: it shows for the work's time per frame.
+    return fw, fh, blank, present, hidden, duration if version >= 3 else None
+
+
 def encode(work, packer=pack):
-    """Version 2, or version 1 when work.version is 1 (its tools then by the old list's order)."""
+    """Version 3, or the version work.version names: 2, or 1 (its tools then by the old list's
+    order); the older versions keep no frame times, name or tags."""
     body = bytearray()
     if work.version == 1:
         body += struct.pack("<6I", len(work.frames), work.current_frame,
@@ -171,7 +224,7 @@ def encode(work, packer=pack):
             values = work.tools.get(tool, [])
             body += struct.pack("<I", len(values)) + struct.pack(f"<{len(values)}f", *values)
     else:
-        body += settings_bytes(work)
+        body += settings_bytes(work, work.version)
     if work.copy:
         w, h, pixels = work.copy
         packed = packer(pixels)
@@ -181,7 +234,7 @@ def encode(work, packer=pack):
     for f in work.frames:
         present = sum(1 << k for k in f.layers)
         hidden = sum(1 << k for k, layer in f.layers.items() if not layer.visible)
-        body += struct.pack("<IIBBHHH", f.width, f.height, int(f.blank), 0, present, hidden, 0)
+        body += frame_header(work, f, present, hidden, work.version)
         for k in sorted(f.layers):
             packed = packer(f.layers[k].pixels)
             body += struct.pack("<I", len(packed)) + packed
@@ -201,13 +254,13 @@ def decode(data, journal=None):
     return work
 
 
-def read(folder):
-    """The work a data folder holds: work.bwk and the journal beside it."""
+def read(folder, name="work.bwk"):
+    """The work a data folder holds: work.bwk (or another project's file) and its journal."""
     import os
-    with open(os.path.join(folder, "work.bwk"), "rb") as f:
+    with open(os.path.join(folder, name), "rb") as f:
         data = f.read()
     journal = None
-    path = os.path.join(folder, "work.bwk.journal")
+    path = os.path.join(folder, name + ".journal")
     if os.path.exists(path):
         with open(path, "rb") as f:
             journal = f.read()
@@ -215,7 +268,7 @@ def read(folder):
 
 
 def apply_journal(work, data, journal):
-    if work.version != 2 or journal[:8] != JOURNAL_SIGNATURE:
+    if work.version < 2 or journal[:8] != JOURNAL_SIGNATURE:
         return work
     version, belongs = struct.unpack_from("<II", journal, 8)
     if version != 1 or belongs != struct.unpack_from("<I", data, 12)[0]:
@@ -227,7 +280,7 @@ def apply_journal(work, data, journal):
         if len(payload) != length or zlib.crc32(payload) != crc:
             break
         try:
-            work = apply_record(work, payload)
+            work = apply_record(work, payload, work.version)
         except (ValueError, IndexError, KeyError, struct.error):
             break
         at += 8 + length
@@ -260,12 +313,13 @@ class Cursor:
         return value
 
 
-def apply_record(before, body):
+def apply_record(before, body, version=VERSION):
     cursor = Cursor(body)
     take, take_text = cursor.take, cursor.take_text
 
     w = Work()
-    count = read_settings(w, take, take_text)
+    w.version = version
+    count = read_settings(w, take, take_text, version)
     (copy,) = take("<B")
     if copy == 1:
         w.copy = before.copy
@@ -281,7 +335,7 @@ def apply_record(before, body):
                 raise ValueError("keeps frames that are not there")
             w.frames += before.frames[first:first + n]
             continue
-        fw, fh, blank, _, present, hidden, _ = take("<IIBBHHH")
+        fw, fh, blank, present, hidden, duration = read_frame_header(w, take, version)
         layers = {}
         for k in range(10):
             if not present & (1 << k):
@@ -294,7 +348,7 @@ def apply_record(before, body):
                 frame, slot = take("<IB")
                 pixels = before.frames[frame].layers[slot].pixels
             layers[k] = Layer(pixels, not hidden & (1 << k))
-        w.frames.append(Frame(fw, fh, layers, bool(blank)))
+        w.frames.append(Frame(fw, fh, layers, bool(blank), duration))
     if cursor.at != len(body) or len(w.frames) != count:
         raise ValueError("a record that does not add up")
     return w
@@ -302,10 +356,12 @@ def apply_record(before, body):
 
 def encode_journal(data, works, keep_first=True):
     """A journal after the work file `data`: one record for each work, whose frames are written
-    out, except that with keep_first the first frame is named as the previous state's first."""
+    out, except that with keep_first the first frame is named as the previous state's first. The
+    records are of the file's version."""
+    version = struct.unpack_from("<I", data, 8)[0]
     out = bytearray(JOURNAL_SIGNATURE + struct.pack("<II", 1, struct.unpack_from("<I", data, 12)[0]))
     for w in works:
-        body = bytearray(settings_bytes(w))
+        body = bytearray(settings_bytes(w, version))
         if w.copy:
             cw, ch, pixels = w.copy
             packed = pack(pixels)
@@ -319,8 +375,7 @@ def encode_journal(data, works, keep_first=True):
                 continue
             present = sum(1 << k for k in f.layers)
             hidden = sum(1 << k for k, layer in f.layers.items() if not layer.visible)
-            body += struct.pack("<BIIBBHHH", 2, f.width, f.height, int(f.blank), 0, present,
-                                hidden, 0)
+            body += b"\x02" + frame_header(w, f, present, hidden, version)
             for k in sorted(f.layers):
                 packed = pack(f.layers[k].pixels)
                 body += struct.pack("<BI", 0, len(packed)) + packed
@@ -334,7 +389,7 @@ def decode_file(data):
         raise ValueError("not a work file")
     version, crc, length = struct.unpack_from("<IIQ", data, 8)
     body = data[HEADER:]
-    if version not in (1, VERSION) or length != len(body) or zlib.crc32(body) != crc:
+    if version not in (1, 2, VERSION) or length != len(body) or zlib.crc32(body) != crc:
         raise ValueError("damaged header")
     cursor = Cursor(body)
     take, take_text = cursor.take, cursor.take_text
@@ -355,19 +410,19 @@ def decode_file(data):
                 w.tools[VERSION1_TOOLS[i]] = values
         w.grid, w.onion = bool(grid), bool(onion)
     else:
-        count = read_settings(w, take, take_text)
+        count = read_settings(w, take, take_text, version)
     cw, ch = take("<II")
     if cw:
         (n,) = take("<I")
         w.copy = (cw, ch, unpack(cursor.take_bytes(n), cw * ch))
     for _ in range(count):
-        fw, fh, blank, _, present, hidden, _ = take("<IIBBHHH")
+        fw, fh, blank, present, hidden, duration = read_frame_header(w, take, version)
         layers = {}
         for k in range(10):
             if present & (1 << k):
                 (n,) = take("<I")
                 layers[k] = Layer(unpack(cursor.take_bytes(n), fw * fh), not hidden & (1 << k))
-        w.frames.append(Frame(fw, fh, layers, bool(blank)))
+        w.frames.append(Frame(fw, fh, layers, bool(blank), duration))
     if cursor.at != len(body):
         raise ValueError("bytes after the last frame")
     return w

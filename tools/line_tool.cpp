@@ -14,6 +14,7 @@ void LineTool::OnDrag(ToolHost& host, Int2 pos, Int2) {
     if (!stroke.Restart()) return;
     raster::GLineBrush(host.CurrentCanvas(), stroke.pos1, pos, BrushRadius(*this),
                        host.CurrentColor());
+    stroke.Mirror();
 }
 
 void LineTool::OnRelease(ToolHost& host, Int2) {

@@ -1,11 +1,16 @@
 #include "tools/outline_tool.h"
 
 #include "raster/pixel_writes.h"
+#include "tools/mirror_writes.h"
 
 namespace bw {
 
 void OutlineTool::OnFirstTouch(ToolHost& host, Int2 pos) {
     const raster::Canvas layer = host.LayerCanvas();
+    // With symmetry the images of what changed are written after it.
+    const SymmetryAxes axes = host.Symmetry();
+    std::vector<uint8_t> before;
+    if (axes.on()) before = layer.tex->bytes();
     pixels = raster::GetPixels(layer);
     width = layer.size.x;
     height = layer.size.y;
@@ -26,6 +31,9 @@ void OutlineTool::OnFirstTouch(ToolHost& host, Int2 pos) {
         Spread(spot);
     }
     raster::SetPixels(layer, pixels);
+    if (!axes.on()) return;
+    mirror::MirrorChanges(*layer.tex, before, axes);
+    layer.tex->Apply();
 }
 
 void OutlineTool::Spread(Int2 pos) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "raster/pixel_writes.h"
+#include "tools/mirror_writes.h"
 
 namespace bw {
 
@@ -16,6 +17,7 @@ void PasteTool::OnFirstTouch(ToolHost& host, Int2) {
     // Never erase mode: the backdrop is transparent.
     empty = raster::GetEmptyColors(preview->size(), kWhite);
     pasteTex = host.PasteBuffer();
+    axes = host.Symmetry();
     // Under the finger as it is now, as every later drag shows it.
     ShowBuffer(host.TouchPixel());
     drawing = true;
@@ -76,6 +78,8 @@ void PasteTool::ShowBuffer(Int2 at) {
                         static_cast<size_t>(wrapTo - wrapFrom) * 4);
     }
     preview->SetBytes(scratch);
+    // The backdrop is transparent: the buffer's other pixels are what gets mirrored.
+    mirror::MirrorDrawn(*preview, 0, axes);
     preview->Apply();
 }
 

@@ -9,7 +9,8 @@
 
 namespace bw {
 
-// Shows the copy buffer under the finger and commits it on release.
+// Shows the copy buffer under the finger and commits it on release, with its mirror images
+// under symmetry.
 class PasteTool : public PixelTool {
 public:
     // Called when the stroke's first touch is confirmed: shows the copy buffer at once.
@@ -27,6 +28,8 @@ private:
     TexturePtr preview;
     TexturePtr pasteTex;
     bool drawing = false;
+    // The axes the buffer is mirrored across, as they were at the first touch.
+    SymmetryAxes axes;
     // The preview's bytes while the buffer is written into them, kept between drags.
     std::vector<uint8_t> scratch;
 };

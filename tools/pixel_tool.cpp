@@ -12,6 +12,9 @@ void PixelTool::OnFirstTouch(ToolHost&, Int2) {}
 void PixelTool::OnQuickTap() {}
 void PixelTool::OnDrag(ToolHost&, Int2, Int2) {}
 void PixelTool::OnRelease(ToolHost&, Int2) {}
+void PixelTool::OnCancel(ToolHost& host, Int2 pos) {
+    OnRelease(host, pos);
+}
 void PixelTool::UpdateSettingsPreview(PixelTexture&, const std::vector<Rgba>&) {}
 void PixelTool::UpdateOverlayCanvas() {}
 

@@ -27,6 +27,11 @@ public:
     // Called when the stroke ends, also when no first touch came before it; pos is the last
     // pixel the stroke reached.
     virtual void OnRelease(ToolHost& host, Int2 pos);
+    // Called in place of OnRelease when the stroke is taken back (it was the first finger of a
+    // pinch): nothing of it may stay. By default the release, whose pixels the editor takes back.
+    virtual void OnCancel(ToolHost& host, Int2 pos);
+    // Whether the tool's strokes change the selection rather than pixels.
+    virtual bool selects() const { return false; }
     // Called each frame by the settings menu: draw the preview of the settings into tex.
     virtual void UpdateSettingsPreview(PixelTexture& tex, const std::vector<Rgba>& empty);
     // Called by nothing; kept for tools that may want it.

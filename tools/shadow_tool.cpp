@@ -2,11 +2,16 @@
 
 #include "platform/numeric.h"
 #include "raster/pixel_writes.h"
+#include "tools/mirror_writes.h"
 
 namespace bw {
 
 void ShadowTool::OnFirstTouch(ToolHost& host, Int2 pos) {
     const raster::Canvas layer = host.LayerCanvas();
+    // With symmetry the images of what changed are written after it.
+    const SymmetryAxes axes = host.Symmetry();
+    std::vector<uint8_t> before;
+    if (axes.on()) before = layer.tex->bytes();
     pixels = raster::GetPixels(layer);
     startPixels = raster::GetPixels(layer);
     width = layer.size.x;
@@ -29,6 +34,9 @@ void ShadowTool::OnFirstTouch(ToolHost& host, Int2 pos) {
         Spread(next);
     }
     raster::SetPixels(layer, pixels);
+    if (!axes.on()) return;
+    mirror::MirrorChanges(*layer.tex, before, axes);
+    layer.tex->Apply();
 }
 
 void ShadowTool::Spread(Int2 pos) {

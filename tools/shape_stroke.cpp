@@ -3,11 +3,14 @@
 #include "platform/numeric.h"
 #include "raster/brush.h"
 #include "raster/pixel_writes.h"
+#include "tools/mirror_writes.h"
+#include "tools/pixel_bytes.h"
 
 namespace bw {
 
 void ShapeStroke::Begin(ToolHost& host, Int2 pos, bool markStart, int brushRadius) {
     pos1 = pos;
+    axes = host.Symmetry();
     host.ShowPreview(true);
     preview = host.PreviewTexture();
     empty = raster::GetEmptyColors(preview->size(), host.CurrentColor());
@@ -17,6 +20,7 @@ void ShapeStroke::Begin(ToolHost& host, Int2 pos, bool markStart, int brushRadiu
                             host.CurrentColor());
     else if (markStart)
         preview->SetPixel(pos.x, pos.y, host.CurrentColor());
+    if (markStart && !empty.empty()) mirror::MirrorDrawn(*preview, pixel::Of(empty[0]), axes);
     preview->Apply();
     drawing = true;
 }
@@ -26,6 +30,12 @@ bool ShapeStroke::Restart() {
     preview->SetPixels(empty);
     preview->Apply();
     return true;
+}
+
+void ShapeStroke::Mirror() {
+    if (!drawing || !axes.on() || empty.empty()) return;
+    mirror::MirrorDrawn(*preview, pixel::Of(empty[0]), axes);
+    preview->Apply();
 }
 
 void ShapeStroke::Finish(ToolHost& host, const std::function<void()>& beforeCommit) {

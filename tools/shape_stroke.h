@@ -5,6 +5,7 @@
 
 #include "platform/pixel_texture.h"
 #include "platform/types.h"
+#include "tools/symmetry.h"
 #include "tools/tool_host.h"
 
 namespace bw {
@@ -19,6 +20,8 @@ struct ShapeStroke {
     TexturePtr preview;
     // A first touch has come and its release has not.
     bool drawing = false;
+    // The axes the shape is mirrored across, as they were at the first touch.
+    SymmetryAxes axes;
 
     // First touch: shows the preview reset to the backdrop for the current colour, with the first
     // pixel already drawn when markStart, as a square brush print of `brushRadius` when above 0.
@@ -26,6 +29,8 @@ struct ShapeStroke {
     // Drag: resets the preview for a redraw; false when the stroke is not this tool's (the
     // dropper can hand one over), and then nothing may be drawn.
     bool Restart();
+    // After the shape is drawn into the preview: adds its mirror images and applies.
+    void Mirror();
     // Release: commits the preview (erasing when the backdrop is dimmed) or, without a first
     // touch, only hides it. beforeCommit may adjust the preview first.
     void Finish(ToolHost& host, const std::function<void()>& beforeCommit = {});

@@ -8,7 +8,9 @@ namespace bw {
 
 enum class SettingType : int32_t { Slider = 1, Choices = 2 };
 
-// One adjustable setting of a tool, shown as a slider in the tool settings menu.
+// One adjustable setting of a tool. A slider in the tool settings menu; a Choices setting is a
+// button there instead, whose value is the index of one of its choices and which each tap moves
+// on to the next.
 struct ToolSetting {
     std::string settingName;
     SettingType type = SettingType::Slider;
@@ -18,6 +20,9 @@ struct ToolSetting {
     // Exactly 1 keeps the value at whole numbers; anything else leaves it continuous.
     float inc = 1;
     std::vector<std::string> choices;
+    // The name of a Choices setting's button in the settings menu, which also names the setting
+    // when a tool looks for it.
+    std::string control{};
 };
 
 }  // namespace bw

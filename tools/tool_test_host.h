@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -70,6 +71,41 @@ public:
         pasteBuffer = std::move(buffer);
     }
     TexturePtr PasteBuffer() const override { return pasteBuffer; }
+    SymmetryAxes Symmetry() const override { return axes; }
+    const std::vector<Rgba>& Palette() const override { return palette; }
+    std::vector<const PixelTexture*> FrameLayers() override {
+        std::vector<const PixelTexture*> out;
+        for (const TexturePtr& f : frames)
+            out.push_back(f.get());
+        return out;
+    }
+    // Writes the masks into `frames` at once, as the editor's step of the history does.
+    void FillMasked(std::vector<PixelMask> masks, uint32_t pixel,
+                    std::optional<uint32_t> under) override {
+        calls.push_back("FillMasked");
+        fillUnder = under;
+        for (size_t i = 0; i < masks.size() && i < frames.size(); ++i) {
+            if (!frames[i]) continue;
+            masks[i].ForEachRun(
+                [&](int32_t y, int32_t x0, int32_t x1) { frames[i]->FillSpan(y, x0, x1, pixel); });
+            frames[i]->Apply();
+        }
+    }
+    bool IsSelected(Int2 p) const override {
+        return p.x >= 0 && p.y >= 0 && p.x < frameSize.x && p.y < frameSize.y &&
+               !selected.empty() && selected[Index(p.x, p.y)] != 0;
+    }
+    void ShowSelecting(const std::vector<uint8_t>& mask) override { shownArea = mask; }
+    void Select(const std::vector<uint8_t>& mask, SelectMode mode) override {
+        calls.push_back("Select(" + std::to_string(static_cast<int>(mode)) + ")");
+        selectedArea = mask;
+    }
+    void MoveSelection(Int2 by) override {
+        calls.push_back("Move(" + std::to_string(by.x) + "," + std::to_string(by.y) + ")");
+    }
+    void EndSelectionMove(bool keep) override {
+        calls.push_back(keep ? "EndMove(keep)" : "EndMove(drop)");
+    }
 
     // ---- Pictures ------------------------------------------------------------------------------
     PixelTexture& Layer() { return *layer; }
@@ -157,6 +193,19 @@ public:
     std::vector<std::string> calls;
     std::vector<Rgba> addedColors;
     TexturePtr pasteBuffer;
+    // The mirror axes and the palette the aids read.
+    SymmetryAxes axes;
+    std::vector<Rgba> palette;
+    // Every frame's layer for the tools that change them all; none unless a test gives them (a
+    // test that does puts `layer` among them).
+    std::vector<TexturePtr> frames;
+    // What the last FillMasked was told the masked pixels hold.
+    std::optional<uint32_t> fillUnder;
+    // What is selected (a mask of the frame's size, empty for nothing), the area a selection
+    // tool shows while the finger moves, and the last one it handed over.
+    std::vector<uint8_t> selected;
+    std::vector<uint8_t> shownArea;
+    std::vector<uint8_t> selectedArea;
 };
 
 // Plays a stroke on a tool the way the editor delivers it: the first touch, a drag only when

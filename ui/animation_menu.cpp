@@ -1,10 +1,12 @@
 #include "ui/animation_menu.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "ads/ad_manager.h"
 #include "editor/pixel_editor.h"
+#include "model/animation_commands.h"
 #include "model/frame_picture.h"
 #include "platform/layout_units.h"
 #include "platform/log.h"
@@ -48,8 +50,12 @@ void AnimationMenu::Initialize() {
 void AnimationMenu::Awake() {
     if (!editor) return;
     frameNotices_ = editor->document().notices().Subscribe([this](const Change& c) {
-        if (c.what == Change::What::Frames) OnFramesChanged(c);
+        if (c.what == Change::What::Frames) {
+            OnFramesChanged(c);
+            ShowTags();
+        }
         if (c.what == Change::What::Timing) ShowTiming();
+        if (c.what == Change::What::Tags) ShowTags();
         if (c.what == Change::What::Pixels && c.frame && isOpen()) {
             // A composed thumbnail follows its frame's rows; one that shows a layer itself
             // needs nothing.
@@ -63,12 +69,18 @@ void AnimationMenu::Awake() {
             ShowSelection();
         }
     });
-    sessionNotices_ =
-        editor->session().notices().Subscribe([this](const Change&) { FollowCurrentFrame(); });
+    sessionNotices_ = editor->session().notices().Subscribe([this](const Change&) {
+        FollowCurrentFrame();
+        // The bands change with the current tag only, not with each frame playback shows.
+        if (editor->session().currentTag() != shownTag_) ShowTags();
+    });
 }
 
 int32_t AnimationMenu::timing() const {
-    return editor ? editor->document().timing() : kDefaultTiming;
+    if (!editor) return kDefaultTiming;
+    // A selection left past the list (playback stopped under a shorter list) reads the last.
+    const int32_t n = editor->document().frameCount();
+    return editor->document().DurationAt(std::clamp(selected, 0, std::max(n - 1, 0)));
 }
 
 void AnimationMenu::ShowTiming() {
@@ -84,16 +96,22 @@ void AnimationMenu::FollowCurrentFrame() {
     // The strip shows the same selection, however the frame was changed (the arrows work while
     // the menu is open).
     ShowSelection();
+    ShowTiming();
 }
 
 void AnimationMenu::OnOpen() {
     animating = false;
     DisplayImages();
     UpdateSelected();
+    ShowTiming();
+    ShowTagPanel(tagPanelShown_);
+    ShowTags();
 }
 
 void AnimationMenu::OnClose() {
+    KeepEdits();
     if (animating) StopAnimation();
+    ClearBands();
     ClearImages();
 }
 
@@ -207,6 +225,7 @@ void AnimationMenu::UpdateSelected() {
     image->SetSelected(true);
     SetPreview(image);
     marked = image;
+    ShowTiming();
 }
 
 void AnimationMenu::ShowSelection() {
@@ -295,6 +314,7 @@ void AnimationMenu::OnFramesChanged(const Change& c) {
 
 void AnimationMenu::NewImage() {
     if (editor->images().empty()) return;
+    KeepEdits();
     PixelEditor::Action action(*editor);
     auto image = std::make_shared<StoredImage>();
     image->InitializeBlank(editor->images().back()->size);
@@ -304,6 +324,7 @@ void AnimationMenu::NewImage() {
 
 void AnimationMenu::CopyImage() {
     if (selected < 0 || selected >= editor->document().frameCount()) return;
+    KeepEdits();
     PixelEditor::Action action(*editor);
     auto copy = std::make_shared<StoredImage>(*editor->images()[static_cast<size_t>(selected)]);
     editor->AddImage(copy, selected + 1);
@@ -312,15 +333,19 @@ void AnimationMenu::CopyImage() {
 
 void AnimationMenu::DeleteImage() {
     if (editor->document().frameCount() <= 1) return;
+    KeepEdits();
+    const int32_t gone = selected;
     PixelEditor::Action action(*editor);
     editor->RemoveImage(selected);
     if (selected >= static_cast<int32_t>(images.size()))
         selected = static_cast<int32_t>(images.size()) - 1;
     UpdateSelected();
+    editor->session().Toast("Frame " + std::to_string(gone + 1) + " deleted; undo brings it back");
 }
 
 void AnimationMenu::MoveImage(int amount) {
     if (selected < 0 || selected >= editor->document().frameCount()) return;
+    KeepEdits();
     PixelEditor::Action action(*editor);
     selected = editor->SwapImages(selected, selected + amount);
     UpdateSelected();
@@ -344,27 +369,285 @@ void AnimationMenu::OnChange(const std::string&) {
         timing = kMaxTiming;
         timingInput->SetTextWithoutNotify(FormatInt(kMaxTiming));
     }
+    const Document& d = editor->document();
+    if (selected < 0 || selected >= d.frameCount()) return;
+    const ImagePtr& frame = d.frames()[static_cast<size_t>(selected)];
+    // The time typed for another frame is kept before this one's begins.
+    if (durationEdit_ && durationEdit_->frame != frame) KeepDurationEdit();
+    if (!durationEdit_) durationEdit_ = DurationEdit{frame, d.DurationAt(selected)};
     editingTiming_ = true;
-    editor->document().SetTiming(timing);
+    editor->document().SetDuration(*frame, timing);
     editingTiming_ = false;
 }
 
 void AnimationMenu::OnSubmit(const std::string&) {
-    if (!timingInput || !timingInput->text().empty()) return;
-    timingInput->SetTextWithoutNotify("1");
-    editor->document().SetTiming(1);
+    if (!timingInput) return;
+    if (timingInput->text().empty()) {
+        timingInput->SetTextWithoutNotify("1");
+        if (selected >= 0 && selected < editor->document().frameCount()) {
+            const ImagePtr& frame = editor->document().frames()[static_cast<size_t>(selected)];
+            if (!durationEdit_) durationEdit_ = DurationEdit{frame, frame->duration};
+            editor->document().SetDuration(*frame, 1);
+        }
+    }
+    KeepDurationEdit();
+}
+
+void AnimationMenu::KeepDurationEdit() {
+    if (!durationEdit_) return;
+    DurationEdit edit = std::move(*durationEdit_);
+    durationEdit_.reset();
+    Document& d = editor->document();
+    if (d.IndexOf(edit.frame.get()) < 0) return;
+    const int32_t now = edit.frame->duration;
+    if (now == edit.before) return;
+    // Back to the time before, so that the step makes the whole change.
+    editingTiming_ = true;
+    d.SetDuration(*edit.frame, edit.before);
+    editingTiming_ = false;
+    PixelEditor::Action action(*editor);
+    editor->history().Perform(std::make_unique<SetDurationsCommand>(
+        std::vector<SetDurationsCommand::FrameTime>{{edit.frame, edit.before, now}}));
+}
+
+void AnimationMenu::SetTimingForAll() {
+    KeepEdits();
+    const Document& d = editor->document();
+    if (d.frameCount() == 0) return;
+    const int32_t time = timing();
+    std::vector<SetDurationsCommand::FrameTime> times;
+    for (int32_t i = 0; i < d.frameCount(); ++i)
+        if (d.DurationAt(i) != time)
+            times.push_back({d.frames()[static_cast<size_t>(i)], d.DurationAt(i), time});
+    std::optional<std::pair<int32_t, int32_t>> forNew;
+    if (d.timing() != time) forNew = {{d.timing(), time}};
+    if (times.empty() && !forNew) return;
+    PixelEditor::Action action(*editor);
+    editor->history().Perform(std::make_unique<SetDurationsCommand>(std::move(times), forNew));
+}
+
+void AnimationMenu::KeepEdits() {
+    KeepDurationEdit();
+    KeepTagEdit();
+}
+
+// ---- Tags --------------------------------------------------------------------------------------
+
+const FrameTag* AnimationMenu::currentTag() const {
+    if (!editor) return nullptr;
+    const int32_t t = editor->session().currentTag();
+    const std::vector<FrameTag>& tags = editor->document().tags();
+    return t >= 0 && static_cast<size_t>(t) < tags.size() ? &tags[static_cast<size_t>(t)] : nullptr;
+}
+
+void AnimationMenu::ChangeTags(std::vector<FrameTag> tags, int32_t current) {
+    if (tags != editor->document().tags()) {
+        PixelEditor::Action action(*editor);
+        editor->history().Perform(
+            std::make_unique<SetTagsCommand>(editor->document().tags(), std::move(tags)));
+    }
+    editor->session().SetCurrentTag(current);
+}
+
+void AnimationMenu::AddTag() {
+    KeepEdits();
+    const Document& d = editor->document();
+    if (selected < 0 || selected >= d.frameCount() || d.tags().size() >= Document::kMaxTags) return;
+    std::vector<FrameTag> tags = d.tags();
+    // "Tag N", N one past the highest number in use.
+    int32_t n = 0;
+    for (const FrameTag& t : tags)
+        if (t.name.starts_with("Tag ")) n = std::max(n, ParseInt32(t.name.substr(4)).value_or(0));
+    tags.push_back(
+        {"Tag " + std::to_string(n + 1), selected, selected, FrameTag::Direction::Forward});
+    const auto added = static_cast<int32_t>(tags.size()) - 1;
+    ChangeTags(std::move(tags), added);
+}
+
+void AnimationMenu::SetTagFrom() {
+    KeepEdits();
+    const FrameTag* tag = currentTag();
+    if (!tag || selected < 0 || selected >= editor->document().frameCount()) return;
+    std::vector<FrameTag> tags = editor->document().tags();
+    FrameTag& t = tags[static_cast<size_t>(editor->session().currentTag())];
+    t.from = selected;
+    t.to = std::max(t.to, selected);
+    ChangeTags(std::move(tags), editor->session().currentTag());
+}
+
+void AnimationMenu::SetTagTo() {
+    KeepEdits();
+    const FrameTag* tag = currentTag();
+    if (!tag || selected < 0 || selected >= editor->document().frameCount()) return;
+    std::vector<FrameTag> tags = editor->document().tags();
+    FrameTag& t = tags[static_cast<size_t>(editor->session().currentTag())];
+    t.to = selected;
+    t.from = std::min(t.from, selected);
+    ChangeTags(std::move(tags), editor->session().currentTag());
+}
+
+void AnimationMenu::TurnTagDirection() {
+    KeepEdits();
+    if (!currentTag()) return;
+    std::vector<FrameTag> tags = editor->document().tags();
+    FrameTag& t = tags[static_cast<size_t>(editor->session().currentTag())];
+    t.direction = static_cast<FrameTag::Direction>((static_cast<int>(t.direction) + 1) % 3);
+    ChangeTags(std::move(tags), editor->session().currentTag());
+}
+
+void AnimationMenu::DeleteTag() {
+    KeepEdits();
+    if (!currentTag()) return;
+    std::vector<FrameTag> tags = editor->document().tags();
+    tags.erase(tags.begin() + editor->session().currentTag());
+    ChangeTags(std::move(tags), -1);
+}
+
+void AnimationMenu::OnTagNameChange(const std::string&) {
+    if (!tagNameInput || !currentTag()) return;
+    std::string name = tagNameInput->text();
+    if (name.size() > Document::kMaxNameBytes) name.resize(Document::kMaxNameBytes);
+    std::vector<FrameTag> tags = editor->document().tags();
+    if (!tagsBeforeEdit_) tagsBeforeEdit_ = tags;
+    tags[static_cast<size_t>(editor->session().currentTag())].name = std::move(name);
+    editingTagName_ = true;
+    editor->document().SetTags(std::move(tags));
+    editingTagName_ = false;
+}
+
+void AnimationMenu::OnTagNameSubmit(const std::string&) {
+    KeepTagEdit();
+}
+
+void AnimationMenu::KeepTagEdit() {
+    if (!tagsBeforeEdit_) return;
+    std::vector<FrameTag> before = std::move(*tagsBeforeEdit_);
+    tagsBeforeEdit_.reset();
+    std::vector<FrameTag> now = editor->document().tags();
+    if (now == before) return;
+    editingTagName_ = true;
+    editor->document().SetTags(before);
+    editingTagName_ = false;
+    PixelEditor::Action action(*editor);
+    editor->history().Perform(std::make_unique<SetTagsCommand>(std::move(before), std::move(now)));
+}
+
+void AnimationMenu::ChooseTag(int amount) {
+    KeepEdits();
+    const int32_t n = static_cast<int32_t>(editor->document().tags().size());
+    // -1 (every frame), 0, 1, ... n - 1, and round again.
+    int32_t t = currentTag() ? editor->session().currentTag() : -1;
+    t = ((t + 1 + amount) % (n + 1) + (n + 1)) % (n + 1) - 1;
+    editor->session().SetCurrentTag(t);
+    if (const FrameTag* tag = currentTag())
+        if (selected < tag->from || selected > tag->to) editor->SetImage(tag->from);
+}
+
+void AnimationMenu::ShowTagPanel(bool shown) {
+    KeepEdits();
+    tagPanelShown_ = shown;
+    if (tagPanel) tagPanel->SetActive(shown);
+    if (playbackPanel) playbackPanel->SetActive(!shown);
+    if (tagsButton) tagsButton->color = shown ? tagBandActive : tagBandIdle;
+}
+
+void AnimationMenu::ClearBands() {
+    for (Widget* band : bands_)
+        if (band) band->Destroy();
+    bands_.clear();
+}
+
+void AnimationMenu::ShowTags() {
+    if (!editor) return;
+    shownTag_ = editor->session().currentTag();
+    const FrameTag* current = currentTag();
+    if (tagInfo) {
+        static const char* kWays[] = {"forward", "reverse", "ping-pong"};
+        tagInfo->text = current ? "Frames " + std::to_string(current->from + 1) + " to " +
+                                      std::to_string(current->to + 1) + ", " +
+                                      kWays[static_cast<int>(current->direction)]
+                                : std::to_string(editor->document().tags().size()) +
+                                      " tags \u00b7 playback plays every frame";
+    }
+    if (tagDirectionText) {
+        static const char* kCaptions[] = {"Forward", "Reverse", "Ping-pong"};
+        tagDirectionText->text =
+            current ? kCaptions[static_cast<int>(current->direction)] : "Direction";
+    }
+    if (tagNameInput && !editingTagName_ && !tagNameInput->focused()) {
+        tagNameInput->SetTextWithoutNotify(current ? current->name : std::string());
+        tagNameInput->interactable = current != nullptr && !animating;
+    }
+    ClearBands();
+    if (!isOpen() || !tagBandPrefab || !contentBox) return;
+    // Each tag in the first row where it meets no other; rows past the last share it.
+    std::vector<int32_t> rowEnds;
+    const std::vector<FrameTag>& tags = editor->document().tags();
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const FrameTag& t = tags[i];
+        size_t row = 0;
+        while (row < rowEnds.size() && rowEnds[row] >= t.from)
+            ++row;
+        if (row >= static_cast<size_t>(kBandRows)) row = kBandRows - 1;
+        if (row >= rowEnds.size()) rowEnds.resize(row + 1, -1);
+        rowEnds[row] = std::max(rowEnds[row], t.to);
+        Widget* band = tagBandPrefab->Clone(contentBox);
+        band->SetName("anim.tag.band." + std::to_string(i));
+        band->SetActive(true);
+        band->localScale = {1, 1};
+        band->anchoredPosition = {
+            static_cast<float>(kPitch * t.from + kMargin),
+            kThumbSide / 2 - 4 - kBandHeight / 2 - static_cast<float>(row) * (kBandHeight + 2)};
+        band->SetSize({static_cast<float>(kPitch * (t.to - t.from)) + kThumbSide, kBandHeight});
+        if (auto* picture = dynamic_cast<PictureView*>(band))
+            picture->color = &t == current ? tagBandActive : tagBandIdle;
+        static const char* kArrows[] = {"\u2192 ", "\u2190 ", "\u2194 "};
+        band->ForEach([&](Widget& w) {
+            if (auto* label = dynamic_cast<Label*>(&w))
+                label->text = kArrows[static_cast<int>(t.direction)] + t.name;
+        });
+        bands_.push_back(band);
+    }
 }
 
 void AnimationMenu::PlayAnimation() {
+    KeepEdits();
     for (Button* b : imageButtons)
         if (b) b->interactable = false;
     if (pauseButton) pauseButton->SetActive(true);
     if (timingInput) timingInput->interactable = false;
+    if (tagNameInput) tagNameInput->interactable = false;
     lastSelected = selected;
-    currentTime = static_cast<float>(timing()) / 1000.0f;
+    playStep_ = 1;
     animating = true;
     stopPlayback_ = false;
     editor->session().SetPlayback(lastSelected);
+    // A tag plays from the selected frame when it holds it, else from where its way begins.
+    if (const FrameTag* tag = currentTag(); tag && (selected < tag->from || selected > tag->to)) {
+        selected = tag->direction == FrameTag::Direction::Reverse ? tag->to : tag->from;
+        UpdateSelected();
+    }
+    if (const FrameTag* tag = currentTag();
+        tag && tag->direction == FrameTag::Direction::PingPong && selected == tag->to)
+        playStep_ = -1;
+    currentTime = static_cast<float>(timing()) / 1000.0f;
+}
+
+int32_t AnimationMenu::NextPlayedFrame(int32_t from) {
+    const int32_t n = static_cast<int32_t>(images.size());
+    const FrameTag* tag = currentTag();
+    if (!tag || tag->to >= n) return from + 1 >= n ? 0 : from + 1;
+    switch (tag->direction) {
+        case FrameTag::Direction::Forward:
+            return from + 1 > tag->to || from < tag->from ? tag->from : from + 1;
+        case FrameTag::Direction::Reverse:
+            return from - 1 < tag->from || from > tag->to ? tag->to : from - 1;
+        case FrameTag::Direction::PingPong:
+            if (tag->from == tag->to) return tag->from;
+            if (from + playStep_ > tag->to || from + playStep_ < tag->from) playStep_ = -playStep_;
+            return std::clamp(from + playStep_, tag->from, tag->to);
+    }
+    return tag->from;
 }
 
 void AnimationMenu::StopAnimation() {
@@ -377,6 +660,7 @@ void AnimationMenu::StopAnimation() {
     animating = false;
     stopPlayback_ = false;
     editor->session().SetPlayback(std::nullopt);
+    if (tagNameInput) tagNameInput->interactable = currentTag() != nullptr;
 }
 
 double AnimationMenu::NextFrameDue() const {
@@ -393,9 +677,9 @@ void AnimationMenu::Update() {
     }
     currentTime -= engine().deltaTime();
     if (currentTime > 0) return;
-    selected += 1;
-    if (selected >= static_cast<int32_t>(images.size())) selected = 0;
+    selected = NextPlayedFrame(selected);
     UpdateSelected();
+    // Each frame for its own time.
     currentTime = static_cast<float>(timing()) / 1000.0f;
 }
 

@@ -771,3 +771,258 @@ TEST(AnimationMenuTest, StripScrollsByDragAndWheelAndClampsWhenItShrinks) {
 
 }  // namespace
 }  // namespace bw
+
+namespace bw {
+namespace {
+
+// ---- Each frame's time ------------------------------------------------------------------------
+
+// Typing sets the current frame's time alone; the typing, however many keys, is one step, kept
+// when the field is submitted, and undo gives the time before back.
+TEST(FrameTimeMenuTest, TheFieldSetsTheCurrentFramesTimeAsOneStep) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    f.e().SetImage(1);
+    f.Open();
+    const size_t steps = f.e().history().undoCount();
+    TypeTiming(f, "250");
+    EXPECT_EQ(f.e().document().DurationAt(1), 250) << "shown at once";
+    EXPECT_EQ(f.e().document().DurationAt(0), 100);
+    EXPECT_EQ(f.e().document().DurationAt(2), 100);
+    EXPECT_EQ(f.e().document().timing(), 100) << "new frames keep the work's time";
+    f.app.backend().PressKey(Key::Return);
+    f.app.Frames(1);
+    EXPECT_EQ(f.e().history().undoCount(), steps + 1) << "one step for the whole typing";
+    // Another frame shows its own time in the field.
+    f.app.Tap("anim.thumb.0");
+    EXPECT_EQ(f.menu().timingInput->text(), "100");
+    f.app.Tap("anim.thumb.1");
+    EXPECT_EQ(f.menu().timingInput->text(), "250");
+    f.e().Undo();
+    EXPECT_EQ(f.e().document().DurationAt(1), 100);
+    EXPECT_EQ(f.menu().timingInput->text(), "100");
+    f.e().Redo();
+    EXPECT_EQ(f.e().document().DurationAt(1), 250);
+}
+
+TEST(FrameTimeMenuTest, ATimeTypedAndLeftUnsubmittedIsKeptByTheNextAction) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}});
+    f.Open();
+    TypeTiming(f, "70");
+    const size_t steps = f.e().history().undoCount();
+    f.app.Tap("anim.new");
+    EXPECT_EQ(f.e().history().undoCount(), steps + 2) << "the time, then the new frame";
+    f.e().Undo();
+    EXPECT_EQ(f.e().document().frameCount(), 2);
+    EXPECT_EQ(f.e().document().DurationAt(0), 70);
+    f.e().Undo();
+    EXPECT_EQ(f.e().document().DurationAt(0), 100);
+}
+
+TEST(FrameTimeMenuTest, TimeToAllGivesEveryFrameAndNewOnesTheCurrentFramesTime) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {8, 8}});
+    f.Open();
+    TypeTiming(f, "40");
+    f.app.Tap("anim.timing.all");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.e().document().DurationAt(i), 40) << i;
+    EXPECT_EQ(f.e().document().timing(), 40);
+    f.app.Tap("anim.new");
+    EXPECT_EQ(f.e().document().DurationAt(3), 40) << "a new frame takes the work's time";
+    f.e().Undo();  // the new frame
+    f.e().Undo();  // every frame's time
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.e().document().DurationAt(i), i == 0 ? 40 : 100) << i;
+    EXPECT_EQ(f.e().document().timing(), 100);
+}
+
+// Playback shows each frame for its own time: a frame of 300 ms stays three times as long as one
+// of 100 ms.
+TEST(FrameTimeMenuTest, PlaybackShowsEachFrameForItsOwnTime) {
+    Fixture f;
+    AddFrames(f.e(), {{16, 16}, {16, 16}});
+    f.e().document().SetDuration(*f.e().images()[1], 300);
+    f.Open();
+    f.app.Tap("anim.play");
+    std::vector<int> shown;
+    for (int i = 0; i < 200; ++i) {
+        f.app.Frames(1);
+        shown.push_back(f.menu().selected);
+    }
+    auto runs = Runs(shown);
+    ASSERT_GE(runs.size(), 5u);
+    int lengthOf[3] = {0, 0, 0};
+    for (size_t i = 1; i + 1 < runs.size(); ++i)
+        lengthOf[runs[i].first] = runs[i].second;
+    // As many frames as a single-precision countdown of one frame time a step needs.
+    const float dt = f.app.backend().frameTime();
+    auto needed = [dt](int ms) {
+        int n = 0;
+        for (float left = static_cast<float>(ms) / 1000.0f; left > 0; left -= dt)
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(lengthOf[1], needed(300));
+    EXPECT_EQ(lengthOf[2], needed(100));
+    EXPECT_GT(lengthOf[1], 2 * lengthOf[2]);
+}
+
+// ---- Tags -------------------------------------------------------------------------------------
+
+struct TagFixture : Fixture {
+    TagFixture() {
+        AddFrames(e(), {{16, 16}, {16, 16}, {16, 16}, {16, 16}});  // five frames
+        Open();
+        app.Tap("anim.tags");
+    }
+    const std::vector<FrameTag>& tags() { return e().document().tags(); }
+};
+
+TEST(TagMenuTest, ATagIsMadeStretchedTurnedRenamedAndDeletedEachAsOneStep) {
+    TagFixture f;
+    ASSERT_TRUE(f.menu().tagPanelShown());
+    EXPECT_FALSE(f.menu().playbackPanel->active());
+    f.app.Tap("anim.thumb.1");
+    f.app.Tap("anim.tag.add");
+    ASSERT_EQ(f.tags().size(), 1u);
+    EXPECT_EQ(f.tags()[0], (FrameTag{"Tag 1", 1, 1, FrameTag::Direction::Forward}));
+    EXPECT_EQ(f.e().session().currentTag(), 0);
+    f.app.Tap("anim.thumb.3");
+    f.app.Tap("anim.tag.to");
+    EXPECT_EQ(f.tags()[0].to, 3);
+    f.app.Tap("anim.thumb.0");
+    f.app.Tap("anim.tag.from");
+    EXPECT_EQ(f.tags()[0].from, 0);
+    f.e().SetImage(4);  // off the strip's visible part
+    f.app.Tap("anim.tag.from");
+    EXPECT_EQ(f.tags()[0].from, 4) << "stretched past its end, it is the one frame";
+    EXPECT_EQ(f.tags()[0].to, 4);
+    f.app.Tap("anim.tag.direction");
+    EXPECT_EQ(f.tags()[0].direction, FrameTag::Direction::Reverse);
+    f.app.Tap("anim.tag.direction");
+    EXPECT_EQ(f.tags()[0].direction, FrameTag::Direction::PingPong);
+    EXPECT_EQ(f.menu().tagDirectionText->text, "Ping-pong");
+    f.menu().tagNameInput->SetText("walk");
+    EXPECT_EQ(f.tags()[0].name, "walk") << "shown as it is typed";
+    f.app.Tap("anim.tag.add");  // keeps the name as a step, then a second tag over frame 4
+    ASSERT_EQ(f.tags().size(), 2u);
+    EXPECT_EQ(f.tags()[1].name, "Tag 1") << "no other tag is called Tag N now";
+    // Every step taken back in turn: the second tag, the name, the turns, the stretches, the tag.
+    const std::vector<std::vector<FrameTag>> states = {
+        {{"walk", 4, 4, FrameTag::Direction::PingPong}},
+        {{"Tag 1", 4, 4, FrameTag::Direction::PingPong}},
+        {{"Tag 1", 4, 4, FrameTag::Direction::Reverse}},
+        {{"Tag 1", 4, 4, FrameTag::Direction::Forward}},
+        {{"Tag 1", 0, 3, FrameTag::Direction::Forward}},
+        {{"Tag 1", 1, 3, FrameTag::Direction::Forward}},
+        {{"Tag 1", 1, 1, FrameTag::Direction::Forward}},
+        {},
+    };
+    for (const auto& want : states) {
+        f.e().Undo();
+        EXPECT_EQ(f.tags(), want);
+    }
+    // Deleting is one step too.
+    for (size_t i = 0; i < states.size(); ++i)
+        f.e().Redo();
+    f.e().session().SetCurrentTag(0);
+    f.app.Tap("anim.tag.delete");
+    EXPECT_EQ(f.tags().size(), 1u);
+    EXPECT_EQ(f.e().session().currentTag(), -1);
+    f.e().Undo();
+    EXPECT_EQ(f.tags().size(), 2u);
+}
+
+TEST(TagMenuTest, BandsShowEachTagOverItsFramesInRowsThatDoNotMeet) {
+    TagFixture f;
+    f.e().document().SetTags({{"a", 0, 2, FrameTag::Direction::Forward},
+                              {"b", 2, 3, FrameTag::Direction::Reverse},
+                              {"c", 4, 4, FrameTag::Direction::PingPong}});
+    f.e().session().SetCurrentTag(1);
+    ASSERT_EQ(f.menu().tagBands().size(), 3u);
+    const Rect t0 = f.app.Find("anim.thumb.0")->screenRect();
+    const Rect t2 = f.app.Find("anim.thumb.2")->screenRect();
+    const Rect a = f.app.Find("anim.tag.band.0")->screenRect();
+    const Rect b = f.app.Find("anim.tag.band.1")->screenRect();
+    const Rect c = f.app.Find("anim.tag.band.2")->screenRect();
+    EXPECT_NEAR(a.min.x, t0.min.x, 0.01f);
+    EXPECT_NEAR(a.max.x, t2.max.x, 0.01f);
+    EXPECT_NEAR(b.min.x, t2.min.x, 0.01f);
+    EXPECT_LT(b.max.y, a.min.y + 0.01f) << "b meets a at frame 2: a row lower";
+    EXPECT_NEAR(c.max.y, a.max.y, 0.01f) << "c meets nothing: the first row";
+    EXPECT_GE(a.min.y, t0.min.y) << "over the thumbnails";
+    EXPECT_LE(a.max.y, t0.max.y);
+    auto* bb = dynamic_cast<PictureView*>(f.app.Find("anim.tag.band.1"));
+    EXPECT_EQ(bb->color, f.menu().tagBandActive) << "the current tag stands out";
+    // A band takes no taps: the thumbnail under it is selected.
+    f.app.Tap("anim.tag.band.0");
+    EXPECT_EQ(f.e().currentImage(), 1);
+    // Deleting a frame in the middle of a tag shrinks its band.
+    f.e().SetImage(1);
+    f.app.Tap("anim.delete");
+    EXPECT_EQ(f.e().document().tags()[0].to, 1);
+    const Rect shrunk = f.app.Find("anim.tag.band.0")->screenRect();
+    EXPECT_NEAR(shrunk.max.x, f.app.Find("anim.thumb.1")->screenRect().max.x, 0.01f);
+}
+
+// Playback plays the current tag in its direction, each frame for its own time, and starts from
+// the selected frame when the tag holds it.
+TEST(TagMenuTest, PlaybackPlaysTheCurrentTagInItsDirection) {
+    struct Case {
+        FrameTag::Direction direction;
+        int from;
+        std::vector<int> order;
+    };
+    const Case cases[] = {
+        {FrameTag::Direction::Forward, 2, {2, 3, 1, 2, 3, 1}},
+        {FrameTag::Direction::Reverse, 2, {2, 1, 3, 2, 1, 3}},
+        {FrameTag::Direction::PingPong, 2, {2, 3, 2, 1, 2, 3, 2, 1}},
+        {FrameTag::Direction::Forward, 4, {1, 2, 3, 1}},
+        {FrameTag::Direction::Reverse, 0, {3, 2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.direction) * 10 + c.from);
+        TagFixture f;
+        f.app.Tap("anim.tags");  // back to playback
+        f.e().document().SetTags({{"t", 1, 3, c.direction}});
+        f.e().session().SetCurrentTag(0);
+        f.e().SetImage(c.from);
+        f.app.Tap("anim.play");
+        std::vector<int> shown;
+        for (int i = 0; i < 70; ++i) {
+            f.app.Frames(1);
+            shown.push_back(f.menu().selected);
+        }
+        std::vector<int> order;
+        for (auto [frame, n] : Runs(shown))
+            order.push_back(frame);
+        order.resize(std::min(order.size(), c.order.size()));
+        EXPECT_EQ(order, c.order);
+        f.app.Tap("anim.pause");
+        EXPECT_EQ(f.e().currentImage(), c.from) << "back where it started";
+    }
+}
+
+TEST(TagMenuTest, ChoosingATagStepsThroughThemAndEveryFrame) {
+    TagFixture f;
+    f.e().document().SetTags(
+        {{"a", 0, 1, FrameTag::Direction::Forward}, {"b", 3, 4, FrameTag::Direction::Forward}});
+    f.e().SetImage(2);
+    EXPECT_EQ(f.e().session().currentTag(), -1);
+    f.app.Tap("anim.tag.next");
+    EXPECT_EQ(f.e().session().currentTag(), 0);
+    EXPECT_EQ(f.e().currentImage(), 0) << "its first frame, the current one lying outside it";
+    EXPECT_EQ(f.menu().tagNameInput->text(), "a");
+    EXPECT_EQ(f.menu().tagInfo->text, "Frames 1 to 2, forward");
+    f.app.Tap("anim.tag.next");
+    EXPECT_EQ(f.e().session().currentTag(), 1);
+    f.app.Tap("anim.tag.next");
+    EXPECT_EQ(f.e().session().currentTag(), -1) << "every frame";
+    f.app.Tap("anim.tag.prev");
+    EXPECT_EQ(f.e().session().currentTag(), 1);
+}
+
+}  // namespace
+}  // namespace bw

@@ -19,7 +19,7 @@
 #include "platform/engine.h"
 #include "platform/widgets.h"
 #include "ui/drag_track.h"
-#include "ui/notice.h"
+#include "ui/toast.h"
 
 namespace bw {
 namespace {
@@ -43,9 +43,12 @@ struct Fixture {
         app.Tap("open.layers");
         ASSERT_TRUE(menu().isOpen());
     }
+    // A tap where the menu's buttons were, just after it closed, is no stroke: the next one
+    // comes later.
     void Close() {
         app.Tap("layers.close");
         ASSERT_FALSE(menu().isOpen());
+        app.Frames(20);
     }
     bool Shown(const std::string& name) {
         Widget* w = app.engine().root().Find(name);
@@ -344,8 +347,9 @@ TEST_P(LayersToggleTest, IsAStepAndALayerSoSetTakesNoStroke) {
     f.app.Stroke({{6, 6}, {7, 6}});
     EXPECT_EQ(f.Frame().layers[1]->tex->bytes(), pixels);
     EXPECT_EQ(f.e().history().undoCount(), steps + 1) << "no step for the refused stroke";
-    EXPECT_NE(f.app.scene().notice->label->text.find(c.says), std::string::npos)
-        << f.app.scene().notice->label->text;
+    // The refusal is said in the toast over the canvas.
+    EXPECT_NE(f.app.scene().toast->text().find(c.says), std::string::npos)
+        << f.app.scene().toast->text();
 
     f.Open();
     f.app.Tap(button);

@@ -25,6 +25,8 @@ public:
     Button* button = nullptr;
     std::function<void()> onLongPress;
     float seconds = kDefaultSeconds;
+    // Whether the press that ends now fired: its release is then no tap of the button.
+    bool fired() const { return fired_; }
 
 private:
     bool Counting() const;

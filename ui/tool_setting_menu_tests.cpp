@@ -258,6 +258,74 @@ TEST(ToolSettingMenuTest, ToolsThatBreakTheLimitsDoNotCrashTheMenu) {
     EXPECT_EQ(bare->calls, 1);
 }
 
+// Choices settings are buttons beside the sliders, not rows: the rows hold the sliders alone,
+// and each button stands in the first place the sliders leave, with its name and its choice.
+TEST(ToolSettingMenuTest, ChoiceSettingsAreButtonsThatStepThroughTheirChoices) {
+    SettingsApp s;
+    ToolSetting dither = Setting("Dither", 0, 3, 0);
+    dither.type = SettingType::Choices;
+    dither.choices = {"Off", "50 %", "25 %", "75 %"};
+    dither.control = "settings.dither";
+    ToolSetting filled = Setting("Shape", 0, 1, 1);
+    filled.type = SettingType::Choices;
+    filled.choices = {"Outline", "Filled"};
+    filled.control = "settings.filled";
+    ToolSetting unknown = filled;
+    unknown.control = "settings.nothing";  // no button has this name
+    RecordingTool* tool = s.AddTool("Mixed", {dither, Setting("Width", 0, 10, 5), unknown, filled});
+    s.Open(tool);
+    ToolSettingMenu& m = s.menu();
+    EXPECT_TRUE(s.rowShown(0));
+    EXPECT_FALSE(s.rowShown(1));
+    EXPECT_EQ(s.label(0), "Width");
+    EXPECT_EQ(m.RowSetting(0), 1);
+    EXPECT_EQ(m.RowSetting(1), -1);
+    auto button = [&](const std::string& control) -> const ToolSettingMenu::ChoiceButton* {
+        for (const auto& c : m.choiceButtons)
+            if (c.control == control) return &c;
+        return nullptr;
+    };
+    const auto* d = button("settings.dither");
+    const auto* f = button("settings.filled");
+    ASSERT_TRUE(d && f);
+    ASSERT_GE(m.choiceSpots.size(), 4u);
+    // The slider takes the first row; the buttons the two places of the second, in order.
+    EXPECT_TRUE(d->button->active());
+    EXPECT_TRUE(f->button->active());
+    EXPECT_EQ(d->button->anchoredPosition, m.choiceSpots[2]);
+    EXPECT_EQ(f->button->anchoredPosition, m.choiceSpots[3]);
+    EXPECT_EQ(d->name->text, "Dither");
+    EXPECT_EQ(d->value->text, "Off");
+    EXPECT_FALSE(d->lit->active());
+    EXPECT_EQ(f->value->text, "Filled");
+    EXPECT_TRUE(f->lit->active());
+    // The other tools' buttons stay hidden.
+    for (const auto& c : m.choiceButtons)
+        if (&c != d && &c != f) {
+            EXPECT_FALSE(c.button->active()) << c.control;
+        }
+
+    s.app.Frames(2);
+    EXPECT_EQ(tool->currentValues, (std::vector<float>{0, 5, 1, 1})) << "the slider feeds Width";
+    const size_t di = static_cast<size_t>(d - m.choiceButtons.data());
+    for (float want : {1.0f, 2.0f, 3.0f, 0.0f}) {
+        m.TapChoice(di);
+        EXPECT_EQ(tool->currentValues[0], want);
+    }
+    m.TapChoice(static_cast<size_t>(f - m.choiceButtons.data()));
+    EXPECT_EQ(tool->currentValues[3], 0);
+    EXPECT_EQ(f->value->text, "Outline");
+    EXPECT_FALSE(f->lit->active());
+    EXPECT_EQ(tool->currentValues[2], 1) << "a setting without a button keeps its value";
+    // A value from outside the choices starts again from the first.
+    tool->currentValues[0] = 17;
+    m.TapChoice(di);
+    EXPECT_EQ(tool->currentValues[0], 0);
+    // The preview is asked for with the values as they are.
+    s.app.Frames(1);
+    EXPECT_EQ(tool->valuesAtCall, tool->currentValues);
+}
+
 // ---- The real scene and the real pencil -------------------------------------------------------
 
 class PencilSizeTest : public ::testing::TestWithParam<bool> {};

@@ -4,24 +4,16 @@
 //
 // Usage: font_characters_gen OUTPUT
 #include <cstdio>
-#include <utility>
-#include <vector>
 
 #include "app/shown_characters.h"
+#include "platform/unit_ranges.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUTPUT\n", argv[0]);
         return 2;
     }
-    std::vector<std::pair<unsigned, unsigned>> ranges;
-    for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-        if (!bw::IsShownCharacter(static_cast<char16_t>(unit))) continue;
-        if (!ranges.empty() && ranges.back().second + 1 == unit)
-            ranges.back().second = unit;
-        else
-            ranges.push_back({unit, unit});
-    }
+    const auto ranges = bw::UnitRanges(bw::IsShownCharacter);
     std::FILE* out = std::fopen(argv[1], "w");
     if (!out) {
         std::perror(argv[1]);

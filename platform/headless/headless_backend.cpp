@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/picture_codec.h"
@@ -23,26 +24,26 @@ void HeadlessBackend::Queue(RawEvent event) {
 }
 
 void HeadlessBackend::FingerDown(int id, Float2 pos) {
-    Queue(RawEvent::Make(RawEvent::Kind::FingerDown, id, pos));
+    Queue(RawEvent::Make(RawEvent::Kind::FingerDown, id, OnEngine(pos)));
 }
 void HeadlessBackend::FingerMove(int id, Float2 pos) {
-    Queue(RawEvent::Make(RawEvent::Kind::FingerMove, id, pos));
+    Queue(RawEvent::Make(RawEvent::Kind::FingerMove, id, OnEngine(pos)));
 }
 void HeadlessBackend::FingerUp(int id, Float2 pos) {
-    Queue(RawEvent::Make(RawEvent::Kind::FingerUp, id, pos));
+    Queue(RawEvent::Make(RawEvent::Kind::FingerUp, id, OnEngine(pos)));
 }
 void HeadlessBackend::MouseDown(Float2 pos, int button) {
-    Queue(RawEvent::Make(RawEvent::Kind::MouseDown, button, pos));
+    Queue(RawEvent::Make(RawEvent::Kind::MouseDown, button, OnEngine(pos)));
 }
 void HeadlessBackend::MouseMove(Float2 pos) {
-    Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, pos));
+    Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, OnEngine(pos)));
 }
 void HeadlessBackend::MouseUp(Float2 pos, int button) {
-    Queue(RawEvent::Make(RawEvent::Kind::MouseUp, button, pos));
+    Queue(RawEvent::Make(RawEvent::Kind::MouseUp, button, OnEngine(pos)));
 }
 void HeadlessBackend::Wheel(Float2 pos, float notches) {
-    Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, pos));
-    RawEvent e = RawEvent::Make(RawEvent::Kind::Wheel, 0, pos);
+    Queue(RawEvent::Make(RawEvent::Kind::MouseMove, 0, OnEngine(pos)));
+    RawEvent e = RawEvent::Make(RawEvent::Kind::Wheel, 0, OnEngine(pos));
     e.wheel = notches;
     Queue(e);
 }
@@ -94,10 +95,28 @@ std::vector<uint8_t> HeadlessBackend::RenderRgba() {
     return rgba;
 }
 
+void HeadlessBackend::ShowOn(Int2 whole, Int2 offset, std::array<uint8_t, 4> fill) {
+    whole_ = whole;
+    offset_ = offset;
+    fill_ = fill;
+}
+
 Status HeadlessBackend::Screenshot(const std::string& path) {
     Int2 size = engine_.screenPixels();
     std::vector<uint8_t> top = RenderRgba();
     if (top.empty()) return Error{std::string("cannot draw the screen: ") + SDL_GetError()};
+    if (whole_.x >= size.x + offset_.x && whole_.y >= size.y + offset_.y &&
+        (whole_.x != size.x || whole_.y != size.y)) {
+        // The engine's screen in its place on the whole one.
+        std::vector<uint8_t> all(static_cast<size_t>(whole_.x) * whole_.y * 4);
+        for (size_t i = 0; i < all.size(); i += 4)
+            std::copy(fill_.begin(), fill_.end(), &all[i]);
+        for (int y = 0; y < size.y; ++y)
+            std::copy_n(&top[static_cast<size_t>(y) * size.x * 4], static_cast<size_t>(size.x) * 4,
+                        &all[(static_cast<size_t>(y + offset_.y) * whole_.x + offset_.x) * 4]);
+        top.swap(all);
+        size = whole_;
+    }
     // The encoder takes rows from the bottom up, as textures store them.
     std::vector<uint8_t> bottomUp(top.size());
     size_t row = static_cast<size_t>(size.x) * 4;

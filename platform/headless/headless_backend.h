@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ public:
     // The screen as a PNG file, top row first.
     Status Screenshot(const std::string& path);
 
+    // The engine's screen shown at `offset` (pixels from the top left) on a larger one of
+    // `whole` pixels, the rest of it in `fill` (RGBA): from then on the pointer positions given
+    // above are on the whole screen, and screenshots show the whole screen.
+    void ShowOn(Int2 whole, Int2 offset, std::array<uint8_t, 4> fill);
+    Int2 offset() const { return offset_; }
+
 private:
     Engine& engine_;
     float frameTime_;
@@ -53,6 +60,12 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SceneRenderer> scene_;
+    Int2 whole_{0, 0};
+    Int2 offset_{0, 0};
+    std::array<uint8_t, 4> fill_{0, 0, 0, 255};
+    Float2 OnEngine(Float2 pos) const {
+        return {pos.x - static_cast<float>(offset_.x), pos.y - static_cast<float>(offset_.y)};
+    }
 };
 
 }  // namespace bw

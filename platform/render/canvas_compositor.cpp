@@ -260,12 +260,22 @@ ScaledRects ClipScaled(int srcW, int srcH, int dx, int dy, int dw, int dh, Pixel
 
 constexpr int kMaxScaled = 65535;
 
+// Past what SDL's 16.16 steps reach (a canvas zoomed far in), the texel under each pixel's
+// centre in exact integer arithmetic: SDL draws nothing of such a picture, and composing it
+// costs the pixels of the region only, whatever its size.
+bool Large(const ComposeOp& op) {
+    return op.w > kMaxScaled || op.h > kMaxScaled;
+}
+inline int ExactSample(int src, int dst, int i) {
+    return static_cast<int>((2 * static_cast<int64_t>(i) + 1) * src /
+                            (2 * static_cast<int64_t>(dst)));
+}
+
 }  // namespace
 
 bool CanvasCompositor::Supports(const std::vector<ComposeOp>& ops) {
     for (const ComposeOp& op : ops) {
         if (!op.texture || op.texture->width() <= 0 || op.texture->height() <= 0) return false;
-        if (op.w > kMaxScaled || op.h > kMaxScaled) return false;
         if (op.kind == ComposeOp::Kind::Tiled) {
             if (op.patternW <= 0 || op.patternH <= 0) return false;
             if (!(op.tilePixelsX > 0) || !(op.tilePixelsY > 0)) return false;
@@ -342,16 +352,22 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
                 mods ? Blitter::General : (scaled ? Blitter::SwappedLayout : Blitter::SameLayout);
             PixelBox box = area.Intersect({op.x, op.y, op.x + op.w, op.y + op.h});
             if (box.empty()) continue;
-            uint32_t incX = Step(tw, op.w), incY = Step(th, op.h);
+            const bool large = Large(op);
+            uint32_t incX = large ? 0 : Step(tw, op.w), incY = large ? 0 : Step(th, op.h);
+            auto sampleX = [&](int i) {
+                return large ? ExactSample(tw, op.w, i) : Sample(incX, i);
+            };
+            auto sampleY = [&](int i) {
+                return large ? ExactSample(th, op.h, i) : Sample(incY, i);
+            };
             cols.resize(static_cast<size_t>(box.x1 - box.x0));
             for (int x = box.x0; x < box.x1; ++x)
-                cols[static_cast<size_t>(x - box.x0)] =
-                    (scaled ? Sample(incX, x - op.x) : x - op.x) * 4;
+                cols[static_cast<size_t>(x - box.x0)] = (scaled ? sampleX(x - op.x) : x - op.x) * 4;
             RunsOf(cols, runs);
             rowRuns.Reset(runs, th);
             for (int y = box.y0; y < box.y1; ++y) {
                 int flipped = op.h - 1 - (y - op.y);
-                int sy = scaled ? Sample(incY, flipped) : flipped;
+                int sy = scaled ? sampleY(flipped) : flipped;
                 const uint8_t* srcRow = texels + static_cast<size_t>(sy) * tw * 4;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
@@ -373,19 +389,27 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
         auto colOffset = [&](int i) { return PatternColumn(op, i) * 4; };
         bool scaled = op.w != op.patternW || op.h != op.patternH;
         bool outside = op.x < 0 || op.y < 0 || op.x + op.w > surfaceW || op.y + op.h > surfaceH;
-        if (!scaled || outside) {
+        const bool large = Large(op);
+        if (!scaled || outside || large) {
             Blitter b = mods ? Blitter::General : Blitter::SameLayout;
             PixelBox box = area.Intersect({op.x, op.y, op.x + op.w, op.y + op.h});
             if (box.empty()) continue;
-            uint32_t incX = Step(op.patternW, op.w), incY = Step(op.patternH, op.h);
+            uint32_t incX = large ? 0 : Step(op.patternW, op.w);
+            uint32_t incY = large ? 0 : Step(op.patternH, op.h);
+            auto sampleX = [&](int i) {
+                return large ? ExactSample(op.patternW, op.w, i) : Sample(incX, i);
+            };
+            auto sampleY = [&](int i) {
+                return large ? ExactSample(op.patternH, op.h, i) : Sample(incY, i);
+            };
             cols.resize(static_cast<size_t>(box.x1 - box.x0));
             for (int x = box.x0; x < box.x1; ++x)
                 cols[static_cast<size_t>(x - box.x0)] =
-                    colOffset(scaled ? Sample(incX, x - op.x) : x - op.x);
+                    colOffset(scaled ? sampleX(x - op.x) : x - op.x);
             RunsOf(cols, runs);
             rowRuns.Reset(runs, th);
             for (int y = box.y0; y < box.y1; ++y) {
-                int j = scaled ? Sample(incY, y - op.y) : y - op.y;
+                int j = scaled ? sampleY(y - op.y) : y - op.y;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
                 BlendRowWith(b, rowStart(j), rowOf(j), dst, op.mod, modColor, modAlpha);

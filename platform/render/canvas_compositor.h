@@ -39,8 +39,9 @@ struct ComposeFill {
 // Composes a stack of pictures over opaque fills, inside a clip, for a region of the screen.
 class CanvasCompositor {
 public:
-    // Whether the ops can be composed exactly (textures present, sizes SDL would accept, tiled
-    // patterns whose blending does not depend on SDL's blitter history).
+    // Whether the ops can be composed exactly (textures present, tiled patterns whose blending
+    // does not depend on SDL's blitter history). A picture larger than SDL stretches (a canvas
+    // zoomed far in) takes the texel under each pixel's centre.
     static bool Supports(const std::vector<ComposeOp>& ops);
 
     // Writes the region's pixels (RGBA, `stride` bytes a row, the region's top-left first):

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -201,6 +203,68 @@ TEST(ComposedCanvas, AnEditRedrawsOnlyItsRowsAndMatchesAFullDraw) {
     Target full(c.screen);
     full.scene().Draw(engine.root(), 0);
     EXPECT_EQ(partial.Pixels(), full.Pixels());
+}
+
+// Zoomed far past what SDL stretches (the canvas 80 times the screen's width), the canvas is
+// still composed, each pixel showing the texel under its centre, and drawn widget by widget it
+// shows the same texels: nothing the size of the zoomed picture is made on the way.
+TEST(ComposedCanvas, AFarZoomedCanvasShowsTheTexelUnderEachPixel) {
+    const Int2 screen{1080, 2400};
+    auto layerTex = MakeTexture(16, 16);
+    {
+        std::mt19937 rng(5);
+        std::vector<Rgba> px(256);
+        for (Rgba& c : px)
+            c = {static_cast<float>(rng() % 256) / 255.0f, static_cast<float>(rng() % 256) / 255.0f,
+                 static_cast<float>(rng() % 256) / 255.0f, 1};
+        layerTex->SetPixels(px);
+        layerTex->Apply();
+    }
+    std::vector<uint8_t> pictures[2];
+    for (int compose = 0; compose < 2; ++compose) {
+        Engine engine({screen, 60, false});
+        auto* area = engine.root().Add<Widget>("area");
+        area->SetAnchor({0, 0}, {0.5f, 0.5f});
+        area->anchoredPosition = {360, 460};
+        area->sizeDelta = {720, 720};
+        area->clipChildren = true;
+        area->composeChildren = compose == 1;
+        auto* back = area->Add<Widget>("back");
+        back->SetAnchor({0.5f, 0.5f});
+        back->sizeDelta = {720, 720};
+        back->localScale = {80, 80};
+        back->anchoredPosition = {-3111.5f, 2407.25f};
+        auto* layer = back->Add<TextureView>("layer");
+        layer->SetAnchor({0.5f, 0.5f});
+        layer->sizeDelta = {720, 720};
+        layer->texture = layerTex;
+        Target target(screen);
+        target.scene().Draw(engine.root(), 0);
+        EXPECT_EQ(target.scene().composedInLastDraw(), compose);
+        pictures[compose] = target.Pixels();
+
+        // The expected picture: the texel under each pixel's centre, the rows flipped.
+        const float k = 1080.0f / 720.0f;
+        const Rect r = layer->screenRect();
+        const double x0 = r.min.x * k, w = r.width() * k;
+        const double top = 2400.0 - r.max.y * k, h = r.height() * k;
+        size_t wrong = 0, near = 0;
+        for (int y = 2400 - 1230; y < 2400 - 150; y += 7)
+            for (int x = 0; x < 1080; x += 7) {
+                const double u = (x + 0.5 - x0) / w * 16, v = (y + 0.5 - top) / h * 16;
+                const int tx = static_cast<int>(u), ty = 15 - static_cast<int>(v);
+                const uint8_t* got = &pictures[compose][(static_cast<size_t>(y) * 1080 + x) * 4];
+                const uint8_t* want = &layerTex->appliedBytes()[(ty * 16 + tx) * 4];
+                if (!std::equal(got, got + 3, want)) {
+                    // Drawn widget by widget a texel's edge may fall a pixel either way.
+                    const double du = std::abs(u - std::round(u)) * w / 16;
+                    const double dv = std::abs(v - std::round(v)) * h / 16;
+                    (compose == 0 && (du < 1.5 || dv < 1.5) ? near : wrong) += 1;
+                }
+            }
+        EXPECT_EQ(wrong, 0u) << (compose ? "composed" : "drawn widget by widget");
+        EXPECT_LT(near, 40u);
+    }
 }
 
 // The window goes by the edited texels themselves: a few edits of single pixels, on canvases of

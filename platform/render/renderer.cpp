@@ -618,6 +618,39 @@ void SceneRenderer::PrepareComposite(Widget& w, float alpha, PixelBox clip, Pixe
     exactDamage_ = exactDamage_.Union(changed);
 }
 
+void SceneRenderer::CopyStretched(SDL_Texture* t, const PixelTexture* flipped, int tw, int th,
+                                  const PixelRect& r) {
+    // Up to four screens each way SDL stretches it as it always has.
+    const bool huge =
+        r.w > 4.0f * static_cast<float>(screenW_) || r.h > 4.0f * static_cast<float>(screenH_);
+    if (!huge || tw <= 0 || th <= 0) {
+        SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
+        if (flipped)
+            CopyFlipped(t, *flipped, nullptr, dst);
+        else
+            SDL_RenderCopyF(renderer_, t, nullptr, &dst);
+        return;
+    }
+    PixelRect c{0, 0, static_cast<float>(screenW_), static_cast<float>(screenH_)};
+    if (!clips_.empty()) c = clips_.back();
+    // The texels under the clip, whole, and where they lie: columns from the left, rows from
+    // the top as they are shown.
+    const double kx = static_cast<double>(r.w) / tw, ky = static_cast<double>(r.h) / th;
+    int u0 = std::clamp(static_cast<int>(std::floor((c.x - r.x) / kx)), 0, tw);
+    int u1 = std::clamp(static_cast<int>(std::ceil((c.x + c.w - r.x) / kx)), 0, tw);
+    int v0 = std::clamp(static_cast<int>(std::floor((c.y - r.y) / ky)), 0, th);
+    int v1 = std::clamp(static_cast<int>(std::ceil((c.y + c.h - r.y) / ky)), 0, th);
+    if (u1 <= u0 || v1 <= v0) return;
+    // A flipped texture shows its last rows at the top.
+    SDL_Rect src{u0, flipped ? th - v1 : v0, u1 - u0, v1 - v0};
+    SDL_FRect dst = ToSdl(static_cast<float>(r.x + u0 * kx), static_cast<float>(r.y + v0 * ky),
+                          static_cast<float>((u1 - u0) * kx), static_cast<float>((v1 - v0) * ky));
+    if (flipped)
+        CopyFlipped(t, *flipped, &src, dst);
+    else
+        SDL_RenderCopyF(renderer_, t, &src, &dst);
+}
+
 void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Placement& place) {
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
@@ -703,11 +736,9 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Place
                         if (src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0) continue;
                         CopyFlipped(t, tex, &src, dst);
                     }
-            } else if (pv.mode == PictureView::Mode::Tiled) {
-                SDL_FRect dst = ToSdl(r.x, r.y, r.w, r.h);
-                SDL_RenderCopyF(renderer_, t, nullptr, &dst);
             } else {
-                CopyFlipped(t, tex, nullptr, ToSdl(r.x, r.y, r.w, r.h));
+                const bool tiled = pv.mode == PictureView::Mode::Tiled;
+                CopyStretched(t, tiled ? nullptr : &tex, tw, th, r);
             }
             break;
         }
@@ -718,7 +749,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Place
             if (!t) break;
             SDL_SetTextureColorMod(t, ToU8(w.color.r), ToU8(w.color.g), ToU8(w.color.b));
             SDL_SetTextureAlphaMod(t, ToU8(w.color.a * alpha));
-            CopyFlipped(t, *tv.texture, nullptr, ToSdl(r.x, r.y, r.w, r.h));
+            CopyStretched(t, tv.texture.get(), tv.texture->width(), tv.texture->height(), r);
             break;
         }
         case WidgetKind::Label: {

@@ -122,6 +122,12 @@ private:
     void DrawText(const std::string& text, const PixelRect& area, float fontUnits, float scale,
                   bool bold, int align, Rgba color, float alpha, bool clipToArea);
     void FillRect(const PixelRect& r, Rgba color, float alpha);
+    // Copies a whole texture stretched over `dst`; one much larger than the screen (a canvas
+    // zoomed far in) only over the texels that reach the clip, so that SDL's temporary surfaces
+    // stay within a few screens whatever the zoom.
+    // `flipped` is the texture's source when it is drawn upside down, as pixel textures are.
+    void CopyStretched(SDL_Texture* t, const PixelTexture* flipped, int tw, int th,
+                       const PixelRect& dst);
     void PushClip(const PixelRect& r);
     void PopClip();
     void Evict();

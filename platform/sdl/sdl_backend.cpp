@@ -34,7 +34,9 @@ extern "C" void WantStats(int) {
 
 }  // namespace
 
-Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::string& title) {
+Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::string& title,
+                                                   Int2 window) {
+    if (window.x <= 0 || window.y <= 0) window = screen;
     // Fingers and mouse stay apart; touch mode asks the mouse to act as a finger below.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
@@ -50,9 +52,9 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::Open(Int2 screen, const std::strin
         desktopH = mode.h;
         if (mode.refresh_rate > 0) w->refreshRate_ = static_cast<float>(mode.refresh_rate);
     }
-    float fit = std::min({0.9f * desktopW / screen.x, 0.9f * desktopH / screen.y, 1.0f});
-    int winW = std::max(200, static_cast<int>(screen.x * fit));
-    int winH = std::max(200, static_cast<int>(screen.y * fit));
+    float fit = std::min({0.9f * desktopW / window.x, 0.9f * desktopH / window.y, 1.0f});
+    int winW = std::max(200, static_cast<int>(window.x * fit));
+    int winH = std::max(200, static_cast<int>(window.y * fit));
     RendererChoice choice = ChooseRenderer();
     bool software = choice.software;
     // A window made without the flag the renderer needs is destroyed and opened again by

@@ -23,8 +23,10 @@ class SceneRenderer;
 // fit the desktop; real mouse, touch and keyboard events mapped back onto the simulated screen.
 class SdlWindow {
 public:
-    // Opens the window for a simulated screen of the given size.
-    static Result<std::unique_ptr<SdlWindow>> Open(Int2 screenPixels, const std::string& title);
+    // Opens the window for a simulated screen of the given size, as large as a screen of
+    // `windowPixels` would be (the simulated one shown in its middle); the same size unless given.
+    static Result<std::unique_ptr<SdlWindow>> Open(Int2 screenPixels, const std::string& title,
+                                                   Int2 windowPixels = {0, 0});
     ~SdlWindow();
 
     // The display's refresh rate, or 60 when it does not say.
