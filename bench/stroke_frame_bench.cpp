@@ -4,7 +4,8 @@
 // whole program beside a bare SDL program; this tells where a frame's time goes inside it.
 //
 //   engine_us, changes_us, draw_us   mean time of each part over a stroke of 600 moves, each
-//                                    onto the next canvas pixel of the 16 x 16 start frame
+//                                    onto the next canvas pixel of the 16 x 16 start frame, one
+//                                    that changes (the layer is cleared after each pass)
 //   drawn_pixels                     mean pixels drawn a frame
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "editor/pixel_editor.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/pixel_texture.h"
 #include "platform/render/damage_region.h"
 #include "platform/render/renderer.h"
 #include "platform/services.h"
@@ -84,8 +86,18 @@ void BM_PencilStrokeFrame(benchmark::State& state, Int2 screen) {
                       false);
                 for (int i = 0; i < 4; ++i)
                     frame({}, false);  // past the stroke's confirmation
-                for (int i = 1; i <= 600; ++i)
+                for (int i = 1; i <= 600; ++i) {
+                    // Past each pass over the 14 x 14 pixels, the layer is cleared (in an
+                    // untimed frame), so that every timed move paints a pixel that changes.
+                    if (i % 196 == 0) {
+                        PixelTexture& layer = *scene.editor->canvasLayers[0]->texture;
+                        layer.SetPixels(std::vector<Rgba>(
+                            static_cast<size_t>(layer.width()) * layer.height(), kTransparent));
+                        layer.Apply();
+                        frame({}, false);
+                    }
                     frame({RawEvent::Make(RawEvent::Kind::MouseMove, 0, at(i))}, true);
+                }
                 frame({RawEvent::Make(RawEvent::Kind::MouseUp, 0, at(600))}, false);
                 for (int i = 0; i < 60; ++i)
                     frame({}, false);

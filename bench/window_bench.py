@@ -17,6 +17,9 @@ same way on an Xvfb display large enough to show the screen at its own size, and
   the pointer's new place (bench/move_to_pixel_probe.c);
 - resident memory after start, and the anonymous part of it.
 
+Brackwen runs a third time on a work of 256 frames of 256 x 256 (made with tests/work_file.py in
+its data folder before each start), for its resident memory and its first frame with them.
+
 Every program draws while it is dragged: Brackwen with its pencil (its start tool); mtPaint with
 its pencil (its paint tool, picked in its tool bar, its settings window moved aside); GrafX2 with
 its freehand brush, past its start-up screen. GrafX2 and mtPaint get a HOME of their own, a
@@ -29,14 +32,18 @@ time and memory, and bench/bare_damage_window.c (a square at the pointer, only t
 presented) as the floor of CPU per frame for a program that presents only what changed.
 
 Goals: Brackwen's CPU per frame while dragging (program and X server) within 2 times the bare
-damage window's, and its move to pixel within 2 times mtPaint's, on both screens.
+damage window's, and its move to pixel within 2 times mtPaint's, on both screens; with 256
+frames, resident memory under 100 MB and the first frame under 200 ms (the bare SDL window and
+Brackwen with a new work beside them).
 
 Installs what it needs (Xvfb, xdotool, the two peers, the X damage and test headers for its
 probes).
 
-Figures are medians of three interleaved rounds (--runs), ratios the median of each round's.
+Figures are medians of interleaved rounds (--runs, five by default), ratios the median of each
+round's, with every round's figure and their spread (lowest to highest) beside it.
 
-Usage: bench/window_bench.py [--build build] [--seconds 5] [--runs 3] [--only NAME[,NAME...]]
+Usage: bench/window_bench.py [--build build] [--seconds 5] [--runs 5] [--only NAME[,NAME...]]
+                             [--skip NAME[,NAME...]]
 """
 
 import argparse
@@ -55,6 +62,8 @@ PACKAGES = ["xvfb", "xauth", "xdotool", "grafx2", "mtpaint", "libx11-dev", "libx
             "libxtst-dev", "libsdl2-dev", "gcc", "imagemagick"]
 MOVES = 120
 PROBE_MOVES = 100
+BIG_FRAMES = 256
+BIG_SIDE = 256
 
 
 def ensure_packages():
@@ -98,6 +107,27 @@ def start_xvfb():
             time.sleep(0.05)
         p.kill()
     raise SystemExit("cannot start Xvfb")
+
+
+def write_big_work(path):
+    """A work of BIG_FRAMES frames of BIG_SIDE x BIG_SIDE, each with a picture of its own."""
+    sys.path.insert(0, os.path.join(ROOT, "tests"))
+    import work_file as wf
+    work = wf.Work()
+    side = BIG_SIDE
+    for k in range(BIG_FRAMES):
+        rows = bytearray()
+        for y in range(side):
+            # Bands that move from frame to frame, with a clear part: packing leaves runs,
+            # and no two frames are alike.
+            row = bytearray()
+            for x in range(side):
+                v = (x + 3 * y + 5 * k) & 0xFF
+                row += bytes((v, (y * 7 + k) & 0xFF, (x ^ y) & 0xFF, 0 if v < 40 else 255))
+            rows += row
+        work.frames.append(wf.Frame(side, side, {0: wf.Layer(bytes(rows))}))
+    with open(path, "wb") as f:
+        f.write(wf.encode(work))
 
 
 def cpu_seconds(pid):
@@ -350,9 +380,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("--seconds", type=float, default=5.0)
-    ap.add_argument("--runs", type=int, default=3, help="interleaved rounds; medians are shown")
+    ap.add_argument("--runs", type=int, default=5, help="interleaved rounds; medians are shown")
     ap.add_argument("--only", default="",
                     help="measure only the programs whose names hold one of these, comma-separated")
+    ap.add_argument("--skip", default="",
+                    help="leave out the programs whose names hold one of these, comma-separated")
     ap.add_argument("--brackwen", default="", help="the program to measure (default: BUILD/brackwen)")
     ap.add_argument("--no-frame-stats", action="store_true",
                     help="for a build that does not count its frames (SIGUSR1 would end it)")
@@ -368,6 +400,7 @@ def main():
     brackwen = os.path.abspath(args.brackwen) if args.brackwen else os.path.join(args.build,
                                                                                   "brackwen")
     home = tempfile.mkdtemp(prefix="window-bench-")
+    big_work = os.path.join(home, "big-work.bwk")
 
     rows = []
     for screen_name, screen in SCREENS.items():
@@ -379,9 +412,13 @@ def main():
             env.pop("SDL_RENDER_DRIVER", None)
             size = f"{screen[0]}x{screen[1]}"
 
-            def brackwen_argv():
+            def brackwen_argv(work=None):
                 # A data folder of its own each time: the work one run kept is not the next's.
                 data = tempfile.mkdtemp(prefix="brackwen-data-", dir=home)
+                if work:
+                    if not os.path.exists(work):
+                        write_big_work(work)
+                    shutil.copyfile(work, os.path.join(data, "work.bwk"))
                 return [brackwen, "--screen", size, "--data-dir", data]
 
             # The programs in turn, the whole round again for each run, so that the machine's
@@ -390,6 +427,7 @@ def main():
                 programs = [
                     ("brackwen", brackwen_argv(), {}, True),
                     ("brackwen opengl", brackwen_argv(), {"SDL_RENDER_DRIVER": "opengl"}, True),
+                    ("brackwen 256 frames", lambda: brackwen_argv(big_work), {}, True),
                     ("bare SDL window", [bare, str(screen[0]), str(screen[1])], {}, False),
                     ("bare damage window", [bare_damage, str(screen[0]), str(screen[1])], {},
                      True),
@@ -399,7 +437,11 @@ def main():
                 for name, argv, extra, counts in programs:
                     if args.only and not any(o and o in name for o in args.only.split(",")):
                         continue
+                    if any(o and o in name for o in args.skip.split(",")):
+                        continue
                     counts = counts and not (name.startswith("brackwen") and args.no_frame_stats)
+                    if callable(argv):  # made only for a program that runs
+                        argv = argv()
                     run_env = dict(env, **extra)
                     cwd = None
                     if name in ("grafx2", "mtpaint"):
@@ -475,11 +517,35 @@ def report(rows, runs):
 
     def show(v):
         med, each = v
-        return "-" if med is None else (f"{med:.2f} (runs: " +
-                                        ", ".join("-" if e is None else f"{e:.2f}" for e in each)
-                                        + ")")
+        if med is None:
+            return "-"
+        known = [e for e in each if e is not None]
+        return (f"{med:.2f} (runs: " + ", ".join("-" if e is None else f"{e:.2f}" for e in each)
+                + f"; spread {min(known):.2f}-{max(known):.2f})")
+
+    def each_run(rs, f, form):
+        values = [f(r) for r in rs]
+        med = median(values)
+        known = [v for v in values if v is not None]
+        if med is None:
+            return "-"
+        return (format(med, form) + " (runs: " +
+                ", ".join("-" if v is None else format(v, form) for v in values) +
+                f"; spread {format(min(known), form)}-{format(max(known), form)})")
 
     for screen in SCREENS:
+        big = of(screen, "brackwen 256 frames")
+        if big:
+            print(f"[{screen}] brackwen 256 frames: RSS MB "
+                  f"{each_run(big, lambda r: r['rss']['VmRSS'] / 1024, '.1f')} (goal under 100), "
+                  f"first frame ms {each_run(big, lambda r: r['first_ms'], '.1f')}, own count "
+                  f"{each_run(big, lambda r: r.get('self_first_ms'), '.1f')} (goal under 200)")
+            for peer in ("brackwen", "bare SDL window"):
+                rs = of(screen, peer)
+                if rs:
+                    print(f"[{screen}]   beside it, {peer}: RSS MB "
+                          f"{each_run(rs, lambda r: r['rss']['VmRSS'] / 1024, '.1f')}, "
+                          f"first frame ms {each_run(rs, lambda r: r['first_ms'], '.1f')}")
         for b in ("brackwen", "brackwen opengl"):
             if not of(screen, b):
                 continue

@@ -15,6 +15,14 @@ void Collect(Widget& w, Float2 p, std::vector<Widget*>& out, const Widget::Place
     const Rect& r = place.screen;
     if (w.raycastTarget && r.Contains(p)) out.push_back(&w);
     if (w.clipChildren && !r.Contains(p)) return;
+    if (w.childCulling == Widget::ChildCulling::None) {
+        // A leaf that takes no hits needs no placement: most of the tree at every press.
+        for (const auto& child : w.children())
+            if ((child->raycastTarget || !child->children().empty()) && child->active() &&
+                !child->destroyed())
+                Collect(*child, p, out, child->PlaceIn(&place));
+        return;
+    }
     w.ForEachChildIn({p, p}, place, [&](Widget& child, const Widget::Placement& cp) {
         Collect(child, p, out, cp);
     });

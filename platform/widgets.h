@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "platform/input.h"
 #include "platform/pixel_texture.h"
@@ -154,5 +155,18 @@ public:
 protected:
     std::unique_ptr<Widget> CloneSelf() const override;
 };
+
+// The widget as a button or a text field, or null, told by its kind: the walks of the tree
+// at every frame ask it of every widget, and a dynamic cast costs more than the rest of a visit.
+template <typename W>
+auto* AsButton(W& w) {
+    using B = std::conditional_t<std::is_const_v<W>, const Button, Button>;
+    return w.kind() == WidgetKind::Button ? static_cast<B*>(&w) : nullptr;
+}
+template <typename W>
+auto* AsTextField(W& w) {
+    using F = std::conditional_t<std::is_const_v<W>, const TextField, TextField>;
+    return w.kind() == WidgetKind::TextField ? static_cast<F*>(&w) : nullptr;
+}
 
 }  // namespace bw

@@ -209,9 +209,6 @@ void Autosave::Restore() {
         return work;
     };
     auto apply = [&](RestoredWork work) {
-        // The packed forms are not kept: a frame's memory is its pixels, and the writes after a
-        // restore name unchanged pictures in the journal rather than write them again.
-        work.packed.clear();
         ApplyWork(std::move(work), editor->document(), editor->session(), ToolIds());
         editor->history().Clear();
         editor->ShowWork();

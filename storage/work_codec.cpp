@@ -310,15 +310,13 @@ bool BlockGives(const uint8_t* data, size_t size, size_t pixelCount) {
 
 namespace {
 
-// Made straight from the unpacked bytes: nothing of an earlier picture is kept for an Apply.
-TexturePtr MakePicture(Int2 size, const BlockSpan& block, RestoredWork& work) {
+// Made straight from the unpacked bytes: nothing of an earlier picture is kept for an Apply,
+// and nothing of the packed form either (as large as the pixels for a picture without runs).
+TexturePtr MakePicture(Int2 size, const BlockSpan& block) {
     const size_t count = static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
     std::vector<uint8_t> pixels(count * 4);
     UnpackPixels(block.data, block.size, pixels.data(), count);
-    TexturePtr t = MakeTexture(size.x, size.y, std::move(pixels));
-    work.packed.push_back({t->id(), t->appliedVersion(),
-                           std::make_shared<const Bytes>(block.data, block.data + block.size)});
-    return t;
+    return MakeTexture(size.x, size.y, std::move(pixels));
 }
 
 }  // namespace
@@ -354,7 +352,7 @@ RestoredWork MakeWork(const WorkSpans& spans, bool firstFrameOnly) {
     work.settings = spans.settings;
     work.frameCount = static_cast<uint32_t>(spans.frames.size());
     if (spans.copy && !firstFrameOnly)
-        work.copy = MakePicture(spans.copy->first, spans.copy->second, work);
+        work.copy = MakePicture(spans.copy->first, spans.copy->second);
     work.frames.reserve(firstFrameOnly ? 1 : spans.frames.size());
     for (const FrameSpans& f : spans.frames) {
         if (firstFrameOnly && !work.frames.empty()) break;
@@ -364,8 +362,8 @@ RestoredWork MakeWork(const WorkSpans& spans, bool firstFrameOnly) {
         frame->duration = f.duration;
         for (int k = 0; k < StoredImage::kLayerSlots; ++k) {
             if (!(f.present & (1u << k))) continue;
-            auto layer = std::make_shared<ImageLayer>(
-                MakePicture(f.size, f.blocks[static_cast<size_t>(k)], work));
+            auto layer =
+                std::make_shared<ImageLayer>(MakePicture(f.size, f.blocks[static_cast<size_t>(k)]));
             layer->visible = !(f.hidden & (1u << k));
             frame->layers[static_cast<size_t>(k)] = std::move(layer);
         }

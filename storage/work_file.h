@@ -122,14 +122,6 @@ struct RestoredWork {
     // the first was made).
     uint32_t version = 0;
     uint32_t frameCount = 0;
-    // The packed form each picture was read from, so that one that does not change need not be
-    // packed again for the next write.
-    struct Packed {
-        uint64_t textureId = 0;
-        uint64_t version = 0;  // the texture's applied version when it was read
-        PackedPixels pixels;
-    };
-    std::vector<Packed> packed;
 };
 
 struct DecodeOptions {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/engine.h"
 
 namespace bw {
@@ -13,6 +15,12 @@ public:
     // The hit-tester and the input system (one object plays both parts here).
     EventSystem* mRaycaster = nullptr;
     EventSystem* mEventSystem = nullptr;
+
+private:
+    // Holds the hold button under a pointer, if any hit-testable widget is there.
+    void HoldUnder(Float2 pos);
+    // Holds the back-most hold button among the hits, or else the focused widget's.
+    void HoldAmong(const std::vector<Widget*>& hits);
 };
 
 }  // namespace bw

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include "platform/pixel_texture.h"
 
@@ -77,32 +79,109 @@ inline void BlendGeneral(const uint8_t* s, uint8_t* d, const uint8_t* mod, bool 
 
 enum class Blitter { SameLayout, SwappedLayout, General };
 
-// Blends one row: source texels at `src + cols[i]` bytes onto consecutive target pixels.
-template <Blitter B>
-void BlendRow(const uint8_t* src, const int* cols, size_t n, uint8_t* dst, const uint8_t* mod,
-              bool modColor, bool modAlpha) {
-    for (size_t i = 0; i < n; ++i, dst += 4) {
-        const uint8_t* s = src + cols[i];
-        if constexpr (B == Blitter::SameLayout)
-            BlendSameLayout(s, dst);
-        else if constexpr (B == Blitter::SwappedLayout)
-            BlendSwappedLayout(s, dst);
+// Target pixels [begin, end) of a row that all sample one texel, at byte `offset` of the source
+// row. A magnified picture samples each texel for many pixels running: each run is looked at
+// once, and within it a pixel over what the one before had is given what that one got.
+struct Run {
+    int begin = 0, end = 0, offset = 0;
+};
+
+void RunsOf(const std::vector<int>& cols, std::vector<Run>& runs) {
+    runs.clear();
+    for (size_t i = 0; i < cols.size(); ++i) {
+        int at = static_cast<int>(i);
+        if (!runs.empty() && runs.back().offset == cols[i])
+            runs.back().end = at + 1;
         else
-            BlendGeneral(s, dst, mod, modColor, modAlpha);
+            runs.push_back({at, at + 1, cols[i]});
     }
 }
 
-void BlendRowWith(Blitter b, const uint8_t* src, const int* cols, size_t n, uint8_t* dst,
+// The runs of a row whose texels are not clear, worked out once for each source row: every
+// blitter leaves the target as it was under a clear texel, and a grid or a sparse layer is
+// mostly clear.
+class RowRuns {
+public:
+    void Reset(const std::vector<Run>& runs, int sourceRows) {
+        runs_ = &runs;
+        pool_.clear();
+        ranges_.assign(static_cast<size_t>(sourceRows), {-1, 0});
+    }
+    std::span<const Run> Of(int row, const uint8_t* src) {
+        auto& [first, count] = ranges_[static_cast<size_t>(row)];
+        if (first < 0) {
+            first = static_cast<int>(pool_.size());
+            // Without a branch: clear and shown texels alternate all along a grid's rows, and
+            // a mispredicted jump at each run cost more than the copy of every run.
+            pool_.resize(pool_.size() + runs_->size());
+            Run* kept = pool_.data() + first;
+            size_t n = 0;
+            for (const Run& run : *runs_) {
+                kept[n] = run;
+                n += src[run.offset + 3] != 0;
+            }
+            pool_.resize(static_cast<size_t>(first) + n);
+            count = static_cast<int>(n);
+        }
+        return {pool_.data() + first, static_cast<size_t>(count)};
+    }
+
+private:
+    const std::vector<Run>* runs_ = nullptr;
+    std::vector<Run> pool_;
+    std::vector<std::pair<int, int>> ranges_;  // first run in the pool and how many, per row
+};
+
+// Blends one row: the texel of each run, at `src + run.offset` and not clear, onto its target
+// pixels from `dst`. Each blitter gives the same pixel for the same texel over the same pixel,
+// so a run under an opaque texel is filled and the rest worked out once for each pixel value.
+template <Blitter B>
+void BlendRuns(const uint8_t* src, std::span<const Run> runs, uint8_t* dst, const uint8_t* mod,
+               bool modColor, bool modAlpha) {
+    for (const Run& run : runs) {
+        const uint8_t* s = src + run.offset;
+        uint8_t* d = dst + static_cast<size_t>(run.begin) * 4;
+        uint8_t* end = dst + static_cast<size_t>(run.end) * 4;
+        if constexpr (B != Blitter::General) {
+            if (s[3] == 255) {
+                for (; d < end; d += 4)
+                    std::memcpy(d, s, 4);
+                continue;
+            }
+        }
+        uint32_t lastIn = 0, lastOut = 0;
+        bool have = false;
+        for (; d < end; d += 4) {
+            uint32_t in;
+            std::memcpy(&in, d, 4);
+            if (have && in == lastIn) {
+                std::memcpy(d, &lastOut, 4);
+                continue;
+            }
+            if constexpr (B == Blitter::SameLayout)
+                BlendSameLayout(s, d);
+            else if constexpr (B == Blitter::SwappedLayout)
+                BlendSwappedLayout(s, d);
+            else
+                BlendGeneral(s, d, mod, modColor, modAlpha);
+            lastIn = in;
+            std::memcpy(&lastOut, d, 4);
+            have = true;
+        }
+    }
+}
+
+void BlendRowWith(Blitter b, const uint8_t* src, std::span<const Run> runs, uint8_t* dst,
                   const uint8_t* mod, bool modColor, bool modAlpha) {
     switch (b) {
         case Blitter::SameLayout:
-            BlendRow<Blitter::SameLayout>(src, cols, n, dst, mod, modColor, modAlpha);
+            BlendRuns<Blitter::SameLayout>(src, runs, dst, mod, modColor, modAlpha);
             break;
         case Blitter::SwappedLayout:
-            BlendRow<Blitter::SwappedLayout>(src, cols, n, dst, mod, modColor, modAlpha);
+            BlendRuns<Blitter::SwappedLayout>(src, runs, dst, mod, modColor, modAlpha);
             break;
         case Blitter::General:
-            BlendRow<Blitter::General>(src, cols, n, dst, mod, modColor, modAlpha);
+            BlendRuns<Blitter::General>(src, runs, dst, mod, modColor, modAlpha);
             break;
     }
 }
@@ -255,6 +334,8 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
     if (area.empty()) return;
 
     std::vector<int> cols;
+    std::vector<Run> runs;
+    RowRuns rowRuns;
     for (const ComposeOp& op : ops) {
         bool modColor = op.mod[0] != 255 || op.mod[1] != 255 || op.mod[2] != 255;
         bool modAlpha = op.mod[3] != 255;
@@ -282,19 +363,26 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
             cols.resize(static_cast<size_t>(box.x1 - box.x0));
             for (int x = box.x0; x < box.x1; ++x)
                 cols[static_cast<size_t>(x - box.x0)] = (scaled ? sampleX(x - op.x) : x - op.x) * 4;
+            RunsOf(cols, runs);
+            rowRuns.Reset(runs, th);
             for (int y = box.y0; y < box.y1; ++y) {
                 int flipped = op.h - 1 - (y - op.y);
                 int sy = scaled ? sampleY(flipped) : flipped;
                 const uint8_t* srcRow = texels + static_cast<size_t>(sy) * tw * 4;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
-                BlendRowWith(b, srcRow, cols.data(), cols.size(), dst, op.mod, modColor, modAlpha);
+                BlendRowWith(b, srcRow, rowRuns.Of(sy, srcRow), dst, op.mod, modColor, modAlpha);
             }
             continue;
         }
 
         // A tiled picture: drawn as it is, stretched through a temporary surface when it
         // reaches past the target's edges, or stretched straight into the clip otherwise.
+        // The runs of pattern row j, over the texture row it shows.
+        auto rowOf = [&](int j) {
+            int row = PatternRow(op, j);
+            return rowRuns.Of(row, texels + static_cast<size_t>(row) * tw * 4);
+        };
         auto rowStart = [&](int j) {
             return texels + static_cast<size_t>(PatternRow(op, j)) * tw * 4;
         };
@@ -318,12 +406,13 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
             for (int x = box.x0; x < box.x1; ++x)
                 cols[static_cast<size_t>(x - box.x0)] =
                     colOffset(scaled ? sampleX(x - op.x) : x - op.x);
+            RunsOf(cols, runs);
+            rowRuns.Reset(runs, th);
             for (int y = box.y0; y < box.y1; ++y) {
                 int j = scaled ? sampleY(y - op.y) : y - op.y;
                 uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                                static_cast<size_t>(box.x0 - region.x0) * 4;
-                BlendRowWith(b, rowStart(j), cols.data(), cols.size(), dst, op.mod, modColor,
-                             modAlpha);
+                BlendRowWith(b, rowStart(j), rowOf(j), dst, op.mod, modColor, modAlpha);
             }
             continue;
         }
@@ -339,12 +428,13 @@ void CanvasCompositor::Compose(const std::vector<ComposeOp>& ops,
         for (int x = box.x0; x < box.x1; ++x)
             cols[static_cast<size_t>(x - box.x0)] =
                 colOffset(r.src.x0 + Sample(incX, x - r.dst.x0));
+        RunsOf(cols, runs);
+        rowRuns.Reset(runs, th);
         for (int y = box.y0; y < box.y1; ++y) {
             int j = r.src.y0 + Sample(incY, y - r.dst.y0);
             uint8_t* dst = out + static_cast<size_t>(y - region.y0) * stride +
                            static_cast<size_t>(box.x0 - region.x0) * 4;
-            BlendRowWith(Blitter::General, rowStart(j), cols.data(), cols.size(), dst, op.mod,
-                         modColor, modAlpha);
+            BlendRowWith(Blitter::General, rowStart(j), rowOf(j), dst, op.mod, modColor, modAlpha);
         }
     }
 }

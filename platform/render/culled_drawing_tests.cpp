@@ -12,6 +12,7 @@
 
 #include "platform/engine.h"
 #include "platform/pixel_texture.h"
+#include "platform/render/damage_region.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/renderer.h"
 #include "platform/widgets.h"
@@ -137,6 +138,82 @@ TEST_F(CulledList, ScrollingRedrawnWhereChangesSaysShowsWhatAWholeDrawShows) {
     }
     // Only the list moved: the redrawn part stays near the list's own area.
     EXPECT_LT(drawn, int64_t{40} * 1000 * 800);
+}
+
+// Cards spread over the screen: each a small panel whose pictures, label and inner clipped
+// panel lie outside its own rectangle, so that what a card reaches is only in its children.
+TEST(DrawListPanels, ARedrawOfChangesPassingCardsByShowsWhatAWholeDrawShows) {
+    Engine engine({{720, 1280}, 60, false});
+    auto* back = engine.root().Add<PictureView>("back");
+    back->StretchToParent();
+    back->color = {0.1f, 0.12f, 0.15f, 1};
+    std::vector<PictureView*> tiles;
+    std::vector<Label*> labels;
+    std::vector<Widget*> cards;
+    for (int i = 0; i < 6; ++i) {
+        auto* card = back->Add<Widget>("card." + std::to_string(i));
+        card->SetAnchor({0, 0}, {0, 0});
+        card->anchoredPosition = {60.0f + 300.0f * static_cast<float>(i % 2),
+                                  100.0f + 380.0f * static_cast<float>(i / 2)};
+        card->sizeDelta = {4, 4};
+        cards.push_back(card);
+        auto* tile = card->Add<PictureView>();
+        tile->SetAnchor({0, 0}, {0, 0});
+        tile->anchoredPosition = {20, 30};
+        tile->sizeDelta = {200, 120};
+        tile->color = {0.2f + 0.1f * static_cast<float>(i), 0.4f, 0.3f, 0.8f};
+        tiles.push_back(tile);
+        auto* label = card->Add<Label>();
+        label->SetAnchor({0, 0}, {0, 0});
+        label->anchoredPosition = {120, 200};
+        label->sizeDelta = {220, 40};
+        label->text = "card " + std::to_string(i);
+        labels.push_back(label);
+        auto* inner = card->Add<Widget>();
+        inner->SetAnchor({0, 0}, {0, 0});
+        inner->anchoredPosition = {150, 260};
+        inner->sizeDelta = {90, 60};
+        inner->clipChildren = true;
+        auto* thumb = inner->Add<TextureView>();
+        thumb->SetAnchor({0, 0}, {0, 0});
+        thumb->anchoredPosition = {-20, -10};
+        thumb->sizeDelta = {120, 90};
+        thumb->texture = MakeTexture(3, 2);
+        for (int p = 0; p < 6; ++p)
+            thumb->texture->SetPixel(
+                p % 3, p / 3, {static_cast<float>(p) / 6.0f, 0.5f, 0.9f, p % 2 ? 1.0f : 0.5f});
+        thumb->texture->Apply();
+    }
+    Surface window(720, 1280), whole(720, 1280);
+    DamageRegion damage;
+    ASSERT_FALSE(window.scene().Changes(engine.root(), 0, damage)) << "the first draw is whole";
+    window.scene().DrawChanges(engine.root(), 0, nullptr);
+    int damaged = 0;
+    for (int step = 0; step < 24; ++step) {
+        SCOPED_TRACE(step);
+        const size_t card = static_cast<size_t>(step * 5 % 6);
+        switch (step % 4) {
+            case 0:
+                tiles[card]->color.g = 0.05f * static_cast<float>(step % 7);
+                break;
+            case 1:
+                labels[card]->text = "step " + std::to_string(step);
+                break;
+            case 2:
+                cards[card]->anchoredPosition.x += 7.5f;
+                break;
+            case 3:
+                cards[card]->SetActive(!cards[card]->active());
+                break;
+        }
+        ASSERT_TRUE(window.scene().Changes(engine.root(), 0, damage));
+        damaged += !damage.empty();
+        window.scene().DrawChanges(engine.root(), 0, &damage);
+        whole.scene().Draw(engine.root(), 0);
+        ASSERT_EQ(window.Pixels(), whole.Pixels());
+    }
+    // Changes to a hidden card show nothing; the rest redraw a part of the screen.
+    EXPECT_GE(damaged, 18);
 }
 
 TEST(DrawListPanels, APanelThatMovesDamagesNothingOfItsOwn) {

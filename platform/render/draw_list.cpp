@@ -78,7 +78,8 @@ struct Walker {
     int screenW = 0, screenH = 0;
     double time = 0;
     double nextChange = std::numeric_limits<double>::infinity();
-    std::vector<DrawList::Entry>* out = nullptr;
+    using Entry = DrawList::Entry;
+    std::vector<Entry>* out = nullptr;
     int composed = 0;  // depth inside widgets that compose their children
 
     PixelBox Box(const Rect& r) const {
@@ -102,8 +103,8 @@ struct Walker {
                const Widget::Placement& place) {
         if (!w.active() || w.destroyed()) return;
         float alpha = parentAlpha * w.groupAlpha;
-        const auto* button = dynamic_cast<const Button*>(&w);
-        const auto* field = dynamic_cast<const TextField*>(&w);
+        const auto* button = AsButton(w);
+        const auto* field = AsTextField(w);
         if (button && !button->interactable) alpha *= button->disabledAlpha;
         if (field && !field->interactable) alpha *= 0.5f;
         if (alpha <= 0.0f) return;
@@ -179,7 +180,9 @@ struct Walker {
         }
         // A panel draws nothing of its own: what it does to its children is in theirs.
         if (w.kind() == WidgetKind::Panel) box = {};
-        out->push_back({&w, h.value(), box.Intersect(clip), wholeOnly});
+        const size_t at = out->size();
+        const PixelBox shown = box.Intersect(clip);
+        out->push_back({&w, h.value(), shown, wholeOnly, at + 1, shown});
 
         if (w.children().empty()) return;
         PixelBox inner = clip;
@@ -198,6 +201,12 @@ struct Walker {
             Visit(child, alpha, inner, p);
         });
         composed -= composes;
+        Entry& self = (*out)[at];
+        self.subtreeEnd = out->size();
+        // A composed picture covers its whole clip.
+        if (composes) self.subtreeReach = self.subtreeReach.Union(inner);
+        for (size_t i = at + 1; i < self.subtreeEnd; i = (*out)[i].subtreeEnd)
+            self.subtreeReach = self.subtreeReach.Union((*out)[i].subtreeReach);
     }
 };
 
@@ -240,6 +249,12 @@ DrawList DrawList::Collect(const ScreenRoot& root, double timeSeconds) {
         walker.Visit(*child, 1.0f, screen, child->PlaceIn(&top));
     list.nextTimedChange_ = walker.nextChange;
     return list;
+}
+
+size_t DrawList::Find(const Widget* widget, size_t from) const {
+    for (size_t i = from; i < entries_.size(); ++i)
+        if (entries_[i].widget == widget) return i;
+    return entries_.size();
 }
 
 bool DrawList::ForEachChange(const DrawList& before, const DrawList& after,

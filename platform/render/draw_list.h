@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,6 +36,11 @@ public:
         // A stretched tiled picture: clipped to part of it, SDL may round its sampling
         // differently, so it is drawn again whole or not at all.
         bool wholeOnly = false;
+        // The entries of the widget's subtree are those up to `subtreeEnd` (past this one), and
+        // `subtreeReach` is the union of their boxes: a redraw of a part of the screen that
+        // misses it can pass the whole subtree by.
+        size_t subtreeEnd = 0;
+        PixelBox subtreeReach;
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
@@ -42,6 +48,8 @@ public:
     static DrawList Collect(const ScreenRoot& root, double timeSeconds);
 
     const std::vector<Entry>& entries() const { return entries_; }
+    // The index of the widget's entry at `from` or after it, or entries().size().
+    size_t Find(const Widget* widget, size_t from) const;
     // The earliest time after the collected one at which the list changes by itself (a caret
     // blinking), or infinity.
     double nextTimedChange() const { return nextTimedChange_; }

@@ -222,9 +222,12 @@ void SceneRenderer::BeginDraw(ScreenRoot& root, double timeSeconds, bool prepare
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void SceneRenderer::DrawBox(ScreenRoot& root, const PixelBox& box) {
+void SceneRenderer::DrawBox(ScreenRoot& root, const PixelBox& box, const DrawList* culling) {
     PixelBox d = box.Intersect({0, 0, screenW_, screenH_});
     if (d.empty()) return;
+    cullList_ = culling;
+    cullFrom_ = 0;
+    cullBox_ = d;
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, ToU8(clearColor.r), ToU8(clearColor.g), ToU8(clearColor.b),
                            255);
@@ -237,6 +240,7 @@ void SceneRenderer::DrawBox(ScreenRoot& root, const PixelBox& box) {
     const Widget::Placement top = root.placement();
     for (const auto& child : root.children())
         DrawWidget(*child, 1.0f, child->PlaceIn(&top));
+    cullList_ = nullptr;
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -274,7 +278,7 @@ void SceneRenderer::DrawChanges(ScreenRoot& root, double timeSeconds, const Dama
         DrawWhole(root);
     else
         for (const PixelBox& box : damage->boxes())
-            DrawBox(root, box);
+            DrawBox(root, box, shownAny_ ? &shown_ : nullptr);
     EndDraw();
 }
 
@@ -327,8 +331,8 @@ void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* c
     // The same visibility, alpha and clips as DrawWidget.
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
-    if (auto* b = dynamic_cast<Button*>(&w); b && !b->interactable) alpha *= b->disabledAlpha;
-    if (auto* f = dynamic_cast<TextField*>(&w); f && !f->interactable) alpha *= 0.5f;
+    if (auto* b = AsButton(w); b && !b->interactable) alpha *= b->disabledAlpha;
+    if (auto* f = AsTextField(w); f && !f->interactable) alpha *= 0.5f;
     if (alpha <= 0.0f || w.children().empty()) return;
     PixelRect inner{};
     const PixelRect* childClip = clip;
@@ -347,6 +351,13 @@ void SceneRenderer::PrepareWalk(Widget& w, float parentAlpha, const PixelRect* c
             return;
         }
     }
+    if (w.childCulling == Widget::ChildCulling::None) {
+        // Only a widget with children can compose them: a leaf needs no placement.
+        for (const auto& child : w.children())
+            if (!child->children().empty() && child->active() && !child->destroyed())
+                PrepareWalk(*child, alpha, childClip, damage, child->PlaceIn(&place));
+        return;
+    }
     w.ForEachChildIn(UnitsOf(childClip), place, [&](Widget& child, const Widget::Placement& p) {
         PrepareWalk(child, alpha, childClip, damage, p);
     });
@@ -364,7 +375,7 @@ bool SceneRenderer::CollectOps(Widget& w, float parentAlpha, std::vector<Compose
     for (const auto& childPtr : w.children()) {
         Widget& n = *childPtr;
         if (!n.active() || n.destroyed()) continue;
-        if (dynamic_cast<Button*>(&n) || dynamic_cast<TextField*>(&n)) return false;
+        if (AsButton(n) || AsTextField(n)) return false;
         float alpha = parentAlpha * n.groupAlpha;
         if (alpha <= 0.0f) continue;
         if (n.clipChildren) return false;
@@ -643,9 +654,25 @@ void SceneRenderer::CopyStretched(SDL_Texture* t, const PixelTexture* flipped, i
 void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Placement& place) {
     if (!w.active() || w.destroyed()) return;
     float alpha = parentAlpha * w.groupAlpha;
-    if (auto* b = dynamic_cast<Button*>(&w); b && !b->interactable) alpha *= b->disabledAlpha;
-    if (auto* f = dynamic_cast<TextField*>(&w); f && !f->interactable) alpha *= 0.5f;
+    if (auto* b = AsButton(w); b && !b->interactable) alpha *= b->disabledAlpha;
+    if (auto* f = AsTextField(w); f && !f->interactable) alpha *= 0.5f;
     if (alpha <= 0.0f) return;
+
+    if (cullList_) {
+        // The widgets drawn here are, in order, among those the list holds; one it does not
+        // hold means the tree is not the list's, and nothing more is passed by.
+        size_t at = cullList_->Find(&w, cullFrom_);
+        if (at == cullList_->entries().size()) {
+            cullList_ = nullptr;
+        } else {
+            const DrawList::Entry& e = cullList_->entries()[at];
+            cullFrom_ = at + 1;
+            if (e.subtreeReach.Intersect(cullBox_).empty()) {
+                cullFrom_ = e.subtreeEnd;
+                return;
+            }
+        }
+    }
 
     const Rect units = place.screen;
     PixelRect r = ToPixels(units);
@@ -666,7 +693,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Place
         case WidgetKind::ScrollView: {
             auto& pv = static_cast<PictureView&>(w);
             Rgba tint = w.color;
-            if (auto* b = dynamic_cast<Button*>(&w); b && b->pressed)
+            if (auto* b = AsButton(w); b && b->pressed)
                 tint = {tint.r * b->pressedColor.r, tint.g * b->pressedColor.g,
                         tint.b * b->pressedColor.b, tint.a * b->pressedColor.a};
             if (!pv.sprite || !pv.sprite->texture) {
@@ -735,7 +762,7 @@ void SceneRenderer::DrawWidget(Widget& w, float parentAlpha, const Widget::Place
             break;
     }
 
-    if (auto* f = dynamic_cast<TextField*>(&w); f && !outside) {
+    if (auto* f = AsTextField(w); f && !outside) {
         float pad = 14 * pixelsPerUnit_ * scale;
         PixelRect inner{r.x + pad, r.y, std::max(0.0f, r.w - 2 * pad), r.h};
         bool empty = f->text().empty();

@@ -97,7 +97,9 @@ private:
 
     void BeginDraw(ScreenRoot& root, double timeSeconds, bool prepare = true);
     void DrawWhole(ScreenRoot& root);
-    void DrawBox(ScreenRoot& root, const PixelBox& box);
+    // With `culling`, the draw list of the tree as it stands: subtrees it shows to miss the box
+    // are passed by.
+    void DrawBox(ScreenRoot& root, const PixelBox& box, const DrawList* culling = nullptr);
     void EndDraw();
     void DrawWidget(Widget& w, float alpha, const Widget::Placement& place);
     // A texture drawn upside down (pixel textures keep their bottom row first).
@@ -146,6 +148,10 @@ private:
     DrawList shown_;        // what the last Changes found on the screen
     PixelBox exactDamage_;  // what the last Prepare recomposed, texel by texel
     bool shownAny_ = false;
+    // While a box is drawn with a draw list: the list, the next entry to look at and the box.
+    const DrawList* cullList_ = nullptr;
+    size_t cullFrom_ = 0;
+    PixelBox cullBox_;
     bool fontWarned_ = false;
     int composedInLastDraw_ = 0;
 };
