@@ -74,6 +74,7 @@ int RunWindow(const bw::Options& o) {
     const bw::ScreenColumn column = bw::ColumnFor(o.screen);
     auto window = bw::SdlWindow::Open(column.layout, "Brackwen", column.screen);
     if (!window) return Fail(window.error().message);
+    if (column.column()) (*window)->SetSideFill(SideFill());
     bw::Engine engine({column.layout, (*window)->refreshRate(), o.touch});
     bw::BuildScene(engine, bw::SceneConfigFrom(o));
     engine.StartScene();

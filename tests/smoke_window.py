@@ -30,6 +30,38 @@ def main():
     for touch in (False, True):
         check_window(touch)
         print(f"window smoke test passed ({'touch' if touch else 'mouse'} mode)")
+    check_wide_window()
+    print("window smoke test passed (a screen wider than tall)")
+
+
+def check_wide_window():
+    """A screen on its side shows its column with the theme's background beside it, as the
+    headless screenshot of the same screen does, not black."""
+    tmp = tempfile.mkdtemp()
+    data = os.path.join(tmp, "data")
+    size = "2400x1080"
+    headless = os.path.join(tmp, "headless.png")
+    b.run(["--headless", "--screen", size, "--data-dir", data, "--screenshot", headless],
+          "frames 1\n")
+    side = b.open_image(headless).getpixel((40, 540))[:3]
+    app = subprocess.Popen([b.BRACKWEN, "--screen", size, "--data-dir", data, "--no-ads"],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = xdotool("search", "--sync", "--onlyvisible", "--name", "Brackwen").split()[0]
+        geo = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())
+        wx, wy, ww, wh = (int(geo[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        time.sleep(2.5)
+        shot = grab(os.path.join(tmp, "shot.png"))
+        for fx in (0.04, 0.96):
+            seen = shot.getpixel((int(wx + fx * ww), int(wy + wh / 2)))[:3]
+            assert seen == side, f"beside the column at {fx:.2f} of the width: {seen}, not {side}"
+        assert side != (0, 0, 0), "the theme's background is not black"
+    finally:
+        app.terminate()
+        try:
+            app.wait(10)
+        except subprocess.TimeoutExpired:
+            app.kill()
 
 
 def check_window(touch):

@@ -298,7 +298,8 @@ void SdlWindow::Present(Engine& engine, const DamageRegion* damage) {
         } else {
             // The screen covers the whole window when shown at its own size: nothing to clear.
             if (!whole_) {
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_SetRenderDrawColor(renderer_, sideFill_[0], sideFill_[1], sideFill_[2],
+                                       sideFill_[3]);
                 SDL_RenderClear(renderer_);
             }
             SDL_FRect dst{x0, y0, screen_.x * k, screen_.y * k};

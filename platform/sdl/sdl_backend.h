@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,6 +32,11 @@ public:
 
     // The display's refresh rate, or 60 when it does not say.
     float refreshRate() const { return refreshRate_; }
+    // The colour of the window beside the screen (RGBA bytes); black unless set.
+    void SetSideFill(std::array<uint8_t, 4> fill) {
+        sideFill_ = fill;
+        redrawAll_ = true;
+    }
 
     // Runs frames until the window is closed, sleeping while nothing is due. `touchMode` takes
     // fingers (and the mouse as a finger) instead of the mouse.
@@ -85,7 +91,8 @@ private:
     bool textInput_ = false;
     bool software_ = false;  // SDL's software renderer
     bool direct_ = false;    // drawing straight into the window, without a screen texture
-    bool whole_ = false;     // the screen fills the window at its own size
+    std::array<uint8_t, 4> sideFill_{0, 0, 0, 255};
+    bool whole_ = false;  // the screen fills the window at its own size
 
     std::vector<RawEvent> pending_;
     bool redrawAll_ = true;  // the window lost its picture (opened, resized, exposed)
