@@ -111,27 +111,15 @@ float BuildNavigation(Widget& c, FileMenu* menu) {
 Widget* BuildList(Widget& c, FileMenu* menu, float top, float bottom) {
     auto* well = kit::Panel(c, "files.well", theme::kCanvasBand, false);
     well->StretchToParent(16, top + 20, 16, bottom + 6);
-    auto* scroll = well->Add<ScrollView>("files.list");
-    scroll->color = {0, 0, 0, 0};
-    scroll->StretchToParent(8, 8, 8, 8);
-    scroll->vertical = true;
-    scroll->horizontal = false;
-    scroll->wheelStep = 100;
-
-    auto* content = scroll->Add<Widget>("files.content");
-    content->anchorMin = {0, 1};
-    content->anchorMax = {1, 1};
-    content->pivot = {0.5f, 1};
-    content->sizeDelta = {0, 0};
+    Widget* content = kit::VerticalList(*well, "files");
     // The rows run down the list in the order they are added, each holding all it draws: a
     // folder of thousands costs what the rows in view cost.
     content->childCulling = Widget::ChildCulling::Column;
-    scroll->content = content;
     menu->contentBox = content;
 
     auto* empty =
-        kit::Text(*scroll, "files.empty", "No folders or pictures of up to 256 \u00d7 256 here", 24,
-                  theme::kTextDim);
+        kit::Text(*content->parent(), "files.empty",
+                  "No folders or pictures of up to 256 \u00d7 256 here", 24, theme::kTextDim);
     empty->SetAnchor({0.5f, 1}, {0.5f, 1});
     empty->anchoredPosition = {0, -60};
     empty->sizeDelta = {640, 40};

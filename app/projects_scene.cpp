@@ -112,18 +112,7 @@ ProjectsMenu* BuildProjectsMenu(Widget& root, PixelEditor&) {
 
     auto* well = kit::Panel(c, "projects.well", theme::kCanvasBand, false);
     well->StretchToParent(16, 14, 16, top);
-    auto* scroll = well->Add<ScrollView>("projects.list");
-    scroll->color = {0, 0, 0, 0};
-    scroll->StretchToParent(8, 8, 8, 8);
-    scroll->vertical = true;
-    scroll->horizontal = false;
-    scroll->wheelStep = 100;
-    auto* content = scroll->Add<Widget>("projects.content");
-    content->anchorMin = {0, 1};
-    content->anchorMax = {1, 1};
-    content->pivot = {0.5f, 1};
-    content->sizeDelta = {0, 0};
-    scroll->content = content;
+    Widget* content = kit::VerticalList(*well, "projects");
     menu->contentBox = content;
     menu->rowHeight = TapSize(110);
     menu->rowPrefab = RowTemplate(*content, menu->rowHeight);

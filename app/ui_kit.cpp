@@ -67,6 +67,22 @@ PictureView* Panel(Widget& parent, const std::string& name, Rgba color, bool rou
     return p;
 }
 
+Widget* VerticalList(Widget& well, const std::string& prefix) {
+    auto* scroll = well.Add<ScrollView>(prefix + ".list");
+    scroll->color = {0, 0, 0, 0};
+    scroll->StretchToParent(8, 8, 8, 8);
+    scroll->vertical = true;
+    scroll->horizontal = false;
+    scroll->wheelStep = 100;
+    auto* content = scroll->Add<Widget>(prefix + ".content");
+    content->anchorMin = {0, 1};
+    content->anchorMax = {1, 1};
+    content->pivot = {0.5f, 1};
+    content->sizeDelta = {0, 0};
+    scroll->content = content;
+    return content;
+}
+
 Label* Text(Widget& parent, const std::string& name, const std::string& text, float fontSize,
             Rgba color, TextAlign align) {
     auto* l = parent.Add<Label>(name);

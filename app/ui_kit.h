@@ -33,6 +33,10 @@ PictureView* IconPicture(Widget& parent, Icon icon, float size);
 TextField* Field(Widget& parent, const std::string& name, const std::string& placeholder,
                  float fontSize);
 
+// A list that scrolls up and down inside `well` (8 units in from its edges), named
+// PREFIX.list; returns its content, PREFIX.content, which grows down from the top.
+Widget* VerticalList(Widget& well, const std::string& prefix);
+
 // A small tiled checkerboard behind transparent colours.
 PictureView* Checker(Widget& parent, float cellUnits);
 
